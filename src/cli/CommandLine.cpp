@@ -1,0 +1,100 @@
+#include "cli/CommandLine.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/run/MigrationRun.h"
+#include "cli/ConsoleUi.h"
+#include "platform/Files.h"
+#include "platform/FolderText.h"
+#include "platform/IniFile.h"
+
+namespace cli {
+
+namespace {
+
+// The first line of the password file, without its line end.
+bool ReadPasswordFile(const std::string& path, std::string& password) {
+  std::string contents;
+  if (!platform::ReadWholeFile(path, contents)) return false;
+  password = contents.substr(0, contents.find_first_of("\r\n"));
+  std::fill(contents.begin(), contents.end(), '\0');
+  return true;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const auto& name : names) joined += (joined.empty() ? "" : ", ") + ("\"" + name + "\"");
+  return joined.empty() ? "none" : joined;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App parser{"Migrates a Torvane 3.5 installation into the layout of Torvane 3.6.",
+                  "vi36dova-cli"};
+  std::string source;
+  std::string dest;
+  bool noMail = false;
+  bool noAddressBook = false;
+  bool noSignatures = false;
+  std::string passwordFile;
+  ConsoleOptions options;
+
+  parser.add_option("SOURCE", source, "The Torvane 3.5 program folder")->required();
+  parser.add_option("DEST", dest, "The destination (\"Save to\") folder")->required();
+  parser.add_flag("--no-mail", noMail, "Do not convert accounts and mail");
+  parser.add_flag("--no-address-book", noAddressBook, "Do not convert the address book");
+  parser.add_flag("--no-signatures", noSignatures, "Do not convert signatures");
+  parser.add_option("--account", options.account,
+                    "The account that receives the converted mail (default: the first)");
+  parser.add_option("--password-file", passwordFile,
+                    "A file whose first line is the password of protected mailboxes");
+  parser.add_flag("-q,--quiet", options.quiet, "Print nothing but errors and the final message");
+  parser.add_flag("-v,--verbose", options.verbose, "Also list the attachment files not found");
+  parser.set_version_flag("--version", std::string("vi36dova-cli ") + VI36_VERSION);
+
+  try {
+    parser.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = parser.exit(error);
+    return code == 0 ? kCompleted : kUsageError;
+  }
+
+  if (!passwordFile.empty()) {
+    if (!ReadPasswordFile(passwordFile, options.password)) {
+      std::fprintf(stderr, "Cannot read the password file %s\n", passwordFile.c_str());
+      return kUsageError;
+    }
+    options.hasPassword = true;
+  }
+
+  const std::string sourceFolder = platform::AddTrailingSlash(source);
+  if (!options.account.empty() && !noMail) {
+    const platform::IniFile accounts(sourceFolder + "TR35_Accounts.ini");
+    const std::vector<std::string> names = accounts.ReadSections();
+    if (std::find(names.begin(), names.end(), options.account) == names.end()) {
+      std::fprintf(stderr, "Unknown account \"%s\"; the accounts are: %s\n", options.account.c_str(),
+                   JoinNames(names).c_str());
+      return kUsageError;
+    }
+  }
+
+  options.showProgress = !options.quiet && ::isatty(STDERR_FILENO) != 0;
+  ConsoleUi ui(options, stdout, stderr);
+  app::RunRequest request{source, dest, !noMail, !noAddressBook, !noSignatures};
+  app::RunState state;
+  try {
+    app::RunMigration(request, state, ui);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return kRunFailed;
+  }
+  return ui.HadFailures() ? kCompletedWithErrors : kCompleted;
+}
+
+}  // namespace cli

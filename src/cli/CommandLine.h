@@ -1,0 +1,16 @@
+// vi36dova-cli: the migration run from the command line.
+//
+//   vi36dova-cli [options] SOURCE DEST
+//
+// Exit status: 0 a completed run without errors, 1 a completed run in which
+// something was reported (a mailbox failed), 2 a usage error, 3 a run ended
+// by an error.
+#pragma once
+
+namespace cli {
+
+enum ExitStatus { kCompleted = 0, kCompletedWithErrors = 1, kUsageError = 2, kRunFailed = 3 };
+
+int RunCommandLine(int argc, char** argv);
+
+}  // namespace cli

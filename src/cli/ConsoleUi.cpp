@@ -1,0 +1,109 @@
+#include "cli/ConsoleUi.h"
+
+#include <algorithm>
+
+namespace cli {
+
+ConsoleUi::ConsoleUi(ConsoleOptions options, std::FILE* out, std::FILE* err)
+    : options_(std::move(options)), out_(out), err_(err) {}
+
+ConsoleUi::~ConsoleUi() {
+  // The password stays in memory no longer than the run.
+  std::fill(options_.password.begin(), options_.password.end(), '\0');
+}
+
+void ConsoleUi::ShowMessageBox(const std::string& text, const std::string& /*caption*/,
+                               mail::MessageIcon icon) {
+  ClearProgressLine();
+  if (icon == mail::MessageIcon::Information) {
+    PrintSummary();
+    std::fprintf(out_, "%s\n", text.c_str());
+    std::fflush(out_);
+  } else {
+    ++failures_;
+    std::fprintf(err_, "%s\n", text.c_str());
+  }
+}
+
+void ConsoleUi::ShowMessage(const std::string& text) {
+  ClearProgressLine();
+  ++failures_;
+  std::fprintf(err_, "%s\n", text.c_str());
+}
+
+void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string& destFolder) {
+  if (options_.quiet) return;
+  std::fprintf(out_, "Source folder: %s\nDest folder:   %s\n", sourceFolder.c_str(),
+               destFolder.c_str());
+  std::fflush(out_);
+}
+
+void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount) {
+  mailbox_ = mailboxPath;
+  messageCount_ = messageCount;
+  if (!options_.showProgress) return;
+  ClearProgressLine();
+  std::fprintf(err_, "Processing mailbox %s\n", mailboxPath.c_str());
+}
+
+void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
+  if (!options_.showProgress) return;
+  constexpr int kBarWidth = 30;
+  const int filled = messageCount_ > 0 ? static_cast<int>(static_cast<long long>(position) *
+                                                          kBarWidth / messageCount_)
+                                       : 0;
+  std::fprintf(err_, "\r[%s%s] %s", std::string(static_cast<size_t>(filled), '#').c_str(),
+               std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(), text.c_str());
+  std::fflush(err_);
+  progressLineShown_ = true;
+}
+
+void ConsoleUi::CloseProgress() { ClearProgressLine(); }
+
+void ConsoleUi::ClearProgressLine() {
+  if (!progressLineShown_) return;
+  std::fprintf(err_, "\n");
+  progressLineShown_ = false;
+}
+
+int ConsoleUi::ChooseDestinationAccount(const std::vector<std::string>& accountNames) {
+  int chosen = accountNames.empty() ? -1 : 0;
+  if (!options_.account.empty()) {
+    const auto at = std::find(accountNames.begin(), accountNames.end(), options_.account);
+    chosen = at == accountNames.end() ? -1 : static_cast<int>(at - accountNames.begin());
+  }
+  if (chosen >= 0) chosenAccount_ = accountNames[static_cast<size_t>(chosen)];
+  return chosen;
+}
+
+bool ConsoleUi::RequestPassword(const std::string& /*fileName*/, std::string& password) {
+  if (!options_.hasPassword) return false;
+  password = options_.password;
+  return true;
+}
+
+void ConsoleUi::MailboxConverted(const std::string& /*destPath*/, int messageCount) {
+  ++mailboxesConverted_;
+  messagesConverted_ += messageCount;
+}
+
+void ConsoleUi::MailboxFailed(const std::string& /*sourcePath*/, const std::string& /*message*/) {
+  ++mailboxesFailed_;
+}
+
+void ConsoleUi::AttachmentMissing(const std::string& path) { missingAttachments_.push_back(path); }
+
+void ConsoleUi::PrintSummary() const {
+  if (options_.quiet) return;
+  if (!chosenAccount_.empty()) std::fprintf(out_, "Destination account: %s\n", chosenAccount_.c_str());
+  std::fprintf(out_, "Mailboxes converted: %d (%lld messages)\n", mailboxesConverted_,
+               messagesConverted_);
+  std::fprintf(out_, "Mailboxes failed: %d\n", mailboxesFailed_);
+  std::fprintf(out_, "Attachment files not found: %zu\n", missingAttachments_.size());
+  if (options_.verbose) {
+    for (const auto& path : missingAttachments_) std::fprintf(out_, "  %s\n", path.c_str());
+  }
+  std::fflush(out_);
+}
+
+}  // namespace cli

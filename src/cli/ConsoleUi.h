@@ -1,0 +1,64 @@
+// The command line's side of the migration run: answers from the options,
+// messages on the standard streams, progress on a terminal, and the counts
+// for the closing summary.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mail/MigrationUi.h"
+
+namespace cli {
+
+struct ConsoleOptions {
+  bool quiet = false;
+  bool verbose = false;
+  bool showProgress = false;  // standard error is a terminal and not quiet
+  std::string account;        // empty: the first account
+  std::string password;       // from --password-file; empty: none
+  bool hasPassword = false;
+};
+
+class ConsoleUi final : public mail::MigrationUi {
+ public:
+  ConsoleUi(ConsoleOptions options, std::FILE* out, std::FILE* err);
+  ~ConsoleUi() override;
+
+  void ShowMessageBox(const std::string& text, const std::string& caption,
+                      mail::MessageIcon icon) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) override;
+  void SetProgressMailbox(const std::string& mailboxPath, int messageCount) override;
+  void SetProgressMessage(int position, const std::string& text) override;
+  void CloseProgress() override;
+  int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
+  bool RequestPassword(const std::string& fileName, std::string& password) override;
+  void MailboxConverted(const std::string& destPath, int messageCount) override;
+  void MailboxFailed(const std::string& sourcePath, const std::string& message) override;
+  void AttachmentMissing(const std::string& path) override;
+
+  // The closing report of what the run did.
+  void PrintSummary() const;
+  // True when something went wrong that the run reported and went on from.
+  bool HadFailures() const { return failures_ > 0 || mailboxesFailed_ > 0; }
+  const std::string& ChosenAccount() const { return chosenAccount_; }
+
+ private:
+  void ClearProgressLine();
+
+  ConsoleOptions options_;
+  std::FILE* out_;
+  std::FILE* err_;
+  std::string mailbox_;
+  int messageCount_ = 0;
+  bool progressLineShown_ = false;
+  std::string chosenAccount_;
+  int mailboxesConverted_ = 0;
+  long long messagesConverted_ = 0;
+  int mailboxesFailed_ = 0;
+  int failures_ = 0;
+  std::vector<std::string> missingAttachments_;
+};
+
+}  // namespace cli

@@ -1,0 +1,56 @@
+#include "mail/AccountSettings.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+
+namespace mail {
+
+const std::vector<AccountKeyMapping> kAccountKeyMap = {
+    {"AccountName", "User", "Name", false},
+    {"Email", "User", "Email", false},
+    {"ReplyAddress", "User", "ReplyAddress", false},
+    {"Organization", "User", "Organization", false},
+    {"SignatureToUse", "User", "Signature", true},
+    {"POP3Server", "POP3", "Addr", false},
+    {"UserID", "POP3", "UserName", false},
+    {"Password", "POP3", "Password", false},
+    {"POP3Port", "POP3", "Port", false},
+    {"SMTPServer", "SMTP", "Addr", false},
+    {"SMTPPort", "SMTP", "Port", false},
+    {"LeaveMailOnServer", "Server", "LeaveMailOnServer", false},
+    {"DoNotCheckMail", "Server", "DoNotCheckMail", false},
+};
+
+bool IsPlainFolderName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos;
+}
+
+void CopyAccountValue(const platform::IniFile& source, std::string_view account,
+                      platform::IniFile& dest, std::string_view sourceKey,
+                      std::string_view destSection, std::string_view destKey) {
+  dest.WriteString(destSection, destKey, source.ReadString(account, sourceKey, ""));
+}
+
+std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
+                                         const std::string& destFolder, bool convertSignatures) {
+  const platform::IniFile source(sourceFolder + "TR35_Accounts.ini");
+  std::vector<std::string> accountNames = source.ReadSections();
+  for (const std::string& account : accountNames) {
+    const std::string accountFolder = destFolder + "Mail" + platform::kPathDelimiter + account;
+    const std::string settingsPath = accountFolder + platform::kPathDelimiter + "Settings.ini";
+    // A name that is no plain folder name would reach outside "Mail"; it fails
+    // like a folder that cannot be created, at the first value written.
+    if (!IsPlainFolderName(account)) throw platform::EIniFileError(settingsPath, 0);
+    platform::CreateFolder(accountFolder);
+    platform::IniFile settings(settingsPath);
+    for (const AccountKeyMapping& row : kAccountKeyMap) {
+      if (row.onlyWithSignatures && !convertSignatures) continue;
+      CopyAccountValue(source, account, settings, row.sourceKey, row.destSection, row.destKey);
+    }
+  }
+  return accountNames;
+}
+
+}  // namespace mail

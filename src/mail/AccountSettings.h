@@ -1,0 +1,44 @@
+// Account settings: every section of the 3.5 "TR35_Accounts.ini" becomes an
+// account folder below the destination's "Mail" folder, holding a
+// "Settings.ini" with the account's values under the 3.6 names.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class IniFile;
+}
+
+namespace mail {
+
+// One row of the key map: a key of the account's 3.5 section and where its
+// value goes in "Settings.ini".
+struct AccountKeyMapping {
+  std::string_view sourceKey;
+  std::string_view destSection;
+  std::string_view destKey;
+  bool onlyWithSignatures;
+};
+
+// The key map, in the order in which the rows are copied.
+extern const std::vector<AccountKeyMapping> kAccountKeyMap;
+
+// True when `name` can be used as one folder name below "Mail": not empty,
+// not "." or "..", and free of folder separators of either platform.
+bool IsPlainFolderName(std::string_view name);
+
+// Copies one value of the account's section into its "Settings.ini". A
+// missing source key is written with an empty value.
+void CopyAccountValue(const platform::IniFile& source, std::string_view account,
+                      platform::IniFile& dest, std::string_view sourceKey,
+                      std::string_view destSection, std::string_view destKey);
+
+// Converts every account and returns the account names in file order.
+// `sourceFolder` and `destFolder` end in the folder separator. Raises
+// EIniFileError when a "Settings.ini" cannot be written.
+std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
+                                         const std::string& destFolder, bool convertSignatures);
+
+}  // namespace mail

@@ -1,0 +1,30 @@
+// The mail migration of a run: the account settings, the choice of the
+// destination account, the walk of the 3.5 mailbox tree and "Mailboxes.txt".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/StringList.h"
+
+namespace mail {
+
+class MigrationUi;
+
+struct MailMigrationSettings {
+  bool convertSignatures = false;
+  std::string sourceMailDir;  // root of the 3.5 mailbox tree, ending in the separator
+};
+
+// Converts accounts and mail from `sourceFolder` into `destFolder`, both
+// ending in the separator; the destination's "Mail" folder exists. Errors of
+// single mailboxes are reported through `ui`; others pass to the caller.
+void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
+                 const MailMigrationSettings& settings, MigrationUi& ui);
+
+// Asks for the destination account and returns the destination mail folder:
+// destFolder + "Mail/", followed by the account and a separator when one is chosen.
+std::string ChooseDestinationAccount(const std::string& destFolder,
+                                     const std::vector<std::string>& accountNames, MigrationUi& ui);
+
+}  // namespace mail

@@ -1,0 +1,55 @@
+// The one interface through which a migration run talks to the user.
+//
+// The Qt windows, the command line and the scripted fake of the tests each
+// implement it. The core never opens a window itself: it asks this interface,
+// and every answer comes back as a return value. Calls come from the thread
+// that runs the migration.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mail {
+
+enum class MessageIcon { Information, Warning, Error };
+
+class MigrationUi {
+ public:
+  virtual ~MigrationUi() = default;
+
+  // A modal message box with one OK button ("Migration completed!", "Done").
+  virtual void ShowMessageBox(const std::string& text, const std::string& caption,
+                              MessageIcon icon) = 0;
+  // The simple message dialog with one button, captioned with the program's
+  // title: how a failed mailbox is reported.
+  virtual void ShowMessage(const std::string& text) = 0;
+
+  // The main window takes no input while a run is under way.
+  virtual void SetMainWindowEnabled(bool /*enabled*/) {}
+
+  // The progress window, shown from the start to the end of the mail migration.
+  virtual void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) = 0;
+  // The mailbox in work and the bar's range (its message count).
+  virtual void SetProgressMailbox(const std::string& mailboxPath, int messageCount) = 0;
+  // The bar's position and the count text ("3 of 120 messages").
+  virtual void SetProgressMessage(int position, const std::string& text) = 0;
+  virtual void CloseProgress() = 0;
+
+  // Asks which account receives the converted mail; the first is
+  // preselected. The index of the chosen account, or -1 for none.
+  virtual int ChooseDestinationAccount(const std::vector<std::string>& accountNames) = 0;
+
+  // Asks for the password of a protected database file. False when the
+  // user gives none.
+  virtual bool RequestPassword(const std::string& fileName, std::string& password) = 0;
+
+  // Lets waiting window messages through during long database work.
+  virtual void ProcessPendingMessages() {}
+
+  // Reports for a summary at the end of the run; nothing is written to disk.
+  virtual void MailboxConverted(const std::string& /*destPath*/, int /*messageCount*/) {}
+  virtual void MailboxFailed(const std::string& /*sourcePath*/, const std::string& /*message*/) {}
+  virtual void AttachmentMissing(const std::string& /*path*/) {}
+};
+
+}  // namespace mail

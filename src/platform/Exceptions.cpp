@@ -1,0 +1,36 @@
+#include "platform/Exceptions.h"
+
+namespace platform {
+
+namespace {
+
+std::string ReplaceFirst(std::string_view pattern, std::string_view token, std::string_view value) {
+  std::string result(pattern);
+  const auto at = result.find(token);
+  if (at != std::string::npos) result.replace(at, token.size(), value);
+  return result;
+}
+
+}  // namespace
+
+std::string FormatMessage(std::string_view pattern, std::string_view value) {
+  return ReplaceFirst(pattern, "%s", value);
+}
+
+std::string FormatMessage(std::string_view pattern, int64_t value) {
+  return ReplaceFirst(pattern, "%d", std::to_string(value));
+}
+
+EFOpenError::EFOpenError(const std::string& path, int osError)
+    : EFileError(FormatMessage("Cannot open file %s", path), path, osError) {}
+
+EFCreateError::EFCreateError(const std::string& path, int osError)
+    : EFileError(FormatMessage("Cannot create file %s", path), path, osError) {}
+
+EIniFileError::EIniFileError(const std::string& path, int osError)
+    : EFileError(FormatMessage("Unable to write to %s", path), path, osError) {}
+
+EStringListError::EStringListError(int64_t index)
+    : Exception(FormatMessage("List index out of bounds (%d)", index)) {}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Files and folders: the operating-system services the program uses on
+// whole files and folders. Paths are 8-bit texts; the folder separator is
+// `kPathDelimiter`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+#ifdef _WIN32
+inline constexpr char kPathDelimiter = '\\';
+#else
+inline constexpr char kPathDelimiter = '/';
+#endif
+
+enum class EntryKind { File, Folder, Other };
+
+struct FolderEntry {
+  std::string name;
+  EntryKind kind;    // what the entry is, a link followed
+  bool isLink;       // the entry itself is a symbolic link
+};
+
+// Creates one folder (its parent must exist). False when it could not be
+// created, which includes a folder that exists already.
+bool CreateFolder(const std::string& path);
+
+// The entries of a folder in the order the file system delivers them, "."
+// and ".." left out. Empty when the folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
+// Copies a file, replacing the target. The target is written beside itself
+// and renamed into place, so it is never left torn. False on any failure.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+
+bool DeleteFile(const std::string& path);
+// Renames a file, replacing the target in one step.
+bool RenameFile(const std::string& from, const std::string& to);
+
+// Replaces a file's whole contents atomically: the bytes go to a new private
+// file in the same folder, are flushed to disk, and the new file is renamed
+// over the old one. 0, or a negated operating-system error number.
+int WriteFileAtomically(const std::string& path, std::string_view contents);
+
+// Reads a whole small file. False when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& contents);
+
+// Flushes a folder's entries to disk, so a rename inside it is durable.
+int SyncFolder(const std::string& folder);
+
+// The folder part of a path, up to and including its last separator.
+std::string ExtractFilePath(const std::string& path);
+// The name part of a path, after its last separator.
+std::string ExtractFileName(const std::string& path);
+
+// An absolute form of `path`, with "." and ".." resolved as text; the path
+// need not exist.
+std::string ExpandFileName(const std::string& path);
+
+// The system's folder for temporary files: TMPDIR when it names a folder,
+// else /tmp. Ends without a separator.
+std::string SystemTempFolder();
+
+}  // namespace platform

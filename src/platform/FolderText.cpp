@@ -1,0 +1,31 @@
+#include "platform/FolderText.h"
+
+#include "platform/Files.h"
+
+namespace platform {
+
+std::string AddTrailingSlash(std::string_view text) {
+  std::string result(text);
+  if (!result.empty() && result.back() != kPathDelimiter) result += kPathDelimiter;
+  return result;
+}
+
+std::string RemoveTrailingSlash(std::string_view text) {
+  if (!text.empty() && text.back() == kPathDelimiter) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement) {
+  if (pattern.empty()) return std::string(text);
+  std::string result;
+  size_t start = 0;
+  for (size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, start)) {
+    result.append(text.substr(start, at - start));
+    result.append(replacement);
+    start = at + pattern.size();
+  }
+  result.append(text.substr(start));
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// An INI file: "[section]" headers, each followed by "key=value" lines.
+//
+// Behaves as the Windows profile functions do where the migration relies on
+// it: section and key names match without regard to case, sections are
+// listed in file order, values travel as 8-bit bytes unchanged. Every call
+// reads the file afresh and a write replaces only the line it changes,
+// leaving every other line as it was. Opening touches no disk; a missing
+// file reads as empty. A write replaces the file atomically, so a crash never
+// leaves it torn; a failed write raises EIniFileError ("Unable to write to %s").
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+ public:
+  // Section names are returned through a budget of this many bytes (each
+  // name and a terminating zero, plus a final zero); later names are not seen.
+  static constexpr size_t kSectionNamesBudget = 16384;
+  // A value is returned through a buffer of 2,048 bytes: at most 2,047 characters.
+  static constexpr size_t kMaxValueLength = 2047;
+
+  explicit IniFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& FileName() const { return path_; }
+
+  std::vector<std::string> ReadSections() const;
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  // Replaces the key's value in place, or adds the key to its section, or
+  // adds the section at the end of the file.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+ private:
+  std::string path_;
+};
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// A handle on one operating-system file: the only place where file
+// descriptors (or handles) are opened, read, written and closed.
+//
+// Every call reports failure as a negated operating-system error number
+// instead of throwing, so callers choose their own messages. Not copyable;
+// movable. Not safe to share between threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class OpenMode {
+  ReadOnly,        // existing file, reading only
+  ReadWrite,       // existing file, reading and writing
+  CreateTruncate,  // create or empty a file, reading and writing
+  CreateNew,       // create a new private file (mode 0600), failing when the name exists or is a link
+};
+
+enum class SeekOrigin { Begin, Current, End };
+
+class OsFile {
+ public:
+  OsFile() = default;
+  ~OsFile();
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+  OsFile(OsFile&& other) noexcept;
+  OsFile& operator=(OsFile&& other) noexcept;
+
+  // 0 or a negated error number.
+  int Open(const std::string& path, OpenMode mode);
+  bool IsOpen() const { return handle_ >= 0; }
+  void Close() noexcept;
+
+  // Bytes moved (fewer only at the end of the file), or a negated error number.
+  int64_t Read(void* buffer, size_t count);
+  int64_t Write(const void* buffer, size_t count);
+  // The new position, or a negated error number.
+  int64_t Seek(int64_t offset, SeekOrigin origin);
+  // The size in bytes, or a negated error number.
+  int64_t Size() const;
+  int Truncate(int64_t size);
+  // Flushes the file's data to the disk.
+  int Sync();
+  // Takes an advisory lock for the life of the handle without waiting:
+  // shared for readers, exclusive for writers. 0, or a negated error number
+  // (-EWOULDBLOCK when another holder has it).
+  int Lock(bool exclusive);
+  // Copies `count` bytes from `source`'s position to this file's position,
+  // in the kernel where it can. The bytes copied, or a negated error number.
+  int64_t CopyFrom(OsFile& source, int64_t count);
+
+ private:
+  intptr_t handle_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/StringList.h"
+
+#include <algorithm>
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Stream.h"
+
+namespace platform {
+
+const std::string& StringList::operator[](int index) const {
+  if (index < 0 || index >= Count()) throw EStringListError(index);
+  return lines_[static_cast<size_t>(index)];
+}
+
+std::string StringList::Text() const {
+  size_t total = 0;
+  for (const auto& line : lines_) total += line.size() + 2;
+  std::string text;
+  text.reserve(total);
+  for (const auto& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void StringList::SetText(std::string_view text) {
+  lines_.clear();
+  const size_t end = std::min(text.find('\0'), text.size());
+  size_t start = 0;
+  while (start < end) {
+    size_t stop = start;
+    while (stop < end && text[stop] != '\r' && text[stop] != '\n') ++stop;
+    lines_.emplace_back(text.substr(start, stop - start));
+    if (stop < end && text[stop] == '\r') {
+      ++stop;
+      if (stop < end && text[stop] == '\n') ++stop;
+    } else if (stop < end) {
+      ++stop;  // a lone LF
+    }
+    start = stop;
+  }
+}
+
+void StringList::SaveToStream(Stream& stream) const {
+  const std::string text = Text();
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+void StringList::SaveToFile(const std::string& path) const {
+  const int error = WriteFileAtomically(path, Text());
+  if (error != 0) throw EFCreateError(path, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// An ordered list of 8-bit texts.
+//
+// Joined into one text, every line including the last is followed by CR LF;
+// split again, CR LF, CR and LF each end a line and a zero byte ends the text.
+// Item payloads and "Mailboxes.txt" rely on exactly this. Reading a missing
+// line raises EStringListError, "List index out of bounds (%d)".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Stream;
+
+class StringList {
+ public:
+  int Count() const { return static_cast<int>(lines_.size()); }
+  void Add(std::string line) { lines_.push_back(std::move(line)); }
+  void Clear() { lines_.clear(); }
+  const std::string& operator[](int index) const;
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+  std::string Text() const;
+  void SetText(std::string_view text);
+
+  // Writes `Text()` from the stream's position.
+  void SaveToStream(Stream& stream) const;
+  // Replaces the file atomically; raises EFCreateError on failure.
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+
+#include "platform/Files.h"
+#include "platform/OsFile.h"
+
+namespace platform {
+
+bool CreateFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+std::vector<FolderEntry> ListFolder(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return entries;
+  std::string base = folder;
+  if (!base.empty() && base.back() != kPathDelimiter) base += kPathDelimiter;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string full = base + name;
+    struct stat own {};
+    struct stat target {};
+    const bool isLink = ::lstat(full.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    EntryKind kind = EntryKind::Other;
+    if (::stat(full.c_str(), &target) == 0) {
+      if (S_ISDIR(target.st_mode)) kind = EntryKind::Folder;
+      else if (S_ISREG(target.st_mode)) kind = EntryKind::File;
+    }
+    entries.push_back({name, kind, isLink});
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+// A new private file beside `path`, named after it with a random suffix.
+int CreateSibling(const std::string& path, OsFile& file, std::string& siblingPath) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    siblingPath = path + ".~" + std::to_string(random() % 1000000000);
+    const int error = file.Open(siblingPath, OpenMode::CreateNew);
+    if (error != -EEXIST) return error;
+  }
+  return -EEXIST;
+}
+
+// Writes the new file completely, then puts it in place of `path`.
+template <typename Fill>
+int ReplaceWith(const std::string& path, Fill fill) {
+  OsFile file;
+  std::string siblingPath;
+  int error = CreateSibling(path, file, siblingPath);
+  if (error != 0) return error;
+  error = fill(file);
+  if (error == 0) error = file.Sync();
+  file.Close();
+  if (error == 0 && ::rename(siblingPath.c_str(), path.c_str()) != 0) error = -errno;
+  if (error != 0) {
+    ::unlink(siblingPath.c_str());
+    return error;
+  }
+  SyncFolder(ExtractFilePath(path));
+  return 0;
+}
+
+}  // namespace
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  OsFile source;
+  if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
+  const int64_t size = source.Size();
+  if (size < 0) return false;
+  return ReplaceWith(to, [&](OsFile& target) {
+           const int64_t copied = target.CopyFrom(source, size);
+           if (copied < 0) return static_cast<int>(copied);
+           return copied == size ? 0 : -EIO;
+         }) == 0;
+}
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int WriteFileAtomically(const std::string& path, std::string_view contents) {
+  return ReplaceWith(path, [&](OsFile& target) {
+    const int64_t put = target.Write(contents.data(), contents.size());
+    if (put < 0) return static_cast<int>(put);
+    return put == static_cast<int64_t>(contents.size()) ? 0 : -EIO;
+  });
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  OsFile file;
+  if (file.Open(path, OpenMode::ReadOnly) != 0) return false;
+  const int64_t size = file.Size();
+  if (size < 0) return false;
+  contents.resize(static_cast<size_t>(size));
+  const int64_t got = file.Read(contents.data(), contents.size());
+  if (got < 0) return false;
+  contents.resize(static_cast<size_t>(got));
+  return true;
+}
+
+int SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  const int result = ::fsync(fd) == 0 ? 0 : -errno;
+  ::close(fd);
+  return result;
+}
+
+std::string ExpandFileName(const std::string& path) {
+  std::string absolute = path;
+  if (absolute.empty() || absolute.front() != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string base = cwd != nullptr ? cwd : "/";
+    std::free(cwd);
+    if (base.back() != '/') base += '/';
+    absolute = base + absolute;
+  }
+  // Resolve "." and ".." as text, keeping a trailing separator.
+  const bool trailing = absolute.size() > 1 && absolute.back() == '/';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= absolute.size()) {
+    size_t end = absolute.find('/', start);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string part = absolute.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const auto& part : parts) result += "/" + part;
+  if (result.empty()) return "/";
+  if (trailing) result += '/';
+  return result;
+}
+
+std::string SystemTempFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string folder = tmpdir != nullptr ? tmpdir : "";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || !FolderExists(folder)) folder = "/tmp";
+  return folder;
+}
+
+}  // namespace platform

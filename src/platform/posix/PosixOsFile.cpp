@@ -1,0 +1,156 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/OsFile.h"
+
+namespace platform {
+
+namespace {
+
+int Fd(intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+OsFile::~OsFile() { Close(); }
+
+OsFile::OsFile(OsFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+int OsFile::Open(const std::string& path, OpenMode mode) {
+  Close();
+  int flags = O_CLOEXEC;
+  mode_t permissions = 0666;
+  switch (mode) {
+    case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::CreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+      permissions = 0600;
+      break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, permissions);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -errno;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return -EISDIR;
+  }
+  handle_ = fd;
+  return 0;
+}
+
+void OsFile::Close() noexcept {
+  if (handle_ >= 0) {
+    ::close(Fd(handle_));
+    handle_ = -1;
+  }
+}
+
+int64_t OsFile::Read(void* buffer, size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(Fd(handle_), out + done, count - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t OsFile::Write(const void* buffer, size_t count) {
+  const auto* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::write(Fd(handle_), in + done, count - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t OsFile::Seek(int64_t offset, SeekOrigin origin) {
+  const int whence = origin == SeekOrigin::Begin ? SEEK_SET
+                     : origin == SeekOrigin::Current ? SEEK_CUR
+                                                      : SEEK_END;
+  const off_t at = ::lseek(Fd(handle_), static_cast<off_t>(offset), whence);
+  return at < 0 ? -errno : static_cast<int64_t>(at);
+}
+
+int64_t OsFile::Size() const {
+  struct stat info {};
+  if (::fstat(Fd(handle_), &info) != 0) return -errno;
+  return static_cast<int64_t>(info.st_size);
+}
+
+int OsFile::Truncate(int64_t size) {
+  return ::ftruncate(Fd(handle_), static_cast<off_t>(size)) == 0 ? 0 : -errno;
+}
+
+int OsFile::Sync() { return ::fsync(Fd(handle_)) == 0 ? 0 : -errno; }
+
+int OsFile::Lock(bool exclusive) {
+  // flock locks belong to the open file description, so two handles on the
+  // same file exclude each other within one process as well as across processes.
+  int result;
+  do {
+    result = ::flock(Fd(handle_), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : -errno;
+}
+
+int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t moved = ::copy_file_range(Fd(source.handle_), nullptr, Fd(handle_), nullptr,
+                                            static_cast<size_t>(count - done), 0);
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      if (done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                        errno == EOPNOTSUPP || errno == EPERM)) {
+        break;  // not offered here: fall back to the buffered copy
+      }
+      return -errno;
+    }
+    if (moved == 0) return done;  // end of the source
+    done += moved;
+  }
+  if (done == count) return done;
+  std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(count - done, 1 << 19)));
+  while (done < count) {
+    const int64_t want = std::min<int64_t>(count - done, static_cast<int64_t>(buffer.size()));
+    const int64_t got = source.Read(buffer.data(), static_cast<size_t>(want));
+    if (got < 0) return got;
+    if (got == 0) break;
+    const int64_t put = Write(buffer.data(), static_cast<size_t>(got));
+    if (put < 0) return put;
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace platform

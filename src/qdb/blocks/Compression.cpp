@@ -1,0 +1,296 @@
+#include "qdb/blocks/Compression.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "qdb/QDBErrors.h"
+
+namespace qdb {
+
+namespace {
+
+// The word-wide comparisons below find the first differing byte from the low end.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr int kMaxOffset = 4095;
+constexpr int kMinCopy = 3;
+constexpr int kMaxCopy = 18;
+constexpr int kMinRun = 16;
+constexpr int kMaxRun = 4095;
+constexpr int kItemsPerGroup = 16;
+// A stored block of a full input block: the marker byte and 32768 bytes.
+constexpr int kLargestBlock = kCompressionBlockSize + 1;
+constexpr uint64_t kByteLanes = 0x0101010101010101ull;
+
+constexpr char kNoMemory[] = "Insufficient memory to compress or expand";
+constexpr char kDamaged[] = "The compressed data of an item is damaged";
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+inline void Store64(uint8_t* p, uint64_t value) {
+  std::memcpy(p, &value, sizeof value);
+}
+
+inline uint32_t HashOf(const uint8_t* p) {
+  const uint32_t key = ((((uint32_t{p[0]} << 4) ^ p[1]) << 4) ^ p[2]);
+  return ((key * 40543u) >> 4) & (kCompressionHashSize - 1);
+}
+
+// Number of leading bytes on which a and b agree, at most `limit`; reads no
+// byte at or beyond a + limit or b + limit.
+inline int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
+  int length = 0;
+  while (length + 8 <= limit) {
+    const uint64_t difference = Load64(a + length) ^ Load64(b + length);
+    if (difference != 0) return length + (std::countr_zero(difference) >> 3);
+    length += 8;
+  }
+  while (length < limit && a[length] == b[length]) ++length;
+  return length;
+}
+
+// Length of the run of bytes equal to p[0], when it reaches kMinRun; 0 when it
+// is shorter. `limit` (at most kMaxRun) bytes from p may be read.
+inline int RunLength(const uint8_t* p, int limit) {
+  if (limit < kMinRun) return 0;
+  const uint64_t pattern = p[0] * kByteLanes;
+  if (Load64(p) != pattern || Load64(p + 8) != pattern) return 0;
+  int length = kMinRun;
+  while (length + 8 <= limit) {
+    const uint64_t difference = Load64(p + length) ^ pattern;
+    if (difference != 0) return length + (std::countr_zero(difference) >> 3);
+    length += 8;
+  }
+  while (length < limit && p[length] == p[0]) ++length;
+  return length;
+}
+
+[[noreturn]] void RaiseDamaged() {
+  throw EQDBFileError(kDamaged);
+}
+
+// Reads up to `count` bytes, as many as the stream holds.
+int64_t ReadFully(platform::Stream& source, uint8_t* buffer, int64_t count) {
+  int64_t got = 0;
+  while (got < count) {
+    const int64_t n = source.Read(buffer + got, count - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  return got;
+}
+
+struct TCompressionWork {
+  uint8_t Input[kCompressionBlockSize];
+  // Two bytes for the block length ahead of the block, so a record is one write.
+  uint8_t Record[2 + kCompressionBlockSize + kCompressionSlack];
+  int16_t Table[kCompressionHashSize];
+};
+
+struct TExpansionWork {
+  uint8_t Block[kLargestBlock];
+  uint8_t Output[kCompressionBlockSize];
+};
+
+}  // namespace
+
+bool FindMatch(const uint8_t* input, int position, int n, int16_t* table, TMatch& match) {
+  if (position > n - kMinCopy) return false;
+  const uint32_t hash = HashOf(input + position);
+  const int previous = table[hash];
+  table[hash] = static_cast<int16_t>(position);
+  if (previous < 0 || previous >= position || position - previous > kMaxOffset) return false;
+  const int length =
+      CommonLength(input + position, input + previous, std::min(kMaxCopy, n - position));
+  if (length < kMinCopy) return false;
+  match.Offset = position - previous;
+  match.Length = length;
+  return true;
+}
+
+uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* table) {
+  std::fill_n(table, kCompressionHashSize, int16_t{-1});
+  output[0] = kEncodedBlock;
+  int control = 1;
+  int w = 3;
+  uint32_t bits = 0;
+  int items = 0;
+  int i = 0;
+  while (i < n && w <= n) {
+    if (items == kItemsPerGroup) {
+      output[control] = static_cast<uint8_t>(bits >> 8);
+      output[control + 1] = static_cast<uint8_t>(bits);
+      control = w;
+      w += 2;
+      items = 0;
+    }
+    ++items;
+    const uint8_t* here = input + i;
+    const int left = n - i;
+
+    const int run = RunLength(here, std::min(kMaxRun, left));
+    if (run != 0) {
+      const int stored = run - kMinRun;
+      output[w] = 0;
+      output[w + 1] = static_cast<uint8_t>(stored >> 8);
+      output[w + 2] = static_cast<uint8_t>(stored);
+      output[w + 3] = here[0];
+      w += 4;
+      i += run;
+      bits = bits * 2 + 1;
+      continue;
+    }
+
+    // The lookup of FindMatch, inlined: this is the encoder's inner loop.
+    if (left >= kMinCopy) {
+      const uint32_t hash = HashOf(here);
+      const int previous = table[hash];
+      table[hash] = static_cast<int16_t>(i);
+      if (previous >= 0 && i - previous <= kMaxOffset) {
+        const int length = CommonLength(here, input + previous, std::min(kMaxCopy, left));
+        if (length >= kMinCopy) {
+          const uint32_t value = static_cast<uint32_t>(i - previous) << 4 | (length - kMinCopy);
+          output[w] = static_cast<uint8_t>(value >> 8);
+          output[w + 1] = static_cast<uint8_t>(value);
+          w += 2;
+          i += length;
+          bits = bits * 2 + 1;
+          continue;
+        }
+      }
+    }
+
+    output[w++] = here[0];
+    ++i;
+    bits *= 2;
+  }
+  bits = (bits << (kItemsPerGroup - items)) & 0xFFFF;
+  output[control] = static_cast<uint8_t>(bits >> 8);
+  output[control + 1] = static_cast<uint8_t>(bits);
+  if (w <= n) return static_cast<uint16_t>(w);
+
+  output[0] = kStoredBlock;
+  std::memcpy(output + 1, input, static_cast<size_t>(n));
+  return static_cast<uint16_t>(n + 1);
+}
+
+uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
+  constexpr int kCapacity = kCompressionBlockSize;
+  if (length < 2) return 0;
+  if (block[0] == kStoredBlock) {
+    if (length - 1 > kCapacity) RaiseDamaged();
+    std::memcpy(output, block + 1, static_cast<size_t>(length - 1));
+    return static_cast<uint16_t>(length - 1);
+  }
+  if (length < 3) RaiseDamaged();
+
+  // `control` holds the unread control bits at its top (bits 15 down), `bits` how many remain.
+  uint32_t control = uint32_t{block[1]} << 8 | block[2];
+  int bits = kItemsPerGroup;
+  int r = 3;
+  int out = 0;
+  while (r < length) {
+    if (bits == 0) {
+      if (length - r < 2) RaiseDamaged();
+      control = uint32_t{block[r]} << 8 | block[r + 1];
+      r += 2;
+      bits = kItemsPerGroup;
+    }
+
+    if ((control & 0x8000) == 0) {
+      // A stretch of literals, up to the next copy or run, the end of the group or of the block.
+      int count = control == 0 ? bits : std::countl_zero(control) - 16;
+      count = std::min({count, bits, length - r});
+      if (count > kCapacity - out) RaiseDamaged();
+      if (length - r >= 16 && kCapacity - out >= 16) {
+        Store64(output + out, Load64(block + r));
+        Store64(output + out + 8, Load64(block + r + 8));
+      } else {
+        std::memcpy(output + out, block + r, static_cast<size_t>(count));
+      }
+      r += count;
+      out += count;
+      control = (control << count) & 0xFFFF;
+      bits -= count;
+      continue;
+    }
+
+    if (length - r < 2) RaiseDamaged();
+    const uint32_t high = block[r];
+    const uint32_t low = block[r + 1];
+    const int offset = static_cast<int>(high << 4 | low >> 4);
+    if (offset == 0) {
+      if (length - r < 4) RaiseDamaged();
+      const int count = static_cast<int>((low << 8 | block[r + 2]) + kMinRun);
+      if (count > kCapacity - out) RaiseDamaged();
+      std::memset(output + out, block[r + 3], static_cast<size_t>(count));
+      out += count;
+      r += 4;
+    } else {
+      const int count = static_cast<int>(low & 15) + kMinCopy;
+      if (offset > out || count > kCapacity - out) RaiseDamaged();
+      uint8_t* to = output + out;
+      const uint8_t* from = to - offset;
+      if (offset >= 8 && kCapacity - out >= 24) {
+        // Each word reads only bytes that the words before it have written.
+        Store64(to, Load64(from));
+        Store64(to + 8, Load64(from + 8));
+        Store64(to + 16, Load64(from + 16));
+      } else {
+        for (int k = 0; k < count; ++k) to[k] = from[k];
+      }
+      out += count;
+      r += 2;
+    }
+    control = (control << 1) & 0xFFFF;
+    --bits;
+  }
+  return static_cast<uint16_t>(out);
+}
+
+int64_t CompressStream(platform::Stream& source, platform::Stream& dest) {
+  std::unique_ptr<TCompressionWork> work(new (std::nothrow) TCompressionWork);
+  if (work == nullptr) throw EQDBNoCompress(kNoMemory);
+  source.SetPosition(0);
+  int64_t total = 0;
+  for (;;) {
+    const int n = static_cast<int>(ReadFully(source, work->Input, kCompressionBlockSize));
+    if (n <= 0) break;
+    const uint16_t length = CompressBlock(work->Input, n, work->Record + 2, work->Table);
+    work->Record[0] = static_cast<uint8_t>(length);
+    work->Record[1] = static_cast<uint8_t>(length >> 8);
+    dest.WriteBuffer(work->Record, 2 + length);
+    total += 2 + length;
+  }
+  return total;
+}
+
+void ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize) {
+  if (storedSize < 0) RaiseDamaged();
+  std::unique_ptr<TExpansionWork> work(new (std::nothrow) TExpansionWork);
+  if (work == nullptr) throw EQDBNoCompress(kNoMemory);
+  dest.SetPosition(0);
+  int64_t consumed = 0;
+  while (consumed < storedSize) {
+    // A record must lie wholly inside the item and be no longer than the encoder ever writes.
+    uint8_t header[2];
+    if (storedSize - consumed < 2 || ReadFully(source, header, 2) != 2) RaiseDamaged();
+    consumed += 2;
+    const int length = header[0] | header[1] << 8;
+    if (length > kLargestBlock || storedSize - consumed < length) RaiseDamaged();
+    if (ReadFully(source, work->Block, length) != length) RaiseDamaged();
+    consumed += length;
+    const uint16_t produced = ExpandBlock(work->Block, length, work->Output);
+    dest.WriteBuffer(work->Output, produced);
+  }
+  dest.SetPosition(0);
+}
+
+}  // namespace qdb

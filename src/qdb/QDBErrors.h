@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Exceptions.h"
 
@@ -13,10 +14,10 @@ class EQDBError : public platform::Exception {
   using platform::Exception::Exception;
 };
 
-#define VI36_QDB_ERROR(Name, Base)  \
-  class Name : public Base {        \
-   public:                          \
-    using Base::Base;               \
+#define VI36_QDB_ERROR(Name, Base) \
+  class Name : public Base {       \
+   public:                         \
+    using Base::Base;              \
   };
 
 VI36_QDB_ERROR(EQDBListError, EQDBError)
@@ -31,5 +32,21 @@ VI36_QDB_ERROR(EQDBReadOnly, EQDBIndexError)
 VI36_QDB_ERROR(EQDBNoFile, EQDBIndexError)
 
 #undef VI36_QDB_ERROR
+
+// The database's message texts; "%s" is filled with the file name or the key.
+inline constexpr std::string_view kMsgNoFile = "Illegal operation - no file assigned";
+inline constexpr std::string_view kMsgReadOnly = "%s is marked as read-only";
+inline constexpr std::string_view kMsgNoData = "File %s is empty";
+inline constexpr std::string_view kMsgOutOfBounds = "The list index is out of bounds";
+inline constexpr std::string_view kMsgBadKey = "The key '%s' does not exist";
+inline constexpr std::string_view kMsgInvalidPassword = "The password you have provided is invalid";
+inline constexpr std::string_view kMsgNoMemoryForIndex =
+    "Not enough memory to extend the index to %s";
+inline constexpr std::string_view kMsgDuplicateKey = "Duplicate keys are not allowed";
+inline constexpr std::string_view kMsgNotValid = "The file %s is not a valid QDB file";
+inline constexpr std::string_view kMsgNoTempFile = "Could not create a necessary temporary file";
+inline constexpr std::string_view kMsgTooLarge =
+    "The file %s would grow beyond the 2 GB that its format can hold";
+inline constexpr std::string_view kMsgKeyTooLong = "The key '%s' is longer than 255 characters";
 
 }  // namespace qdb

@@ -1,0 +1,26 @@
+// Operating-system error numbers by kind: the few conditions that callers
+// report with messages of their own (a missing file, a full disk, ...), so
+// that code outside the platform layer never looks at raw error numbers.
+// Pure functions, safe from any thread.
+#pragma once
+
+namespace platform {
+
+enum class OsErrorKind {
+  None,              // 0: no error
+  NotFound,          // the file or a folder of its path does not exist
+  TooManyOpenFiles,  // the process or the system has no handle left
+  AccessDenied,      // permissions, a read-only medium, or a lock held by another
+  DiskFull,          // no space or quota left
+  NotReady,          // the device did not answer
+  AlreadyExists,     // an exclusive create met an existing name
+  Other,
+};
+
+// The kind of a negated operating-system error number as OsFile returns it.
+OsErrorKind ClassifyOsError(int negatedError) noexcept;
+
+// A negated error number of that kind, for tests that stage a failure.
+int OsErrorOf(OsErrorKind kind) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#include <cerrno>
+
+#include "platform/OsErrors.h"
+
+namespace platform {
+
+OsErrorKind ClassifyOsError(int negatedError) noexcept {
+  switch (-negatedError) {
+    case 0:
+      return OsErrorKind::None;
+    case ENOENT:
+    case ENOTDIR:
+      return OsErrorKind::NotFound;
+    case EMFILE:
+    case ENFILE:
+      return OsErrorKind::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EWOULDBLOCK:
+      return OsErrorKind::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return OsErrorKind::DiskFull;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return OsErrorKind::NotReady;
+    case EEXIST:
+      return OsErrorKind::AlreadyExists;
+    default:
+      return OsErrorKind::Other;
+  }
+}
+
+int OsErrorOf(OsErrorKind kind) noexcept {
+  switch (kind) {
+    case OsErrorKind::None:
+      return 0;
+    case OsErrorKind::NotFound:
+      return -ENOENT;
+    case OsErrorKind::TooManyOpenFiles:
+      return -EMFILE;
+    case OsErrorKind::AccessDenied:
+      return -EACCES;
+    case OsErrorKind::DiskFull:
+      return -ENOSPC;
+    case OsErrorKind::NotReady:
+      return -ENXIO;
+    case OsErrorKind::AlreadyExists:
+      return -EEXIST;
+    case OsErrorKind::Other:
+      return -EIO;
+  }
+  return -EIO;
+}
+
+}  // namespace platform

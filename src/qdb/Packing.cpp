@@ -1,0 +1,261 @@
+#include "qdb/Packing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/Files.h"
+#include "platform/OsErrors.h"
+#include "qdb/FileErrors.h"
+#include "qdb/Password.h"
+#include "qdb/QDBErrors.h"
+#include "qdb/TempFiles.h"
+#include "qdb/blocks/AllocateBuffer.h"
+#include "qdb/blocks/Scrambler.h"
+
+namespace qdb {
+
+namespace {
+
+[[noreturn]] void RaiseNotValid(std::string_view fileName) {
+  RaiseFileError(kFileErrorText, kMsgNotValid, fileName);
+}
+
+// Reads exactly `count` bytes; false when the file ends first.
+bool ReadExactly(platform::OsFile& file, void* buffer, int64_t count, std::string_view fileName) {
+  const int64_t got = file.Read(buffer, static_cast<size_t>(count));
+  if (got < 0) RaiseOsFileError(static_cast<int>(got), fileName);
+  return got == count;
+}
+
+void WriteAll(platform::OsFile& file, const void* buffer, int64_t count,
+              std::string_view fileName) {
+  const int64_t put = file.Write(buffer, static_cast<size_t>(count));
+  if (put < 0) RaiseOsFileError(static_cast<int>(put), fileName);
+  if (put != count) RaiseFileError(kFileErrorDiskFull, {}, fileName);
+}
+
+// Deletes a file on every way out unless released.
+class FileRemover {
+ public:
+  explicit FileRemover(std::string name) : name_(std::move(name)) {}
+  ~FileRemover() {
+    if (!name_.empty()) platform::DeleteFile(name_);
+  }
+  void Release() { name_.clear(); }
+
+ private:
+  std::string name_;
+};
+
+// Creates the pair of working files with one unique part, open in `data` and `index`.
+void CreateWorkingFiles(TWorkingFiles& files, platform::OsFile& data, platform::OsFile& index) {
+  const std::string folder = TempFolder();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int error = 0;
+    std::string dataName = CreateTempFile(folder, "QDB", data, error);
+    if (dataName.empty()) RaiseOsFileError(error, folder);
+    const std::string name = platform::ExtractFileName(dataName);
+    std::string indexName = platform::ExtractFilePath(dataName) + "QIX" + name.substr(3);
+    error = index.Open(indexName, platform::OpenMode::CreateNew);
+    if (error == 0) {
+      files.DataName = std::move(dataName);
+      files.IndexName = std::move(indexName);
+      return;
+    }
+    data.Close();
+    platform::DeleteFile(dataName);
+    if (platform::ClassifyOsError(error) != platform::OsErrorKind::AlreadyExists) {
+      RaiseOsFileError(error, indexName);
+    }
+  }
+  RaiseFileError(kFileErrorInUse, {}, folder);
+}
+
+// True when the index marker stands at `offset` of the file.
+bool IndexMarkerAt(platform::OsFile& file, int64_t offset, int64_t fileSize) {
+  if (offset < 0 || offset + kMarkerSize + kLengthSize > fileSize) return false;
+  char marker[kMarkerSize];
+  return file.Seek(offset, platform::SeekOrigin::Begin) == offset &&
+         file.Read(marker, kMarkerSize) == kMarkerSize &&
+         std::string_view(marker, kMarkerSize) == kIndexMarker;
+}
+
+// A file written unprotected with a data section of exactly the ambiguous
+// length begins like a protected one. Only when the protected reading cannot
+// fit while the unprotected one does is it read as unprotected.
+bool LooksUnprotected(platform::OsFile& file, int64_t fileSize) {
+  const int64_t unprotectedMarker = kMarkerSize + kLengthSize + kAmbiguousDataLength;
+  if (!IndexMarkerAt(file, unprotectedMarker, fileSize)) return false;
+  uint8_t length[kLengthSize];
+  const int64_t lengthAt = 2 * kMarkerSize + static_cast<int64_t>(kDigestSize);
+  bool protectedFits = false;
+  if (file.Seek(lengthAt, platform::SeekOrigin::Begin) == lengthAt &&
+      file.Read(length, kLengthSize) == kLengthSize) {
+    const int64_t d = GetInt32(length);
+    protectedFits = d >= 0 && IndexMarkerAt(file, lengthAt + kLengthSize + d, fileSize);
+  }
+  return !protectedFits;
+}
+
+}  // namespace
+
+void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t length,
+                     const TDigest* key, std::string_view fileName, int32_t readPiece) {
+  if (length <= 0) return;
+  if (key == nullptr) {
+    const int64_t copied = target.CopyFrom(source, length);
+    if (copied < 0) RaiseOsFileError(static_cast<int>(copied), fileName);
+    if (copied != length) RaiseNotValid(fileName);
+    return;
+  }
+  // Scrambling is keyed by the position inside the buffer it is given, so a
+  // segment must be scrambled whole even when it is read in pieces.
+  const int64_t segmentBytes = std::min<int64_t>(length, kSegmentSize);
+  std::unique_ptr<uint8_t[]> buffer;
+  if (AllocateBuffer(buffer, segmentBytes) < segmentBytes) {
+    buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(segmentBytes));
+  }
+  const int64_t piece = std::max<int32_t>(1, readPiece);
+  for (int64_t done = 0; done < length;) {
+    const int64_t segment = std::min<int64_t>(length - done, kSegmentSize);
+    for (int64_t filled = 0; filled < segment;) {
+      const int64_t want = std::min(segment - filled, piece);
+      if (!ReadExactly(source, buffer.get() + filled, want, fileName)) RaiseNotValid(fileName);
+      filled += want;
+    }
+    ScrambleBuffer(buffer.get(), segment, *key);
+    WriteAll(target, buffer.get(), segment, fileName);
+    done += segment;
+  }
+}
+
+TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName,
+                         const TPasswordCheck& check, TWorkingFiles& files) {
+  TUnpackResult result;
+  const int64_t fileSize = database.Size();
+  if (fileSize < 0) RaiseOsFileError(static_cast<int>(fileSize), fileName);
+  if (database.Seek(0, platform::SeekOrigin::Begin) != 0) RaiseNotValid(fileName);
+
+  uint8_t field[kMarkerSize];
+  if (!ReadExactly(database, field, kMarkerSize, fileName) ||
+      std::string_view(reinterpret_cast<char*>(field), kMarkerSize) != kSignature) {
+    RaiseNotValid(fileName);
+  }
+  if (!ReadExactly(database, field, kLengthSize, fileName)) RaiseNotValid(fileName);
+  TDigest key;
+  if (std::string_view(reinterpret_cast<char*>(field), kMarkerSize) == kPasswordMarker &&
+      !LooksUnprotected(database, fileSize)) {
+    const int64_t digestAt = 2 * kMarkerSize;
+    uint8_t stored[kDigestSize];
+    if (database.Seek(digestAt, platform::SeekOrigin::Begin) != digestAt ||
+        !ReadExactly(database, stored, kDigestSize, fileName)) {
+      RaiseNotValid(fileName);
+    }
+    key = check(TDigest(stored));
+    result.Protected = true;
+    if (!ReadExactly(database, field, kLengthSize, fileName)) RaiseNotValid(fileName);
+  } else if (database.Seek(kMarkerSize + kLengthSize, platform::SeekOrigin::Begin) < 0) {
+    RaiseNotValid(fileName);
+  }
+  const int64_t dataAt = database.Seek(0, platform::SeekOrigin::Current);
+  result.DataSize = GetInt32(field);
+  if (result.DataSize < 0 || dataAt + result.DataSize + kMarkerSize + kLengthSize > fileSize) {
+    RaiseNotValid(fileName);
+  }
+  const TDigest* scramble = result.Protected ? &key : nullptr;
+
+  platform::OsFile data;
+  platform::OsFile index;
+  CreateWorkingFiles(files, data, index);
+  try {
+    TransferSection(database, data, result.DataSize, scramble, fileName);
+    data.Close();
+    if (database.Seek(dataAt + result.DataSize, platform::SeekOrigin::Begin) < 0 ||
+        !ReadExactly(database, field, kMarkerSize, fileName) ||
+        std::string_view(reinterpret_cast<char*>(field), kMarkerSize) != kIndexMarker ||
+        !ReadExactly(database, field, kLengthSize, fileName)) {
+      RaiseNotValid(fileName);
+    }
+    result.IndexSize = GetInt32(field);
+    const int64_t indexAt = dataAt + result.DataSize + kMarkerSize + kLengthSize;
+    if (result.IndexSize < 0 || indexAt + result.IndexSize > fileSize) RaiseNotValid(fileName);
+    TransferSection(database, index, result.IndexSize, scramble, fileName);
+    index.Close();
+  } catch (...) {
+    data.Close();
+    index.Close();
+    DeleteWorkingFiles(files);
+    throw;
+  }
+  return result;
+}
+
+void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key) {
+  platform::OsFile data;
+  platform::OsFile index;
+  int error = data.Open(files.DataName, platform::OpenMode::ReadOnly);
+  if (error != 0) RaiseOsFileError(error, files.DataName);
+  error = index.Open(files.IndexName, platform::OpenMode::ReadOnly);
+  if (error != 0) RaiseOsFileError(error, files.IndexName);
+  const int64_t dataSize = data.Size();
+  const int64_t indexSize = index.Size();
+  if (dataSize < 0) RaiseOsFileError(static_cast<int>(dataSize), files.DataName);
+  if (indexSize < 0) RaiseOsFileError(static_cast<int>(indexSize), files.IndexName);
+  // An unreferenced zero byte keeps an unprotected file from reading as protected.
+  const bool padData = key == nullptr && dataSize == kAmbiguousDataLength;
+  const int64_t storedDataSize = dataSize + (padData ? 1 : 0);
+  if (storedDataSize > kMaxFieldValue || indexSize > kMaxFieldValue) {
+    throw EQDBFileError(platform::FormatMessage(kMsgTooLarge, fileName));
+  }
+
+  platform::OsFile packed;
+  std::string folder = platform::ExtractFilePath(fileName);
+  const std::string packedName = CreateTempFile(folder, "QDD", packed, error);
+  if (packedName.empty()) RaiseOsFileError(error, fileName);
+  FileRemover remover(packedName);
+
+  uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
+  size_t used = 0;
+  std::memcpy(header, kSignature.data(), kMarkerSize);
+  used += kMarkerSize;
+  if (key != nullptr) {
+    std::memcpy(header + used, kPasswordMarker.data(), kMarkerSize);
+    used += kMarkerSize;
+    const TDigest stored = StoredDigest(*key);
+    std::memcpy(header + used, stored.data(), kDigestSize);
+    used += kDigestSize;
+  }
+  PutInt32(header + used, static_cast<int32_t>(storedDataSize));
+  used += kLengthSize;
+  WriteAll(packed, header, static_cast<int64_t>(used), fileName);
+  TransferSection(data, packed, dataSize, key, fileName);
+  if (padData) WriteAll(packed, "", 1, fileName);
+
+  uint8_t indexHeader[kMarkerSize + kLengthSize];
+  std::memcpy(indexHeader, kIndexMarker.data(), kMarkerSize);
+  PutInt32(indexHeader + kMarkerSize, static_cast<int32_t>(indexSize));
+  WriteAll(packed, indexHeader, sizeof indexHeader, fileName);
+  TransferSection(index, packed, indexSize, key, fileName);
+
+  error = packed.Sync();
+  if (error != 0) RaiseOsFileError(error, fileName);
+  packed.Close();
+  if (!platform::RenameFile(packedName, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
+  remover.Release();
+  platform::SyncFolder(folder);
+}
+
+void CreateEmptyFile(const std::string& fileName) {
+  const int error = platform::WriteFileAtomically(fileName, kEmptyFile);
+  if (error != 0) RaiseOsFileError(error, fileName);
+}
+
+void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
+  if (!files.DataName.empty()) platform::DeleteFile(files.DataName);
+  if (!files.IndexName.empty()) platform::DeleteFile(files.IndexName);
+  files.DataName.clear();
+  files.IndexName.clear();
+}
+
+}  // namespace qdb

@@ -1,0 +1,68 @@
+// The whole-file transfers of a database: `UnpackFile` splits a database file
+// into its two working files (data section and index section, unscrambled),
+// `PackFile` builds a complete new database file from them and puts it in
+// place of the old one in one step, so that a failure at any moment leaves
+// either the old file or the complete new one.
+//
+// The caller owns the working files and the open database handle; the
+// routines own only their buffers. Not thread-safe for one set of files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/OsFile.h"
+#include "qdb/QDBFormat.h"
+#include "qdb/blocks/TextDigest.h"
+
+namespace qdb {
+
+// The two working files of an open database, in the temporary folder. The
+// index file's name is the data file's with "QIX" in place of its prefix.
+struct TWorkingFiles {
+  std::string DataName;
+  std::string IndexName;
+};
+
+// Given the digest stored in a protected file, returns the scramble key, or
+// raises EQDBInvalidPW.
+using TPasswordCheck = std::function<TDigest(const TDigest& stored)>;
+
+struct TUnpackResult {
+  bool Protected = false;
+  int64_t DataSize = 0;
+  int64_t IndexSize = 0;
+};
+
+// Reads the open `database` from its start into two new working files named
+// in `files`. Raises EQDBFileError "The file %s is not a valid QDB file" for a
+// bad signature or marker or a section shorter than its length field, and
+// passes on what `check` raises; no working file is left behind on failure.
+TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName,
+                         const TPasswordCheck& check, TWorkingFiles& files);
+
+// Writes a new database file beside `fileName` from the working files,
+// protected with `key` when it is not null, flushes it to disk and renames it
+// over `fileName`. Sizes beyond the format's 32-bit fields are refused before
+// anything is written. On failure the old file is untouched and the new one
+// is deleted.
+void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key);
+
+// Moves `length` bytes from `source`'s position to `target`'s position. With
+// a key, every segment of kSegmentSize bytes (and the shorter last one) is
+// scrambled as one buffer, however small the pieces it is read in
+// (`readPiece`, for tests); without one the kernel copies the bytes.
+// Failures raise EQDBFileError naming `fileName`.
+void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t length,
+                     const TDigest* key, std::string_view fileName,
+                     int32_t readPiece = kSegmentSize);
+
+// Writes the 21-byte empty database file, replacing any file of that name.
+void CreateEmptyFile(const std::string& fileName);
+
+// Deletes both working files, if present, and clears their names.
+void DeleteWorkingFiles(TWorkingFiles& files) noexcept;
+
+}  // namespace qdb

@@ -1,0 +1,181 @@
+// TQDB construction, the FileName assignment and the open and close sequences.
+#include "qdb/QDB.h"
+
+#include "platform/Exceptions.h"
+#include "platform/FileAccess.h"
+#include "platform/Files.h"
+#include "qdb/FileErrors.h"
+#include "qdb/QDBErrors.h"
+#include "qdb/QDBFormat.h"
+#include "qdb/QDBNavigator.h"
+
+namespace qdb {
+
+namespace {
+
+bool HasExtension(const std::string& path) {
+  return platform::ExtractFileName(path).find('.') != std::string::npos;
+}
+
+}  // namespace
+
+TQDB::TQDB() : aboutAuthor_("vi36dova database team"), aboutVersion_("2.11") {
+  mainIndex_.SetSorted(true);
+  internalIndex_.SetSorted(true);
+  password_.reserve(kMaxPasswordLength);
+  SetUseGrepMatch(false);
+}
+
+TQDB::~TQDB() {
+  if (!fileName_.empty() || open_) {
+    try {
+      CloseFile();
+    } catch (...) {
+      // CloseFile has left the component closed and the old file untouched.
+    }
+  }
+  SetNavigator(nullptr);
+  ClearPassword();
+}
+
+void TQDB::SetFileName(const std::string& newName) {
+  std::string value = newName;
+  if (expandedFileNames_ && !value.empty()) value = platform::ExpandFileName(value);
+  if (platform::ExpandFileName(fileName_) == platform::ExpandFileName(value)) return;
+  try {
+    if (!fileName_.empty()) CloseFile();
+    fileName_ = value;
+    if (!fileName_.empty() && !HasExtension(fileName_)) fileName_ += ".QDB";
+    if (!fileName_.empty()) OpenFile();
+    Notify(OnFileAssigned);
+  } catch (...) {
+    // Nothing may stay open under a name the component no longer knows.
+    if (open_) Abandon();
+    fileName_.clear();
+    ClearPassword();
+    throw;
+  }
+}
+
+void TQDB::SetReadOnly(bool value) {
+  if (readOnly_ == value) return;
+  readOnly_ = value;
+  UpdateState();
+}
+
+void TQDB::SetOpen(bool value) {
+  if (open_ == value) return;
+  open_ = value;
+  UpdateState();
+}
+
+void TQDB::OpenFile() {
+  keysResorted_ = false;
+  try {
+    if (!platform::FileExists(fileName_)) CreateEmptyFile(fileName_);
+    LoadIndex();
+    SetOpen(true);
+    if (InternalItemExists(kCaseSensitiveKey)) {
+      mainIndex_.SetCaseSensitive(GetInternalFlag(kCaseSensitiveKey));
+    }
+    EnsureKeyOrder();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void TQDB::CloseFile() {
+  try {
+    progress_.Start(count_, TProgressOrigin::poClosing);
+    if (readOnly_ || !saveOnClose_) {
+      ReleaseIndex();
+    } else {
+      WriteIndex();
+    }
+    cache_.ClearCache();
+    dataFile_.reset();
+    if (!readOnly_ && !working_.DataName.empty()) {
+      if (password_.empty()) {
+        PackFile(fileName_, working_, nullptr);
+      } else {
+        const TDigest key = PasswordKey(password_);
+        PackFile(fileName_, working_, &key);
+      }
+    }
+    DeleteWorkingFiles(working_);
+    progress_.End([this](TPercentage percent, TProgressOrigin kind) {
+      if (ProgressUpdate) ProgressUpdate(*this, percent, kind);
+    });
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  Abandon();
+}
+
+void TQDB::Abandon() noexcept {
+  mainIndex_.EmptyAndClear();
+  mainIndex_.SetSorted(true);
+  mainIndex_.SetCaseSensitive(false);
+  internalIndex_.EmptyAndClear();
+  cache_.ClearCache();
+  dataFile_.reset();
+  DeleteWorkingFiles(working_);
+  lockHandle_.Close();
+  itemIndex_ = 0;
+  internalItemIndex_ = 0;
+  count_ = 0;
+  dataSize_ = 0;
+  indexBytes_ = 0;
+  SetOpen(false);
+  ClearPassword();
+}
+
+TDigest TQDB::CheckPassword(const TDigest& stored) {
+  if (password_.empty()) {
+    TPassword given;
+    given.reserve(kMaxPasswordLength);
+    try {
+      if (OnDemandPassword) OnDemandPassword(*this, given);
+    } catch (...) {
+      WipePassword(given);
+      throw;
+    }
+    password_.assign(given, 0, std::min(given.size(), kMaxPasswordLength));
+    WipePassword(given);
+  }
+  TDigest key = PasswordKey(password_);
+  if (StoredDigest(key) == stored) return key;
+  ClearPassword();
+  throw EQDBInvalidPW(std::string(kMsgInvalidPassword));
+}
+
+void TQDB::ClearPassword() noexcept {
+  WipePassword(password_);
+}
+
+void TQDB::RequireOpen() const {
+  if (!open_) throw EQDBNoFile(std::string(kMsgNoFile));
+}
+
+void TQDB::WarnReadOnlyOrRaise() {
+  if (WarnReadOnly) return WarnReadOnly(*this);
+  throw EQDBReadOnly(platform::FormatMessage(kMsgReadOnly, fileName_));
+}
+
+void TQDB::WarnNoDataOrRaise() {
+  if (WarnNoData) return WarnNoData(*this);
+  throw EQDBNoData(platform::FormatMessage(kMsgNoData, fileName_));
+}
+
+void TQDB::WarnOutOfBoundsOrRaise() {
+  if (WarnOutOfBounds) return WarnOutOfBounds(*this);
+  throw EQDBOutOfBounds(std::string(kMsgOutOfBounds));
+}
+
+void TQDB::RaiseNotValidIndex() const {
+  throw EQDBIndexError(platform::FormatMessage(kMsgNotValid, fileName_));
+}
+
+}  // namespace qdb

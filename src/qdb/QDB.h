@@ -1,0 +1,241 @@
+// TQDB, the keyed item database: one file of items, each a run of bytes
+// under a key of up to 255 characters, optionally compressed, the whole file
+// optionally protected by a password. Assigning `FileName` opens a file (an
+// empty database is created when the name does not exist); clearing it, or
+// destroying the component, writes it back and closes it.
+//
+// While a file is open the component owns its in-memory index, its item
+// cache, its two working files in the temporary folder and an advisory lock
+// on the database file (shared when read-only, exclusive otherwise), so that
+// no two writers have one file open at once. Callers own the streams they
+// pass. Single-threaded: events run on the caller's thread in the middle of
+// the operation and must not call into the same component.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/FileStream.h"
+#include "platform/MemoryStream.h"
+#include "platform/OsFile.h"
+#include "qdb/Packing.h"
+#include "qdb/Password.h"
+#include "qdb/Progress.h"
+#include "qdb/blocks/Cache.h"
+#include "qdb/blocks/IndexList.h"
+
+namespace qdb {
+
+class TQDB;
+class TQDBNavigator;
+
+using TNotifyEvent = std::function<void(TQDB& Sender)>;
+using TProgressEvent = std::function<void(TQDB& Sender, TPercentage Percent, TProgressOrigin Kind)>;
+using TConfirmEvent = std::function<void(TQDB& Sender, bool& OK)>;
+using TPasswordEvent = std::function<void(TQDB& Sender, TPassword& Password)>;
+using TKeyMatch = std::function<bool(std::string_view Key, std::string_view Pattern)>;
+
+enum class TOperation { opInsert, opRemove };
+
+class TQDB {
+ public:
+  TQDB();
+  // Closes an open file, writing it back; a failure to write is swallowed
+  // here (the old file then stays as it was), so close explicitly to see it.
+  virtual ~TQDB();
+  TQDB(const TQDB&) = delete;
+  TQDB& operator=(const TQDB&) = delete;
+
+  // --- File -----------------------------------------------------------------
+  const std::string& FileName() const { return fileName_; }
+  // Closes the open file (writing it back) and opens `value`; an empty value
+  // only closes. A name without extension gets ".QDB". On failure the name
+  // and the held password are cleared and the component is closed, with no
+  // working file left behind.
+  virtual void SetFileName(const std::string& value);
+  bool IsOpen() const { return open_; }
+
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  bool SaveOnClose() const { return saveOnClose_; }
+  void SetSaveOnClose(bool value) { saveOnClose_ = value; }
+  bool Compression() const { return compression_; }
+  void SetCompression(bool value) { compression_ = value; }
+  bool ExpandedFileNames() const { return expandedFileNames_; }
+  void SetExpandedFileNames(bool value) { expandedFileNames_ = value; }
+  const std::string& AboutAuthor() const { return aboutAuthor_; }
+  void SetAboutAuthor(const std::string&) {}
+  const std::string& AboutVersion() const { return aboutVersion_; }
+  void SetAboutVersion(const std::string&) {}
+
+  // --- Cache ----------------------------------------------------------------
+  int32_t CacheSize() const { return cache_.MaxSize(); }
+  // Empties the cache and sets its byte limit.
+  void SetCacheSize(int32_t value) { cache_.SetMaxSize(value); }
+  // The cache's hit percentage; writing resets the statistics, the value is ignored.
+  int32_t CacheFrequency() const { return cache_.HitRate(); }
+  void SetCacheFrequency(int32_t) { cache_.ResetStatistics(); }
+
+  // --- Items ----------------------------------------------------------------
+  int32_t Count() const { return count_; }
+  int32_t ItemIndex() const { return itemIndex_; }
+  // Makes the item at `index` current and calls OnNavigate; warns (no data,
+  // out of bounds) instead when there is no such item.
+  void SetItemIndex(int32_t index);
+  // Stores all bytes of `stream` (from its start) as a new item under `key`,
+  // compressed when `Compression` is set; the item becomes current and the
+  // stream stands at 0 afterwards. EQDBIndexError "Duplicate keys are not
+  // allowed" for a key already present. A key is cut at a zero character and
+  // may hold at most 255 characters.
+  void AddItem(platform::Stream& stream, std::string_view key);
+  // Writes the current item's bytes into `stream` from its start, leaving
+  // any longer tail; the stream stands at 0 afterwards.
+  void GetItem(platform::MemoryStream& stream);
+  // Whether an internal item has `key` (ignoring case); it becomes the current internal item.
+  bool InternalItemExists(std::string_view key);
+  // The value of a one-byte internal item (true exactly when the byte is 1).
+  bool GetInternalFlag(std::string_view key);
+
+  // --- Navigation, deletion, editing states ---------------------------------
+  virtual void FirstItem();
+  virtual void LastItem();
+  virtual void NextItem();
+  virtual void PrevItem();
+  // Removes the current item from the index; its stored bytes stay unreferenced.
+  virtual void Delete();
+  virtual void Edit();
+  virtual void Insert();
+  virtual void Post();
+  virtual void Cancel();
+  virtual void Refresh();
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool Editing() const { return editing_; }
+  bool Inserting() const { return inserting_; }
+
+  const std::string& Filter() const { return filter_; }
+  // Sets the pattern only: the current item does not move.
+  void SetFilter(std::string_view value);
+  bool UseGrepMatch() const { return useGrepMatch_; }
+  void SetUseGrepMatch(bool value);
+  bool AggressiveUpdate() const { return aggressiveUpdate_; }
+  void SetAggressiveUpdate(bool value) { aggressiveUpdate_ = value; }
+  // The matcher `Filter` uses: GrepKeyMatch or SimpleKeyMatch.
+  bool MatchKey(std::string_view key, std::string_view pattern) const {
+    return matchKey_(key, pattern);
+  }
+  bool SimpleKeyMatch(std::string_view key, std::string_view pattern) const;
+  bool GrepKeyMatch(std::string_view key, std::string_view pattern) const;
+  bool KeysCaseSensitive() const { return mainIndex_.CaseSensitive(); }
+
+  // A navigator whose buttons follow the state; it unlinks itself when destroyed.
+  TQDBNavigator* Navigator() const { return navigator_; }
+  void SetNavigator(TQDBNavigator* navigator);
+  // The removal notification: a removed navigator is unlinked.
+  void Notification(TQDBNavigator* component, TOperation operation);
+
+  // --- Inspection (for tools) -----------------------------------------------
+  // The key and entry of the ordinary item at `index` (0 <= index < Count()).
+  std::string KeyAt(int32_t index) const;
+  TIndex EntryAt(int32_t index) const;
+  // The position of `key` among the ordinary items, or -1.
+  int32_t IndexOfKey(std::string_view key) const;
+  int32_t InternalCount() const { return internalIndex_.Count(); }
+  std::string InternalKeyAt(int32_t index) const { return internalIndex_.Strings(index); }
+  TIndex InternalEntryAt(int32_t index) const { return *internalIndex_.Objects(index); }
+  // Bytes of the data section and of the index section as they will be written.
+  int64_t DataSize() const { return dataSize_; }
+  int64_t IndexSize() const { return indexBytes_; }
+  bool IsProtected() const { return !password_.empty(); }
+  // True when the file's keys were not in this collation's order and were sorted at opening.
+  bool KeysResorted() const { return keysResorted_; }
+
+  // --- Events ---------------------------------------------------------------
+  TProgressEvent ProgressUpdate;
+  TNotifyEvent WarnNoData;
+  TNotifyEvent WarnOutOfBounds;
+  TNotifyEvent WarnReadOnly;
+  TNotifyEvent OnAdded;
+  TNotifyEvent OnDeleted;
+  TPasswordEvent OnDemandPassword;
+  TNotifyEvent OnFileAssigned;
+  TNotifyEvent OnNavigate;
+  // Declared for handlers that expect them; no operation raises them.
+  TNotifyEvent AfterCancel, AfterDelete, AfterEdit, AfterInsert, AfterPost;
+  TNotifyEvent BeforeCancel, BeforeDelete, BeforeEdit, BeforeInsert, BeforePost;
+  TNotifyEvent OnChanged, OnFound, OnKilled;
+  TConfirmEvent BeforeKill, BeforeOverWrite;
+
+ protected:
+  void OpenFile();
+  void CloseFile();
+  void LoadIndex();
+  void WriteIndex();
+  // Releases all entries without writing them.
+  void ReleaseIndex();
+
+ private:
+  void SetOpen(bool value);
+  void UpdateState();
+  // The warnings: the event when assigned, else the exception.
+  void WarnReadOnlyOrRaise();
+  void WarnNoDataOrRaise();
+  void WarnOutOfBoundsOrRaise();
+  void RequireOpen() const;
+  // The key at a position, or the empty key after the no-data warning.
+  std::string KeyAtPosition(int32_t index);
+  bool Passes(int32_t index) const;
+  TDigest CheckPassword(const TDigest& stored);
+  void ClearPassword() noexcept;
+  // Puts the ordinary keys in this collation's order when the file had another;
+  // keys that are not unique make the file not valid.
+  void EnsureKeyOrder();
+  // Leaves the component closed after a failure: entries released, data file
+  // closed, working files deleted, lock dropped, password wiped.
+  void Abandon() noexcept;
+  void ReportProgress(int64_t step);
+  void Notify(const TNotifyEvent& event) {
+    if (event) event(*this);
+  }
+  [[noreturn]] void RaiseNotValidIndex() const;
+
+  TIndexList mainIndex_;
+  TIndexList internalIndex_;
+  TCacheList cache_;
+  bool open_ = false;
+  int32_t count_ = 0;
+  int32_t itemIndex_ = 0;
+  int32_t internalItemIndex_ = 0;
+  std::unique_ptr<platform::FileStream> dataFile_;
+  int64_t dataSize_ = 0;
+  int64_t indexBytes_ = 0;
+  TWorkingFiles working_;
+  platform::OsFile lockHandle_;
+  TPassword password_;
+  TProgress progress_;
+  bool keysResorted_ = false;
+
+  std::string filter_;
+  bool filtered_ = false;
+  bool useGrepMatch_ = false;
+  TKeyMatch matchKey_;
+  bool aggressiveUpdate_ = false;
+  bool bof_ = false;
+  bool eof_ = false;
+  bool editing_ = false;
+  bool inserting_ = false;
+  TQDBNavigator* navigator_ = nullptr;
+
+  std::string fileName_;
+  bool readOnly_ = false;
+  bool saveOnClose_ = true;
+  bool compression_ = false;
+  bool expandedFileNames_ = true;
+  std::string aboutAuthor_;
+  std::string aboutVersion_;
+};
+
+}  // namespace qdb

@@ -1,0 +1,187 @@
+// Adding and fetching the items of an open TQDB.
+#include <algorithm>
+
+#include "platform/Exceptions.h"
+#include "qdb/FileErrors.h"
+#include "qdb/QDB.h"
+#include "qdb/QDBErrors.h"
+#include "qdb/QDBFormat.h"
+#include "qdb/blocks/Compression.h"
+
+namespace qdb {
+
+namespace {
+
+// The most stored bytes an item of `size` bytes can take: compressed, each
+// block of 32768 bytes may grow by its length field and its kind byte.
+int64_t WorstStoredSize(int64_t size, bool compressed) {
+  if (!compressed) return size;
+  const int64_t blocks = (size + kCompressionBlockSize - 1) / kCompressionBlockSize;
+  return size + blocks * 3;
+}
+
+}  // namespace
+
+void TQDB::SetItemIndex(int32_t index) {
+  if (mainIndex_.Count() == 0) return WarnNoDataOrRaise();
+  if (index < 0 || index > count_ - 1) return WarnOutOfBoundsOrRaise();
+  itemIndex_ = index;
+  Notify(OnNavigate);
+}
+
+std::string TQDB::KeyAtPosition(int32_t index) {
+  if (mainIndex_.Count() == 0) {
+    WarnNoDataOrRaise();
+    return {};
+  }
+  return mainIndex_.Strings(index);
+}
+
+void TQDB::AddItem(platform::Stream& stream, std::string_view key) {
+  RequireOpen();
+  stream.SetPosition(0);
+  if (readOnly_) {
+    WarnReadOnlyOrRaise();
+    stream.SetPosition(0);
+    return;
+  }
+  key = key.substr(0, key.find('\0'));
+  if (key.size() > static_cast<size_t>(kMaxKeyLength)) {
+    throw EQDBIndexError(platform::FormatMessage(kMsgKeyTooLong, key.substr(0, 40)));
+  }
+  const int64_t size = stream.Size();
+  const int64_t offset = dataFile_->Seek(0, platform::SeekOrigin::End);
+  if (offset < 0) RaiseFileError(kFileErrorText, kMsgNotValid, fileName_);
+  // The format's fields are 32-bit: refuse what would not fit before writing.
+  const int64_t entryBytes = static_cast<int64_t>(key.size()) + kEntryOverhead;
+  if (offset + WorstStoredSize(size, compression_) > kMaxFieldValue ||
+      indexBytes_ + entryBytes > kMaxFieldValue) {
+    throw EQDBIndexError(platform::FormatMessage(kMsgTooLarge, fileName_));
+  }
+
+  auto created = std::make_unique<TIndex>();
+  TIndex* entry = created.get();
+  entry->Offset = static_cast<int32_t>(offset);
+  int32_t position = 0;
+  try {
+    position = mainIndex_.Add(key, std::move(created));
+  } catch (const EQDBListError& e) {
+    if (e.Message() == kMsgDuplicateKey) throw EQDBIndexError(std::string(kMsgDuplicateKey));
+    throw EQDBIndexError(platform::FormatMessage(kMsgNoMemoryForIndex, fileName_));
+  } catch (const std::bad_alloc&) {
+    throw EQDBIndexError(platform::FormatMessage(kMsgNoMemoryForIndex, fileName_));
+  }
+  itemIndex_ = position;
+  try {
+    cache_.Store(stream, key);
+    stream.SetPosition(0);
+    int64_t stored = 0;
+    if (compression_) {
+      stored = CompressStream(stream, *dataFile_);
+      entry->Flags |= TIndex::kCompressed;
+    } else {
+      stored = dataFile_->CopyFrom(stream, 0);
+      entry->Flags &= ~TIndex::kCompressed;
+    }
+    entry->StoredSize = static_cast<int32_t>(stored);
+    dataSize_ = offset + stored;
+  } catch (...) {
+    // No entry may point at bytes that were never written.
+    mainIndex_.FreeAndDelete(position);
+    cache_.Remove(key);
+    itemIndex_ = std::min(itemIndex_, std::max(0, mainIndex_.Count() - 1));
+    try {
+      dataFile_->SetSize(offset);
+    } catch (...) {
+      // The tail stays as unreferenced bytes of the data section.
+    }
+    dataSize_ = dataFile_->Size();
+    stream.SetPosition(0);
+    throw;
+  }
+  indexBytes_ += entryBytes;
+  count_ = mainIndex_.Count();
+  Notify(OnAdded);
+  Notify(OnNavigate);
+  stream.SetPosition(0);
+}
+
+void TQDB::GetItem(platform::MemoryStream& stream) {
+  RequireOpen();
+  if (count_ == 0) return WarnNoDataOrRaise();
+  try {
+    stream.SetPosition(0);
+    const std::string key = KeyAtPosition(itemIndex_);
+    int32_t cached = 0;
+    if (cache_.Find(key, cached)) {
+      cache_.Retrieve(stream, cached);
+    } else {
+      const TIndex& entry = *mainIndex_.Objects(itemIndex_);
+      if (entry.Offset < 0 || entry.StoredSize < 0 ||
+          static_cast<int64_t>(entry.Offset) + entry.StoredSize > dataSize_) {
+        RaiseNotValidIndex();
+      }
+      if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
+        RaiseNotValidIndex();
+      }
+      if ((entry.Flags & TIndex::kCompressed) != 0) {
+        ExpandStream(*dataFile_, stream, entry.StoredSize);
+      } else if (entry.StoredSize > 0) {
+        // Read straight into the stream's bytes; a longer stream keeps its tail.
+        if (stream.Size() < entry.StoredSize) stream.SetSize(entry.StoredSize);
+        dataFile_->ReadBuffer(stream.Data(), entry.StoredSize);
+      }
+      stream.SetPosition(0);
+      cache_.Store(stream, key);
+    }
+    stream.SetPosition(0);
+  } catch (const EQDBError& e) {
+    if (dynamic_cast<const EQDBNoData*>(&e) != nullptr) throw;
+    RaiseNotValidIndex();
+  } catch (const std::exception&) {
+    RaiseNotValidIndex();
+  }
+}
+
+bool TQDB::InternalItemExists(std::string_view key) {
+  int32_t found = 0;
+  if (!internalIndex_.Find(key, found)) return false;
+  internalItemIndex_ = found;
+  return true;
+}
+
+bool TQDB::GetInternalFlag(std::string_view key) {
+  if (!InternalItemExists(key)) {
+    throw EQDBBadKey(platform::FormatMessage(kMsgBadKey, key));
+  }
+  const TIndex& entry = *internalIndex_.Objects(internalItemIndex_);
+  if (entry.StoredSize != 1) return false;
+  RequireOpen();
+  // An entry outside the data section reads as no byte: false.
+  if (entry.Offset < 0 || entry.Offset >= dataSize_) return false;
+  uint8_t value = 0;
+  try {
+    if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset ||
+        dataFile_->Read(&value, 1) != 1) {
+      return false;
+    }
+  } catch (const std::exception&) {
+    RaiseNotValidIndex();
+  }
+  return value == 1;
+}
+
+std::string TQDB::KeyAt(int32_t index) const {
+  return mainIndex_.Strings(index);
+}
+
+TIndex TQDB::EntryAt(int32_t index) const {
+  return *mainIndex_.Objects(index);
+}
+
+int32_t TQDB::IndexOfKey(std::string_view key) const {
+  int32_t found = 0;
+  return mainIndex_.Find(key, found) ? found : -1;
+}
+
+}  // namespace qdb

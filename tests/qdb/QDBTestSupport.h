@@ -1,0 +1,56 @@
+// Helpers shared by the database tests: a private folder per test for the
+// database files and another for the working files, byte-level file access,
+// and builders for literal database files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+#include "qdb/TempFiles.h"
+
+namespace qdbtest {
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string Int32(int32_t value);
+std::string Bytes(std::initializer_list<int> values);
+
+// One index entry as the file stores it.
+std::string Entry(std::string_view key, int32_t offset, int32_t storedSize, int32_t flags = 0);
+// A whole unprotected file from its sections.
+std::string DatabaseFile(std::string_view data, std::string_view index);
+// An index section from its entries, already in stored order.
+std::string IndexSection(const std::vector<std::string>& entries);
+
+void SetText(platform::MemoryStream& stream, std::string_view text);
+std::string Text(const platform::MemoryStream& stream);
+
+// Fetches the item at `index` as text.
+std::string ItemAt(qdb::TQDB& db, int32_t index);
+
+// Every test gets a folder for its databases and one for working files
+// (TempDirectory points there), which must be empty again after closing.
+class QDBTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string Path(std::string_view name) const { return folder_ + "/" + std::string(name); }
+  std::vector<std::string> WorkingFiles() const;
+  // Creates a database at `name` holding the given items, uncompressed.
+  std::string MakeDatabase(std::string_view name,
+                           const std::vector<std::pair<std::string, std::string>>& items,
+                           bool compressed = false);
+
+  std::string folder_;
+  std::string tempFolder_;
+};
+
+}  // namespace qdbtest

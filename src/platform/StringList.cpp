@@ -13,11 +13,15 @@ const std::string& StringList::operator[](int index) const {
   return lines_[static_cast<size_t>(index)];
 }
 
-std::string StringList::Text() const {
+size_t StringList::TextLength() const {
   size_t total = 0;
   for (const auto& line : lines_) total += line.size() + 2;
+  return total;
+}
+
+std::string StringList::Text() const {
   std::string text;
-  text.reserve(total);
+  text.reserve(TextLength());
   for (const auto& line : lines_) {
     text += line;
     text += "\r\n";

@@ -23,6 +23,8 @@ class StringList {
   const std::vector<std::string>& Lines() const { return lines_; }
 
   std::string Text() const;
+  // The length of `Text()`, without building it.
+  size_t TextLength() const;
   void SetText(std::string_view text);
 
   // Writes `Text()` from the stream's position.

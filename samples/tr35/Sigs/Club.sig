@@ -1,0 +1,2 @@
+-- 
+The Chess Club secretary

@@ -1,0 +1,3 @@
+-- 
+Alice Example
+Example Works Ltd

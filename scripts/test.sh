@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer (the fuzzers included) and
+# runs every test: unit tests, end-to-end runs, GUI tests offscreen and a
+# bounded run of each fuzzer. Ends with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+export CC=clang CXX=clang++
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVI36_SANITIZE=ON -DVI36_FUZZ=ON -DVI36_GUI=ON -DVI36_TESTS=ON >/dev/null
+cmake --build build/test
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd build/test
+ctest --output-on-failure -j2

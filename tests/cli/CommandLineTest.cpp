@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Files.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempFolder;
+
+const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
+
+class CommandLineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = temp_ / "tr35";
+    dest_ = temp_ / "tr36";
+    testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", source_);
+  }
+  TempFolder temp_;
+  std::string source_;
+  std::string dest_;
+};
+
+TEST_F(CommandLineTest, MigratesTheSampleInstallation) {
+  const auto result = RunProgram(kCli, {source_, dest_});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("Destination account: Work\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.substr(result.out.size() - 21), "Migration completed!\n");
+  const std::string tree = testing_support::ListTree(dest_);
+  for (const char* file :
+       {"Contacts.ini\n", "Contacts/Friends.abk\n", "Contacts/Family.abk\n", "Mail/Club/Settings.ini\n",
+        "Mail/Home/Settings.ini\n", "Mail/Work/Settings.ini\n", "Options.ini\n", "Signatures.ini\n",
+        "Signatures/Work.sig\n", "Mailboxes.txt\n"}) {
+    EXPECT_NE(tree.find(file), std::string::npos) << file << " missing from\n" << tree;
+  }
+  EXPECT_EQ(tree.find("Old.abk"), std::string::npos);  // subfolders are not copied
+  EXPECT_EQ(ReadFile(dest_ + "/Options.ini"), "[Signatures]\r\nDefaultSig=Work.sig\r\n");
+  EXPECT_EQ(ReadFile(dest_ + "/Contacts.ini"), ReadFile(source_ + "/TR35_Contacts.ini"));
+  const std::string work = ReadFile(dest_ + "/Mail/Work/Settings.ini");
+  EXPECT_NE(work.find("[User]\r\nName=Alice Example\r\nEmail=alice@work.example\r\n"),
+            std::string::npos);
+  EXPECT_NE(work.find("Signature=Work.sig\r\n"), std::string::npos);
+  EXPECT_NE(work.find("[POP3]\r\nAddr=pop.work.example\r\nUserName=alice\r\nPassword=s3cret-work\r\n"),
+            std::string::npos);
+}
+
+TEST_F(CommandLineTest, BoxesCanBeCleared) {
+  const auto result =
+      RunProgram(kCli, {"--no-mail", "--no-signatures", "--quiet", source_, dest_});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, "Migration completed!\n");
+  EXPECT_EQ(testing_support::ListTree(dest_), "Contacts.ini\nContacts/Family.abk\nContacts/Friends.abk\n");
+}
+
+TEST_F(CommandLineTest, TheChosenAccountIsUsedAndAnUnknownOneIsAUsageError) {
+  const auto chosen = RunProgram(kCli, {"--account", "Club", source_, dest_});
+  EXPECT_EQ(chosen.exitStatus, 0) << chosen.err;
+  EXPECT_NE(chosen.out.find("Destination account: Club\n"), std::string::npos);
+
+  const auto unknown = RunProgram(kCli, {"--account", "Nobody", source_, dest_ + "2"});
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_EQ(unknown.err,
+            "Unknown account \"Nobody\"; the accounts are: \"Work\", \"Home\", \"Club\"\n");
+  EXPECT_FALSE(platform::FolderExists(dest_ + "2"));
+}
+
+TEST_F(CommandLineTest, UsageErrorsHelpAndVersion) {
+  EXPECT_EQ(RunProgram(kCli, {}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(kCli, {source_}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(kCli, {"--bogus", source_, dest_}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(kCli, {"--password-file", temp_ / "none", source_, dest_}).exitStatus, 2);
+  const auto help = RunProgram(kCli, {"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_NE(help.out.find("--no-address-book"), std::string::npos);
+  const auto version = RunProgram(kCli, {"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_NE(version.out.find("vi36dova-cli"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ARunEndedByAnErrorExitsWithThree) {
+  testing_support::MakeFolders(dest_ + "/Options.ini");  // the default signature cannot be written
+  const auto result = RunProgram(kCli, {"--no-mail", source_, dest_});
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.err, "Unable to write to " + dest_ + "/Options.ini\n");
+  EXPECT_EQ(result.out.find("Migration completed!"), std::string::npos);
+}
+
+}  // namespace

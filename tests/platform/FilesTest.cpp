@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Files.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+TEST(Files, ListFolderTellsFilesFromFoldersAndLinks) {
+  TempFolder temp;
+  WriteFile(temp / "a.txt", "a");
+  ASSERT_TRUE(platform::CreateFolder(temp / "sub"));
+  EXPECT_FALSE(platform::CreateFolder(temp / "sub"));  // exists already
+  EXPECT_FALSE(platform::CreateFolder(temp / "x/y"));  // parent missing
+  ASSERT_EQ(::symlink((temp / "sub").c_str(), (temp / "link").c_str()), 0);
+  auto entries = platform::ListFolder(temp.Path());
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "a.txt");
+  EXPECT_EQ(entries[0].kind, platform::EntryKind::File);
+  EXPECT_EQ(entries[1].name, "link");
+  EXPECT_EQ(entries[1].kind, platform::EntryKind::Folder);
+  EXPECT_TRUE(entries[1].isLink);
+  EXPECT_EQ(entries[2].kind, platform::EntryKind::Folder);
+  EXPECT_FALSE(entries[2].isLink);
+  EXPECT_TRUE(platform::ListFolder(temp / "missing").empty());
+}
+
+TEST(Files, CopyReplacesTheTargetAndLeavesNoWorkingFile) {
+  TempFolder temp;
+  WriteFile(temp / "from", "new contents");
+  WriteFile(temp / "to", "old");
+  EXPECT_TRUE(platform::CopyFileReplacing(temp / "from", temp / "to"));
+  EXPECT_EQ(ReadFile(temp / "to"), "new contents");
+  EXPECT_FALSE(platform::CopyFileReplacing(temp / "missing", temp / "to"));
+  EXPECT_FALSE(platform::CopyFileReplacing(temp / "from", temp / "no/such/folder"));
+  EXPECT_EQ(ReadFile(temp / "to"), "new contents");
+  EXPECT_EQ(testing_support::ListTree(temp.Path()), "from\nto\n");
+}
+
+TEST(Files, ExpandFileNameResolvesDotsAsText) {
+  EXPECT_EQ(platform::ExpandFileName("/a/b/../c/./d"), "/a/c/d");
+  EXPECT_EQ(platform::ExpandFileName("/a/b/"), "/a/b/");
+  EXPECT_EQ(platform::ExpandFileName("/../.."), "/");
+  char* cwd = ::getcwd(nullptr, 0);
+  const std::string here = cwd;
+  free(cwd);
+  EXPECT_EQ(platform::ExpandFileName("not/yet/there"), here + "/not/yet/there");
+}
+
+TEST(Files, PathPartsSplitAtTheLastSeparator) {
+  EXPECT_EQ(platform::ExtractFilePath("/a/b/c.trm"), "/a/b/");
+  EXPECT_EQ(platform::ExtractFileName("/a/b/c.trm"), "c.trm");
+  EXPECT_EQ(platform::ExtractFilePath("c.trm"), "");
+  EXPECT_EQ(platform::ExtractFileName("c.trm"), "c.trm");
+}
+
+}  // namespace

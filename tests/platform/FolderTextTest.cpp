@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "platform/FolderText.h"
+
+namespace {
+
+using platform::AddTrailingSlash;
+using platform::RemoveTrailingSlash;
+using platform::ReplaceAll;
+
+TEST(FolderText, TrailingSlashAddsOrRemovesAtMostOne) {
+  EXPECT_EQ(AddTrailingSlash(""), "");
+  EXPECT_EQ(AddTrailingSlash("/old35"), "/old35/");
+  EXPECT_EQ(AddTrailingSlash("/old35/"), "/old35/");
+  EXPECT_EQ(RemoveTrailingSlash(""), "");
+  EXPECT_EQ(RemoveTrailingSlash("/old35/"), "/old35");
+  EXPECT_EQ(RemoveTrailingSlash("/old35//"), "/old35/");
+  EXPECT_EQ(RemoveTrailingSlash("/old35"), "/old35");
+}
+
+TEST(FolderText, ReplaceAllScansLeftToRightAndNeverRescansInsertedText) {
+  EXPECT_EQ(ReplaceAll("$APPDIR/a/$APPDIR", "$APPDIR", "/x"), "/x/a//x");
+  EXPECT_EQ(ReplaceAll("$appdir/a", "$APPDIR", "/x"), "$appdir/a");  // exact case
+  EXPECT_EQ(ReplaceAll("$APPDIR", "$APPDIR", "/s/$APPDIR"), "/s/$APPDIR");
+  EXPECT_EQ(ReplaceAll("aaa", "aa", "a"), "aa");
+  EXPECT_EQ(ReplaceAll("text", "", "x"), "text");
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/OsFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using platform::IniFile;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+TEST(IniFile, ReadsSectionsInFileOrderAndValuesIgnoringCase) {
+  TempFolder temp;
+  WriteFile(temp / "a.ini",
+            "; comment\n[Zulu]\nKey=zulu value\n[alpha]\r\n  Name =  padded  \r\n"
+            "Quoted=\"  kept  \"\n[ZULU]\nKey=second\n[Mid]\nEmpty=\n");
+  const IniFile ini(temp / "a.ini");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Zulu", "alpha", "Mid"}));
+  EXPECT_EQ(ini.ReadString("ALPHA", "name", "?"), "padded");
+  EXPECT_EQ(ini.ReadString("alpha", "Quoted", "?"), "  kept  ");
+  EXPECT_EQ(ini.ReadString("zulu", "KEY", "?"), "zulu value");  // the first section wins
+  EXPECT_EQ(ini.ReadString("Mid", "Empty", "default"), "");    // present but empty
+  EXPECT_EQ(ini.ReadString("Mid", "Missing", "default"), "default");
+  EXPECT_EQ(ini.ReadString("Nowhere", "Key", "default"), "default");
+}
+
+TEST(IniFile, AMissingFileReadsAsEmptyAndOpeningTouchesNothing) {
+  TempFolder temp;
+  const IniFile ini(temp / "missing.ini");
+  EXPECT_TRUE(ini.ReadSections().empty());
+  EXPECT_EQ(ini.ReadString("S", "K", "d"), "d");
+  EXPECT_FALSE(platform::FileExists(temp / "missing.ini"));
+}
+
+TEST(IniFile, ValuesAreBytesUnchangedAndCutAt2047Characters) {
+  TempFolder temp;
+  const std::string latin1 = "M\xFCller \xA9 \x80";
+  const std::string longValue(3000, 'x');
+  WriteFile(temp / "a.ini", "[S]\r\nLatin=" + latin1 + "\r\nLong=" + longValue + "\r\n");
+  const IniFile ini(temp / "a.ini");
+  EXPECT_EQ(ini.ReadString("S", "Latin", ""), latin1);
+  EXPECT_EQ(ini.ReadString("S", "Long", ""), std::string(2047, 'x'));
+}
+
+TEST(IniFile, SectionNamesBeyondTheBudgetAreNotSeen) {
+  TempFolder temp;
+  // 100-character names take 101 bytes each; the list's final zero takes one more.
+  std::string contents;
+  for (int i = 0; i < 200; ++i) {
+    std::string name = std::to_string(1000 + i);
+    contents += "[" + name + std::string(96, 'n') + "]\r\n";
+  }
+  WriteFile(temp / "a.ini", contents);
+  const auto names = IniFile(temp / "a.ini").ReadSections();
+  EXPECT_EQ(names.size(), (16384u - 1u) / 101u);
+  EXPECT_EQ(names.front().substr(0, 4), "1000");
+}
+
+TEST(IniFile, WritesReplaceInPlaceAndLeaveEveryOtherLineAsItWas) {
+  TempFolder temp;
+  const std::string path = temp / "a.ini";
+  WriteFile(path, "; keep me\n[User]\nname=old\nOther = x \n\n[POP3]\r\nAddr=a\r\n");
+  IniFile ini(path);
+  ini.WriteString("user", "NAME", "new value");  // replaced in place, key spelling and line end kept
+  ini.WriteString("User", "Email", "e@x");        // added after the section's last line
+  ini.WriteString("SMTP", "Port", "25");          // new section at the end
+  EXPECT_EQ(ReadFile(path),
+            "; keep me\n[User]\nname=new value\nOther = x \nEmail=e@x\r\n\n[POP3]\r\nAddr=a\r\n"
+            "[SMTP]\r\nPort=25\r\n");
+  EXPECT_EQ(ini.ReadString("User", "name", ""), "new value");
+}
+
+TEST(IniFile, ANewFileGetsCrLfLinesInWriteOrder) {
+  TempFolder temp;
+  IniFile ini(temp / "new.ini");
+  ini.WriteString("User", "Name", "");
+  ini.WriteString("User", "Email", "a@b");
+  ini.WriteString("POP3", "Addr", "pop");
+  EXPECT_EQ(ReadFile(temp / "new.ini"), "[User]\r\nName=\r\nEmail=a@b\r\n[POP3]\r\nAddr=pop\r\n");
+}
+
+TEST(IniFile, AFileWithoutAFinalLineEndGetsOneBeforeAnAddedLine) {
+  TempFolder temp;
+  WriteFile(temp / "a.ini", "[S]\nA=1");
+  IniFile ini(temp / "a.ini");
+  ini.WriteString("S", "B", "2");
+  EXPECT_EQ(ReadFile(temp / "a.ini"), "[S]\nA=1\r\nB=2\r\n");
+}
+
+TEST(IniFile, AFailedWriteRaisesWithThePathAndLeavesNoTrace) {
+  TempFolder temp;
+  const std::string inMissingFolder = temp / "no-such-folder/Settings.ini";
+  IniFile ini(inMissingFolder);
+  try {
+    ini.WriteString("User", "Name", "x");
+    FAIL() << "no error";
+  } catch (const platform::EIniFileError& error) {
+    EXPECT_EQ(error.Message(), "Unable to write to " + inMissingFolder);
+  }
+  // A folder standing where the file should be is not replaced.
+  testing_support::MakeFolders(temp / "taken.ini");
+  IniFile blocked(temp / "taken.ini");
+  EXPECT_THROW(blocked.WriteString("S", "K", "v"), platform::EIniFileError);
+  EXPECT_TRUE(platform::FolderExists(temp / "taken.ini"));
+  EXPECT_EQ(testing_support::ListTree(temp.Path()), "");  // no stray new files
+}
+
+TEST(IniFile, AWriteReplacesTheFileInOneStep) {
+  TempFolder temp;
+  const std::string path = temp / "a.ini";
+  WriteFile(path, "[S]\r\nK=old\r\n");
+  // A reader holding the old file keeps seeing the old bytes: the file is
+  // replaced by a rename, never rewritten in place.
+  platform::OsFile before;
+  ASSERT_EQ(before.Open(path, platform::OpenMode::ReadOnly), 0);
+  IniFile(path).WriteString("S", "K", "new");
+  char bytes[32] = {};
+  const int64_t got = before.Read(bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, static_cast<size_t>(got)), "[S]\r\nK=old\r\n");
+  EXPECT_EQ(ReadFile(path), "[S]\r\nK=new\r\n");
+  EXPECT_EQ(testing_support::ListTree(temp.Path()), "a.ini\n");
+}
+
+}  // namespace

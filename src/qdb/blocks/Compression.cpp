@@ -198,7 +198,8 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
   int out = 0;
   while (r < length) {
     if (bits == 0) {
-      if (length - r < 2) RaiseDamaged();
+      // A control word is followed by at least one item, or the block is damaged.
+      if (length - r < 3) RaiseDamaged();
       control = uint32_t{block[r]} << 8 | block[r + 1];
       r += 2;
       bits = kItemsPerGroup;

@@ -4,6 +4,7 @@
 #include <openssl/sha.h>
 
 #include <cstdio>
+#include <new>
 #include <random>
 #include <string>
 
@@ -58,6 +59,16 @@ TEST(TDigest, ComparesAllBytesAndClearsToZero) {
   b.Clear();
   EXPECT_TRUE(b == TDigest());
   EXPECT_EQ(Hex(b), std::string(40, '0'));
+}
+
+// The holder's own storage is all zero once the holder is gone, so a key
+// leaves nothing behind in memory that is later reused.
+TEST(TDigest, WipesItsBytesWhenDestroyed) {
+  alignas(TDigest) unsigned char storage[sizeof(TDigest)];
+  auto* digest = new (storage) TDigest(TextDigest("secret"));
+  ASSERT_FALSE(*digest == TDigest());
+  digest->~TDigest();
+  for (unsigned char b : storage) EXPECT_EQ(b, 0);
 }
 
 }  // namespace

@@ -62,6 +62,18 @@ int TQDBStringList::CompareAt(int32_t index, std::string_view key, bool caseSens
 
 bool TQDBStringList::Find(std::string_view key, int32_t& index) const {
   key = CutAtZero(key);
+  // In a sorted list of unique keys the answer is the one position whose left
+  // neighbour sorts below the key and whose entry does not; if the hint is
+  // that position, the binary search would end there too.
+  const int32_t count = Count();
+  if (sorted_ && hint_ >= 0 && hint_ <= count &&
+      (hint_ == 0 || CompareAt(hint_ - 1, key, caseSensitive_) < 0)) {
+    const int c = hint_ == count ? 1 : CompareAt(hint_, key, caseSensitive_);
+    if (c >= 0) {
+      index = hint_;
+      return c == 0;
+    }
+  }
   int32_t lo = 0;
   int32_t hi = Count() - 1;
   bool found = false;
@@ -80,6 +92,7 @@ bool TQDBStringList::Find(std::string_view key, int32_t& index) const {
     }
   }
   index = lo;
+  hint_ = lo;
   return found;
 }
 
@@ -96,6 +109,7 @@ int32_t TQDBStringList::Add(std::string_view key, void* object) {
     Entry::Free(entry);
     throw;
   }
+  hint_ = index + 1;
   return index;
 }
 

@@ -77,6 +77,9 @@ class TQDBStringList {
   bool caseSensitive_ = false;
   TQDBList list_;
   bool sorted_ = false;
+  // Where the last search ended (or just after the last addition). Keys
+  // often arrive in ascending order, so the next search tries here first.
+  mutable int32_t hint_ = 0;
 };
 
 }  // namespace qdb

@@ -79,6 +79,8 @@ class TCacheList : public TQDBStringList {
 
  protected:
   void DropObject(void* object) override;
+  // Lets a test start near the end of the stamp range.
+  void SetLastStamp(int32_t stamp) { lastStamp_ = stamp; }
 
  private:
   // Entries come in only through Store, which owns what it adds.

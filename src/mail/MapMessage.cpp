@@ -1,0 +1,63 @@
+#include "mail/MapMessage.h"
+
+#include <algorithm>
+
+#include "mail/MessageTooLarge.h"
+#include "platform/Files.h"
+
+namespace mail {
+
+namespace {
+
+void CopyLines(const platform::StringList& from, platform::StringList& to) {
+  for (const auto& line : from.Lines()) to.Add(line);
+}
+
+}  // namespace
+
+std::string LocalAttachmentPath(const std::string& path) {
+  std::string local = path;
+  if constexpr (platform::kPathDelimiter != '\\') {
+    std::replace(local.begin(), local.end(), '\\', platform::kPathDelimiter);
+  }
+  return local;
+}
+
+void MapMessage(const cTR3Message& source, cMailMessage& target,
+                const MissingAttachmentHandler& onMissing) {
+  mm_Reset(target);
+  target.Text1 = source.Text1;
+  target.Text2 = source.Text2;
+  target.Text3 = source.Text3;
+  target.Text4 = source.Text4;
+  target.Text5 = source.Text5;
+  target.Text6 = source.Text6;
+  target.Text7 = source.Text7;
+  target.Text8 = source.Text8;
+  target.Text9 = source.Text9;
+  target.Text10 = source.Text10;
+  target.Date = source.Date;
+  target.Flag1 = source.Flag1;
+  target.Flag2 = source.Flag2;
+  target.HasAttachments = source.HasAttachments;
+  target.Flag3 = true;
+  CopyLines(source.TrailingLines, target.TrailingLines);
+  CopyLines(source.LeadingLines, target.LeadingLines);
+
+  for (const auto& named : source.AttachmentFiles.Lines()) {
+    const std::string path = LocalAttachmentPath(named);
+    if (platform::FileExists(path)) {
+      mm_AddAttachmentFile(target, path);
+    } else if (onMissing) {
+      onMissing(path);
+    }
+  }
+
+  int64_t size =
+      static_cast<int64_t>(target.TrailingLines.TextLength() + target.LeadingLines.TextLength());
+  for (const auto& attachment : target.Attachments) size += attachment.Data->Size();
+  if (size > kMaxPayloadField) throw EMessageTooLarge::Payload();
+  target.Size = static_cast<int32_t>(size);
+}
+
+}  // namespace mail

@@ -1,0 +1,32 @@
+// Builds the 3.6 record of a message from its decoded 3.5 record, loading
+// the attachment files that the 3.5 message names.
+//
+// The 3.5 record is only read; the 3.6 record is reset and filled, and owns
+// the loaded attachments. Not safe to share between threads.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "mail/MailMessage.h"
+#include "mail/TR3Message.h"
+
+namespace mail {
+
+// Called with the path (as looked up) of every attachment file that the 3.5
+// message names but that is not a file on disk, so that silent losses can be
+// told to the user.
+using MissingAttachmentHandler = std::function<void(const std::string& path)>;
+
+// A 3.5 attachment path as it is looked up here: installations come from
+// Windows, so a backslash separates folders and is read as this system's separator.
+std::string LocalAttachmentPath(const std::string& path);
+
+// Resets `target` and fills it from `source`. Attachment files are loaded
+// with mm_AddAttachmentFile and raise what it raises; a path under which no
+// file exists is left out and reported to `onMissing` when one is given.
+// Raises EMessageTooLarge when the lines and attachments together exceed `Size`.
+void MapMessage(const cTR3Message& source, cMailMessage& target,
+                const MissingAttachmentHandler& onMissing = {});
+
+}  // namespace mail

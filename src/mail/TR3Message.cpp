@@ -1,0 +1,99 @@
+#include "mail/TR3Message.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/Exceptions.h"
+#include "platform/LittleEndian.h"
+#include "platform/Stream.h"
+
+namespace mail {
+
+namespace {
+
+using platform::EStringListError;
+using platform::StringList;
+
+// Block 1 holds the twelve texts and then the three flags.
+constexpr std::array kTexts = {
+    &cTR3Message::Text1, &cTR3Message::Text2,  &cTR3Message::Text3,       &cTR3Message::Text4,
+    &cTR3Message::Text5, &cTR3Message::Text6,  &cTR3Message::Text7,       &cTR3Message::Text8,
+    &cTR3Message::Text9, &cTR3Message::Text10, &cTR3Message::ContentType, &cTR3Message::Text12};
+constexpr std::array kFlags = {&cTR3Message::Flag1, &cTR3Message::Flag2,
+                               &cTR3Message::HasAttachments};
+
+// Reads `count` bytes, or fewer when the item ends first; the buffer is never
+// larger than what the stream still holds, whatever length a damaged item claims.
+std::string ReadUpTo(platform::Stream& stream, int64_t count) {
+  const int64_t left = stream.Size() - stream.Position();
+  const int64_t wanted = std::clamp<int64_t>(count, 0, std::max<int64_t>(left, 0));
+  std::string bytes(static_cast<size_t>(wanted), '\0');
+  const int64_t got = stream.Read(bytes.data(), wanted);
+  bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+  return bytes;
+}
+
+// Splits block 2 into its groups: after the separator line come the
+// attachment files, the leading lines and the trailing lines, each group
+// ended by the separator again; a fourth separator ends what is read.
+void ReadGroups(const StringList& lines, cTR3Message& message) {
+  const std::string& separator = lines[0];
+  std::array groups = {&message.AttachmentFiles, &message.LeadingLines, &message.TrailingLines};
+  size_t group = 0;
+  for (int i = 1; i < lines.Count(); ++i) {
+    const std::string& line = lines[i];
+    if (line == separator) {
+      if (++group == groups.size()) return;
+      continue;
+    }
+    groups[group]->Add(line);
+  }
+}
+
+}  // namespace
+
+void tr3m_Reset(cTR3Message& message) {
+  for (auto text : kTexts) (message.*text).clear();
+  message.ContentType = "Text/Plain";
+  message.Date = platform::Now();
+  for (auto flag : kFlags) message.*flag = false;
+  message.TrailingLines.Clear();
+  message.LeadingLines.Clear();
+  message.AttachmentFiles.Clear();
+}
+
+void tr3m_Decode(cTR3Message& message, platform::Stream& stream, bool lists) {
+  tr3m_Reset(message);
+
+  uint8_t number[8];
+  // An item too short for its length field has no line at all.
+  if (stream.Read(number, 4) != 4) throw EStringListError(0);
+  const int32_t length = platform::LoadInt32LE(number);
+  const std::string block1 = ReadUpTo(stream, length);
+  StringList lines;
+  lines.SetText(block1);
+
+  int line = 0;
+  for (auto text : kTexts) message.*text = lines[line++];
+  for (auto flag : kFlags) message.*flag = lines[line++] == "1";
+
+  // The item ended inside block 1 (the stream is then at its end) or inside
+  // `Date`: what follows the lines it did deliver is missing, and guessing at
+  // a date would hide the damage.
+  if (stream.Read(number, 8) != 8) throw EStringListError(lines.Count());
+  message.Date = platform::LoadDoubleLE(number);
+  if (!lists) return;
+
+  StringList block2;
+  block2.SetText(ReadUpTo(stream, INT64_MAX));
+  ReadGroups(block2, message);
+}
+
+void tr3m_Dispose(cTR3Message& message) noexcept {
+  message.TrailingLines.Clear();
+  message.LeadingLines.Clear();
+  message.AttachmentFiles.Clear();
+}
+
+}  // namespace mail

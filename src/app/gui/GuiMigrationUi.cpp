@@ -31,7 +31,9 @@ QMessageBox::Icon ToQtIcon(mail::MessageIcon icon) {
 }
 
 // Overwrites a secret's characters before its memory is given back.
-void Wipe(QString& secret) { secret.fill(QChar(u'\0')); }
+void Wipe(QString& secret) {
+  secret.fill(QChar(u'\0'));
+}
 
 }  // namespace
 
@@ -39,12 +41,13 @@ GuiMigrationUi::GuiMigrationUi(QWidget& mainWindow) : mainWindow_(mainWindow) {}
 
 GuiMigrationUi::~GuiMigrationUi() = default;
 
-QString GuiMigrationUi::ProgramTitle() { return QStringLiteral("VI36Dova"); }
+QString GuiMigrationUi::ProgramTitle() {
+  return QStringLiteral("VI36Dova");
+}
 
 void GuiMigrationUi::ShowMessageBox(const std::string& text, const std::string& caption,
                                     mail::MessageIcon icon) {
-  controls::Dialogs::ShowMessageBox(&mainWindow_, ToQtIcon(icon), FromStd(caption),
-                                    FromStd(text));
+  controls::Dialogs::ShowMessageBox(&mainWindow_, ToQtIcon(icon), FromStd(caption), FromStd(text));
 }
 
 void GuiMigrationUi::ShowMessage(const std::string& text) {
@@ -78,7 +81,9 @@ void GuiMigrationUi::SetProgressMessage(int position, const std::string& text) {
   if (progress_ != nullptr) progress_->SetMessage(position, FromStd(text));
 }
 
-void GuiMigrationUi::CloseProgress() { progress_.reset(); }
+void GuiMigrationUi::CloseProgress() {
+  progress_.reset();
+}
 
 int GuiMigrationUi::ChooseDestinationAccount(const std::vector<std::string>& accountNames) {
   TfrmDestAccountPrompt prompt;

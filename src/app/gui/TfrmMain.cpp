@@ -79,7 +79,9 @@ void TfrmMain::fraFolderPathEdit1edtSaveToChange() {
                          !fraDest->edtSaveTo->text().isEmpty());
 }
 
-void TfrmMain::btnCloseClick() { close(); }
+void TfrmMain::btnCloseClick() {
+  close();
+}
 
 void TfrmMain::btnConvertClick() {
   if (running_) return;

@@ -1,0 +1,65 @@
+#include "controls/DialogScript.h"
+
+#include <QDialog>
+#include <QInputDialog>
+
+namespace controls {
+
+namespace {
+DialogScript* current = nullptr;
+}
+
+DialogScript::DialogScript() : previous_(current) {
+  current = this;
+}
+
+DialogScript::~DialogScript() {
+  current = previous_;
+}
+
+DialogScript* DialogScript::Current() {
+  return current;
+}
+
+std::vector<DialogScript::Shown> DialogScript::Messages() const {
+  std::vector<Shown> found;
+  for (const Shown& shown : shown_) {
+    if (shown.kind == QLatin1String("message")) found.push_back(shown);
+  }
+  return found;
+}
+
+void DialogScript::Answer(QDialog& dialog) {
+  if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+    shown_.push_back({QStringLiteral("message"), box->windowTitle(), box->text(), box->icon()});
+    box->done(QMessageBox::Ok);
+    return;
+  }
+  Shown shown{QString::fromLatin1(dialog.metaObject()->className()), dialog.windowTitle(), {}};
+  if (auto* input = qobject_cast<QInputDialog*>(&dialog)) shown.text = input->labelText();
+  shown_.push_back(shown);
+  if (answers_.empty()) {
+    ++unanswered_;
+    dialog.done(QDialog::Rejected);
+    return;
+  }
+  const auto answer = std::move(answers_.front());
+  answers_.pop_front();
+  answer(dialog);
+  // An answer that left the dialog open would leave it on screen; it counts
+  // as closed by its close box.
+  if (dialog.isVisible()) dialog.done(QDialog::Rejected);
+}
+
+std::optional<QString> DialogScript::NextFolder(const QString& title) {
+  shown_.push_back({QStringLiteral("folder"), title, {}});
+  if (folders_.empty()) {
+    ++unanswered_;
+    return std::nullopt;
+  }
+  auto folder = folders_.front();
+  folders_.pop_front();
+  return folder;
+}
+
+}  // namespace controls

@@ -1,0 +1,34 @@
+// Helpers shared by the GUI test programs: the application's look, a
+// palette whose colours all differ, pictures of the windows, temporary
+// folders.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace gui_test {
+
+// Gives the test application the program's font, as its start-up does.
+void UseProgramLook();
+
+// A palette in which every colour the controls draw with is distinct, so
+// that a pixel tells which colour it was painted with.
+void UseDistinctPalette();
+
+// Saves a picture of `widget` as screenshots/<name>.png under the build folder.
+void SaveScreenshot(QWidget& widget, const QString& name);
+
+// Shows a window and waits until it is exposed (and active, when asked).
+bool ShowAndWait(QWidget& window, bool activate = false);
+
+// The grab of a widget as an image of its own pixels.
+QImage Grab(QWidget& widget);
+
+// Writes a text file, creating nothing else.
+void WriteFile(const std::string& path, const std::string& contents);
+
+}  // namespace gui_test

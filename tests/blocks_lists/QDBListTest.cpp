@@ -130,6 +130,43 @@ TEST(TQDBList, PositionsOutsideTheListAreRefused) {
   EXPECT_EQ(list.Items(0), V(1));
 }
 
+// Running out of memory while growing or while adding a page leaves the list
+// exactly as it was, and it keeps working afterwards.
+TEST(TQDBList, ExhaustedMemoryLeavesTheListAsItWas) {
+  struct Case {
+    int32_t entries;  // before the insertion that fails
+    int32_t nth;      // which allocation fails
+    const char* what;
+  };
+  const Case cases[] = {{16, 1, "new directory"},
+                        {16, 2, "first repacked page"},
+                        {16, 3, "second repacked page"},
+                        {4, 1, "appended page"}};
+  for (const Case& c : cases) {
+    TQDBList list;
+    std::vector<void*> model;
+    for (intptr_t n = 0; n < c.entries; ++n) {
+      list.Insert(0, V(n + 1));
+      model.insert(model.begin(), V(n + 1));
+    }
+    if (c.entries == 4) list.SetCapacity(15);  // one full page of 4, room for more pages
+    const int32_t capacity = list.Capacity();
+    TQDBList::FailAllocationForTesting(c.nth);
+    try {
+      list.Insert(1, V(99));
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const EQDBListError& e) {
+      EXPECT_STREQ(e.what(), "Insufficient memory to compress or expand") << c.what;
+    }
+    TQDBList::FailAllocationForTesting(0);
+    EXPECT_EQ(list.Capacity(), capacity) << c.what;
+    ExpectSameAs(list, model);
+    list.Insert(1, V(99));
+    model.insert(model.begin() + 1, V(99));
+    ExpectSameAs(list, model);
+  }
+}
+
 // Random insertions, deletions, exchanges and growth against a plain vector.
 // The position bias matters: front-heavy work wraps every page's ring start,
 // back-heavy work fills and empties the last page, and uniform work does both.

@@ -21,8 +21,14 @@ constexpr int64_t kCapacityLimit = 268402689;
   throw EQDBListError(platform::FormatMessage(message, argument));
 }
 
+thread_local int32_t allocationsUntilFailure = 0;
+
+bool AllocationFails() {
+  return allocationsUntilFailure > 0 && --allocationsUntilFailure == 0;
+}
+
 void** AllocatePage(uint32_t slots) {
-  return new (std::nothrow) void*[slots];
+  return AllocationFails() ? nullptr : new (std::nothrow) void*[slots];
 }
 
 // ring[first + j] = ring[first + j + 1] for j = 0 .. count - 1, modulo the ring.
@@ -63,6 +69,10 @@ void MoveUpByOne(void** ring, uint32_t mask, uint32_t first, uint32_t count) {
 
 TQDBList::TQDBList() {
   SetCapacity(0);
+}
+
+void TQDBList::FailAllocationForTesting(int32_t nth) {
+  allocationsUntilFailure = nth;
 }
 
 TQDBList::~TQDBList() {
@@ -119,7 +129,7 @@ void TQDBList::SetCapacity(int32_t requested) {
   const uint32_t pageSize = uint32_t{1} << shift;
   const uint32_t mask = pageSize - 1;
   const int32_t pageCount = count_ == 0 ? 0 : ((count_ - 1) >> shift) + 1;
-  Page* directory = new (std::nothrow) Page[pageSize];
+  Page* directory = AllocationFails() ? nullptr : new (std::nothrow) Page[pageSize];
   if (directory == nullptr) ListError(kNoMemory, requested);
   for (int32_t p = 0; p < pageCount; ++p) {
     directory[p] = Page{AllocatePage(pageSize), 0};

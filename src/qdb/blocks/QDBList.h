@@ -60,6 +60,10 @@ class TQDBList {
   // Quadruples the capacity.
   void Grow();
 
+  // Fault injection for tests: the `nth` page or directory allocation of
+  // this thread from now on fails as if memory were exhausted (0: none).
+  static void FailAllocationForTesting(int32_t nth);
+
  private:
   struct Page {
     void** slots;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -24,6 +26,7 @@ constexpr int kItemsPerGroup = 16;
 // A stored block of a full input block: the marker byte and 32768 bytes.
 constexpr int kLargestBlock = kCompressionBlockSize + 1;
 constexpr uint64_t kByteLanes = 0x0101010101010101ull;
+constexpr int16_t kFarBack = INT16_MIN;
 
 constexpr char kNoMemory[] = "Insufficient memory to compress or expand";
 constexpr char kDamaged[] = "The compressed data of an item is damaged";
@@ -116,13 +119,80 @@ bool FindMatch(const uint8_t* input, int position, int n, int16_t* table, TMatch
 }
 
 uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* table) {
-  std::fill_n(table, kCompressionHashSize, int16_t{-1});
+  // Empty entries hold a position so far back that no copy can use it, which
+  // spares the inner loop a separate test for them.
+  std::fill_n(table, kCompressionHashSize, kFarBack);
   output[0] = kEncodedBlock;
   int control = 1;
   int w = 3;
   uint32_t bits = 0;
   int items = 0;
   int i = 0;
+
+  // While 32 input bytes remain, every word-wide load below stays inside the input.
+  const int fastEnd = n - 32;
+  while (i < fastEnd && w <= n) {
+    if (items == kItemsPerGroup) {
+      output[control] = static_cast<uint8_t>(bits >> 8);
+      output[control + 1] = static_cast<uint8_t>(bits);
+      control = w;
+      w += 2;
+      items = 0;
+    }
+    ++items;
+    const uint8_t* here = input + i;
+    const uint64_t word = Load64(here);
+
+    // Eight equal bytes are needed before a run is worth measuring.
+    if (((word ^ (word >> 8)) & 0x00FFFFFFFFFFFFFFull) == 0) {
+      const int run = RunLength(here, std::min(kMaxRun, n - i));
+      if (run != 0) {
+        const int stored = run - kMinRun;
+        output[w] = 0;
+        output[w + 1] = static_cast<uint8_t>(stored >> 8);
+        output[w + 2] = static_cast<uint8_t>(stored);
+        output[w + 3] = here[0];
+        w += 4;
+        i += run;
+        bits = bits * 2 + 1;
+        continue;
+      }
+    }
+
+    const uint32_t key =
+        static_cast<uint32_t>(((word & 0xFF) << 8) ^ ((word >> 4) & 0xFF0) ^ ((word >> 16) & 0xFF));
+    const uint32_t hash = ((key * 40543u) >> 4) & (kCompressionHashSize - 1);
+    const int previous = table[hash];
+    table[hash] = static_cast<int16_t>(i);
+    if (i - previous <= kMaxOffset) {
+      const uint8_t* there = input + previous;
+      const uint64_t difference = word ^ Load64(there);
+      if ((difference & 0xFFFFFF) == 0) {
+        // The length without branches: a count of 8 means "all agree, look further".
+        uint16_t tail16;
+        uint16_t there16;
+        std::memcpy(&tail16, here + 16, 2);
+        std::memcpy(&there16, there + 16, 2);
+        const int first = std::countr_zero(difference) >> 3;
+        const int second = std::countr_zero(Load64(here + 8) ^ Load64(there + 8)) >> 3;
+        const int third = std::countr_zero(uint32_t{tail16} ^ there16 ^ 0x10000u) >> 3;
+        const int length = first + (first == 8 ? second + (second == 8 ? third : 0) : 0);
+        const uint32_t value = static_cast<uint32_t>(i - previous) << 4 | (length - kMinCopy);
+        output[w] = static_cast<uint8_t>(value >> 8);
+        output[w + 1] = static_cast<uint8_t>(value);
+        w += 2;
+        i += length;
+        bits = bits * 2 + 1;
+        continue;
+      }
+    }
+
+    output[w++] = static_cast<uint8_t>(word);
+    ++i;
+    bits *= 2;
+  }
+
+  // The last bytes, where lengths are cut short by the end of the input.
   while (i < n && w <= n) {
     if (items == kItemsPerGroup) {
       output[control] = static_cast<uint8_t>(bits >> 8);
@@ -148,12 +218,11 @@ uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* ta
       continue;
     }
 
-    // The lookup of FindMatch, inlined: this is the encoder's inner loop.
     if (left >= kMinCopy) {
       const uint32_t hash = HashOf(here);
       const int previous = table[hash];
       table[hash] = static_cast<int16_t>(i);
-      if (previous >= 0 && i - previous <= kMaxOffset) {
+      if (i - previous <= kMaxOffset) {
         const int length = CommonLength(here, input + previous, std::min(kMaxCopy, left));
         if (length >= kMinCopy) {
           const uint32_t value = static_cast<uint32_t>(i - previous) << 4 | (length - kMinCopy);
@@ -191,11 +260,72 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
   }
   if (length < 3) RaiseDamaged();
 
-  // `control` holds the unread control bits at its top (bits 15 down), `bits` how many remain.
-  uint32_t control = uint32_t{block[1]} << 8 | block[2];
+  // The unread control bits stand at the top of `control`; `bits` counts them.
+  uint32_t control = (uint32_t{block[1]} << 8 | block[2]) << 16;
   int bits = kItemsPerGroup;
   int r = 3;
   int out = 0;
+
+  // Each step below is a stretch of literals and the copy or run after it. It
+  // reads at most 2 + 16 + 4 block bytes and writes at most 16 + 24 output
+  // bytes before the checks of a run, so while that much room is left it
+  // needs no other bounds checks. Words are written past the end of what a
+  // step produces; later steps overwrite them.
+  while (length - r >= 22 && kCapacity - out >= 40) {
+    if (bits == 0) {
+      control = (uint32_t{block[r]} << 8 | block[r + 1]) << 16;
+      r += 2;
+      bits = kItemsPerGroup;
+    }
+    // The marker bit below the last unread one bounds the stretch to the group.
+    const int literals = std::countl_zero(control | (0x80000000u >> bits));
+    Store64(output + out, Load64(block + r));
+    Store64(output + out + 8, Load64(block + r + 8));
+    r += literals;
+    out += literals;
+    control <<= literals;
+    bits -= literals;
+    if (bits == 0) continue;
+
+    const uint32_t high = block[r];
+    const uint32_t low = block[r + 1];
+    const int offset = static_cast<int>(high << 4 | low >> 4);
+    if (offset != 0) {
+      const int count = static_cast<int>(low & 15) + kMinCopy;
+      if (offset > out) RaiseDamaged();
+      uint8_t* to = output + out;
+      const uint8_t* from = to - offset;
+      // Each piece reads only bytes that the pieces before it have written,
+      // so the piece may be as wide as the offset.
+      if (offset >= 8) {
+        Store64(to, Load64(from));
+        Store64(to + 8, Load64(from + 8));
+        Store64(to + 16, Load64(from + 16));
+      } else if (offset >= 4) {
+        for (int k = 0; k < count; k += 4) std::memcpy(to + k, from + k, 4);
+      } else if (offset == 1) {
+        const uint64_t lanes = from[0] * kByteLanes;
+        Store64(to, lanes);
+        Store64(to + 8, lanes);
+        Store64(to + 16, lanes);
+      } else {
+        for (int k = 0; k < count; k += 2) std::memcpy(to + k, from + k, 2);
+      }
+      out += count;
+      r += 2;
+    } else {
+      const int count = static_cast<int>((low << 8 | block[r + 2]) + kMinRun);
+      if (count > kCapacity - out) RaiseDamaged();
+      std::memset(output + out, block[r + 3], static_cast<size_t>(count));
+      out += count;
+      r += 4;
+    }
+    control <<= 1;
+    --bits;
+  }
+
+  // Near the end of the block or of the output, item by item with every check.
+  control >>= 16;
   while (r < length) {
     if (bits == 0) {
       // A control word is followed by at least one item, or the block is damaged.
@@ -206,20 +336,10 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
     }
 
     if ((control & 0x8000) == 0) {
-      // A stretch of literals, up to the next copy or run, the end of the group or of the block.
-      int count = control == 0 ? bits : std::countl_zero(control) - 16;
-      count = std::min({count, bits, length - r});
-      if (count > kCapacity - out) RaiseDamaged();
-      if (length - r >= 16 && kCapacity - out >= 16) {
-        Store64(output + out, Load64(block + r));
-        Store64(output + out + 8, Load64(block + r + 8));
-      } else {
-        std::memcpy(output + out, block + r, static_cast<size_t>(count));
-      }
-      r += count;
-      out += count;
-      control = (control << count) & 0xFFFF;
-      bits -= count;
+      if (out >= kCapacity) RaiseDamaged();
+      output[out++] = block[r++];
+      control = (control << 1) & 0xFFFF;
+      --bits;
       continue;
     }
 
@@ -239,14 +359,7 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
       if (offset > out || count > kCapacity - out) RaiseDamaged();
       uint8_t* to = output + out;
       const uint8_t* from = to - offset;
-      if (offset >= 8 && kCapacity - out >= 24) {
-        // Each word reads only bytes that the words before it have written.
-        Store64(to, Load64(from));
-        Store64(to + 8, Load64(from + 8));
-        Store64(to + 16, Load64(from + 16));
-      } else {
-        for (int k = 0; k < count; ++k) to[k] = from[k];
-      }
+      for (int k = 0; k < count; ++k) to[k] = from[k];
       out += count;
       r += 2;
     }

@@ -188,11 +188,12 @@ const char* mm_FlagText(bool flag) {
 }
 
 void mm_Encode(const cMailMessage& message, MemoryStream& payload, const BoundaryClock& clock) {
-  payload.Clear();
+  // Emptied, not released: a stream reused for every message keeps its buffer.
+  payload.SetSize(0);
   try {
     WritePayload(message, payload, mm_NewBoundary(clock));
   } catch (...) {
-    payload.Clear();
+    payload.SetSize(0);
     throw;
   }
 }

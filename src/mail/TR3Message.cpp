@@ -37,18 +37,24 @@ std::string ReadUpTo(platform::Stream& stream, int64_t count) {
 // Splits block 2 into its groups: after the separator line come the
 // attachment files, the leading lines and the trailing lines, each group
 // ended by the separator again; a fourth separator ends what is read.
-void ReadGroups(const StringList& lines, cTR3Message& message) {
-  const std::string& separator = lines[0];
+void ReadGroups(std::string_view block, cTR3Message& message) {
   std::array groups = {&message.AttachmentFiles, &message.LeadingLines, &message.TrailingLines};
+  std::string separator;
+  bool first = true;
   size_t group = 0;
-  for (int i = 1; i < lines.Count(); ++i) {
-    const std::string& line = lines[i];
-    if (line == separator) {
-      if (++group == groups.size()) return;
-      continue;
+  StringList::ForEachLine(block, [&](std::string_view line) {
+    if (first) {
+      separator = line;
+      first = false;
+    } else if (group == groups.size()) {
+      return;
+    } else if (line == separator) {
+      ++group;
+    } else {
+      groups[group]->Add(std::string(line));
     }
-    groups[group]->Add(line);
-  }
+  });
+  if (first) throw EStringListError(0);
 }
 
 }  // namespace
@@ -71,23 +77,28 @@ void tr3m_Decode(cTR3Message& message, platform::Stream& stream, bool lists) {
   if (stream.Read(number, 4) != 4) throw EStringListError(0);
   const int32_t length = platform::LoadInt32LE(number);
   const std::string block1 = ReadUpTo(stream, length);
-  StringList lines;
-  lines.SetText(block1);
-
-  int line = 0;
-  for (auto text : kTexts) message.*text = lines[line++];
-  for (auto flag : kFlags) message.*flag = lines[line++] == "1";
+  std::array<std::string_view, kTexts.size() + kFlags.size()> lines;
+  int count = 0;
+  StringList::ForEachLine(block1, [&](std::string_view text) {
+    if (static_cast<size_t>(count) < lines.size()) lines[static_cast<size_t>(count)] = text;
+    ++count;
+  });
+  const auto line = [&](size_t index) {
+    if (index >= static_cast<size_t>(count)) throw EStringListError(static_cast<int64_t>(index));
+    return lines[index];
+  };
+  size_t index = 0;
+  for (auto text : kTexts) message.*text = line(index++);
+  for (auto flag : kFlags) message.*flag = line(index++) == "1";
 
   // The item ended inside block 1 (the stream is then at its end) or inside
   // `Date`: what follows the lines it did deliver is missing, and guessing at
   // a date would hide the damage.
-  if (stream.Read(number, 8) != 8) throw EStringListError(lines.Count());
+  if (stream.Read(number, 8) != 8) throw EStringListError(count);
   message.Date = platform::LoadDoubleLE(number);
   if (!lists) return;
 
-  StringList block2;
-  block2.SetText(ReadUpTo(stream, INT64_MAX));
-  ReadGroups(block2, message);
+  ReadGroups(ReadUpTo(stream, INT64_MAX), message);
 }
 
 void tr3m_Dispose(cTR3Message& message) noexcept {

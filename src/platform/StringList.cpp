@@ -31,20 +31,7 @@ std::string StringList::Text() const {
 
 void StringList::SetText(std::string_view text) {
   lines_.clear();
-  const size_t end = std::min(text.find('\0'), text.size());
-  size_t start = 0;
-  while (start < end) {
-    size_t stop = start;
-    while (stop < end && text[stop] != '\r' && text[stop] != '\n') ++stop;
-    lines_.emplace_back(text.substr(start, stop - start));
-    if (stop < end && text[stop] == '\r') {
-      ++stop;
-      if (stop < end && text[stop] == '\n') ++stop;
-    } else if (stop < end) {
-      ++stop;  // a lone LF
-    }
-    start = stop;
-  }
+  ForEachLine(text, [this](std::string_view line) { lines_.emplace_back(line); });
 }
 
 void StringList::SaveToStream(Stream& stream) const {

@@ -6,6 +6,7 @@
 // line raises EStringListError, "List index out of bounds (%d)".
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ class StringList {
   // The length of `Text()`, without building it.
   size_t TextLength() const;
   void SetText(std::string_view text);
+  // Calls `take(line)` for every line of `text`, split as `SetText` splits
+  // it, without building the list; the views point into `text`.
+  template <class Take>
+  static void ForEachLine(std::string_view text, Take&& take);
 
   // Writes `Text()` from the stream's position.
   void SaveToStream(Stream& stream) const;
@@ -35,5 +40,23 @@ class StringList {
  private:
   std::vector<std::string> lines_;
 };
+
+template <class Take>
+void StringList::ForEachLine(std::string_view text, Take&& take) {
+  const size_t end = std::min(text.find('\0'), text.size());
+  size_t start = 0;
+  while (start < end) {
+    size_t stop = start;
+    while (stop < end && text[stop] != '\r' && text[stop] != '\n') ++stop;
+    take(text.substr(start, stop - start));
+    if (stop < end && text[stop] == '\r') {
+      ++stop;
+      if (stop < end && text[stop] == '\n') ++stop;
+    } else if (stop < end) {
+      ++stop;  // a lone LF
+    }
+    start = stop;
+  }
+}
 
 }  // namespace platform

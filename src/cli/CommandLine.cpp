@@ -78,8 +78,8 @@ int RunCommandLine(int argc, char** argv) {
     const platform::IniFile accounts(sourceFolder + "TR35_Accounts.ini");
     const std::vector<std::string> names = accounts.ReadSections();
     if (std::find(names.begin(), names.end(), options.account) == names.end()) {
-      std::fprintf(stderr, "Unknown account \"%s\"; the accounts are: %s\n", options.account.c_str(),
-                   JoinNames(names).c_str());
+      std::fprintf(stderr, "Unknown account \"%s\"; the accounts are: %s\n",
+                   options.account.c_str(), JoinNames(names).c_str());
       return kUsageError;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/FolderText.h"
+
 namespace cli {
 
 ConsoleUi::ConsoleUi(ConsoleOptions options, std::FILE* out, std::FILE* err)
@@ -28,7 +30,8 @@ void ConsoleUi::ShowMessageBox(const std::string& text, const std::string& /*cap
 void ConsoleUi::ShowMessage(const std::string& text) {
   ClearProgressLine();
   ++failures_;
-  std::fprintf(err_, "%s\n", text.c_str());
+  // Message boxes break lines with CR LF; a terminal wants LF alone.
+  std::fprintf(err_, "%s\n", platform::ReplaceAll(text, "\r\n", "\n").c_str());
 }
 
 void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string& destFolder) {
@@ -49,16 +52,19 @@ void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCo
 void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
   if (!options_.showProgress) return;
   constexpr int kBarWidth = 30;
-  const int filled = messageCount_ > 0 ? static_cast<int>(static_cast<long long>(position) *
-                                                          kBarWidth / messageCount_)
-                                       : 0;
+  const int filled =
+      messageCount_ > 0
+          ? static_cast<int>(static_cast<long long>(position) * kBarWidth / messageCount_)
+          : 0;
   std::fprintf(err_, "\r[%s%s] %s", std::string(static_cast<size_t>(filled), '#').c_str(),
                std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(), text.c_str());
   std::fflush(err_);
   progressLineShown_ = true;
 }
 
-void ConsoleUi::CloseProgress() { ClearProgressLine(); }
+void ConsoleUi::CloseProgress() {
+  ClearProgressLine();
+}
 
 void ConsoleUi::ClearProgressLine() {
   if (!progressLineShown_) return;
@@ -91,11 +97,14 @@ void ConsoleUi::MailboxFailed(const std::string& /*sourcePath*/, const std::stri
   ++mailboxesFailed_;
 }
 
-void ConsoleUi::AttachmentMissing(const std::string& path) { missingAttachments_.push_back(path); }
+void ConsoleUi::AttachmentMissing(const std::string& path) {
+  missingAttachments_.push_back(path);
+}
 
 void ConsoleUi::PrintSummary() const {
   if (options_.quiet) return;
-  if (!chosenAccount_.empty()) std::fprintf(out_, "Destination account: %s\n", chosenAccount_.c_str());
+  if (!chosenAccount_.empty())
+    std::fprintf(out_, "Destination account: %s\n", chosenAccount_.c_str());
   std::fprintf(out_, "Mailboxes converted: %d (%lld messages)\n", mailboxesConverted_,
                messagesConverted_);
   std::fprintf(out_, "Mailboxes failed: %d\n", mailboxesFailed_);

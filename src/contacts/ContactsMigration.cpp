@@ -31,7 +31,8 @@ void MigrateSignatures(const std::string& sourceFolder, const std::string& destF
   if (platform::FileExists(list)) platform::CopyFileReplacing(list, destFolder + "Signatures.ini");
   CopyFolderFiles(platform::RemoveTrailingSlash(signaturesDir), destFolder + "Signatures");
   platform::IniFile options(destFolder + "Options.ini");
-  options.WriteString("Signatures", "DefaultSig", optionsIni.ReadString("Signatures", "DefaultSig", ""));
+  options.WriteString("Signatures", "DefaultSig",
+                      optionsIni.ReadString("Signatures", "DefaultSig", ""));
 }
 
 }  // namespace contacts

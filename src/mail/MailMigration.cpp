@@ -1,6 +1,7 @@
 #include "mail/MailMigration.h"
 
 #include "mail/AccountSettings.h"
+#include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "platform/Files.h"
 
@@ -11,7 +12,8 @@ namespace {
 // Closes the progress window however the mail migration ends.
 class ProgressWindowScope {
  public:
-  ProgressWindowScope(MigrationUi& ui, const std::string& source, const std::string& dest) : ui_(ui) {
+  ProgressWindowScope(MigrationUi& ui, const std::string& source, const std::string& dest)
+      : ui_(ui) {
     ui_.ShowProgress(source, dest);
   }
   ~ProgressWindowScope() { ui_.CloseProgress(); }
@@ -24,8 +26,38 @@ class ProgressWindowScope {
 
 }  // namespace
 
+std::string FoldedExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string extension = name.substr(dot);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                       platform::StringList& mailboxSummary, MigrationUi& ui) {
+  // An empty mail location names no folder (listing it would list the current one).
+  if (sourceFolder.empty()) return;
+  for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
+    if (entry.name == "." || entry.name == "..") continue;
+    const std::string extension = FoldedExtension(entry.name);
+    if (entry.kind == platform::EntryKind::Folder) {
+      if (extension != ".fld" || entry.isLink) continue;
+      platform::CreateFolder(destFolder + entry.name);
+      ConvertMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
+                        destFolder + entry.name + platform::kPathDelimiter, mailboxSummary, ui);
+    } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
+      const std::string baseName = entry.name.substr(0, entry.name.size() - extension.size());
+      ConvertMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx", mailboxSummary, ui);
+    }
+  }
+}
+
 std::string ChooseDestinationAccount(const std::string& destFolder,
-                                     const std::vector<std::string>& accountNames, MigrationUi& ui) {
+                                     const std::vector<std::string>& accountNames,
+                                     MigrationUi& ui) {
   std::string result = destFolder + "Mail" + platform::kPathDelimiter;
   const int chosen = ui.ChooseDestinationAccount(accountNames);
   if (chosen >= 0 && chosen < static_cast<int>(accountNames.size())) {
@@ -42,7 +74,7 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
       ConvertAccounts(sourceFolder, destFolder, settings.convertSignatures);
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
-    (void)destMailFolder;  // the mailbox walk converts into this folder
+    ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui);
   }
   mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
 }

@@ -22,6 +22,17 @@ struct MailMigrationSettings {
 void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
                  const MailMigrationSettings& settings, MigrationUi& ui);
 
+// Converts every ".trm" mailbox of `sourceFolder` into `destFolder` (both
+// ending in the separator, the destination existing), and recursively those
+// of its ".fld" folders into folders of the same names. Links to folders are
+// not followed, so a link back to a parent cannot make the walk endless.
+void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                       platform::StringList& mailboxSummary, MigrationUi& ui);
+
+// The extension of a name, from its last dot on, with A-Z in small letters;
+// empty for a name without a dot.
+std::string FoldedExtension(const std::string& name);
+
 // Asks for the destination account and returns the destination mail folder:
 // destFolder + "Mail/", followed by the account and a separator when one is chosen.
 std::string ChooseDestinationAccount(const std::string& destFolder,

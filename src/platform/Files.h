@@ -19,8 +19,8 @@ enum class EntryKind { File, Folder, Other };
 
 struct FolderEntry {
   std::string name;
-  EntryKind kind;    // what the entry is, a link followed
-  bool isLink;       // the entry itself is a symbolic link
+  EntryKind kind;  // what the entry is, a link followed
+  bool isLink;     // the entry itself is a symbolic link
 };
 
 // Creates one folder (its parent must exist). False when it could not be

@@ -15,11 +15,13 @@ std::string RemoveTrailingSlash(std::string_view text) {
   return std::string(text);
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement) {
+std::string ReplaceAll(std::string_view text, std::string_view pattern,
+                       std::string_view replacement) {
   if (pattern.empty()) return std::string(text);
   std::string result;
   size_t start = 0;
-  for (size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, start)) {
+  for (size_t at = text.find(pattern); at != std::string_view::npos;
+       at = text.find(pattern, start)) {
     result.append(text.substr(start, at - start));
     result.append(replacement);
     start = at + pattern.size();

@@ -16,6 +16,7 @@ std::string RemoveTrailingSlash(std::string_view text);
 
 // Every occurrence of `pattern` replaced, left to right, exactly and with
 // case; text that a replacement brought in is not searched again.
-std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement);
+std::string ReplaceAll(std::string_view text, std::string_view pattern,
+                       std::string_view replacement);
 
 }  // namespace platform

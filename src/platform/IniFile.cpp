@@ -26,7 +26,8 @@ std::vector<Line> SplitLines(std::string_view contents) {
     }
     size_t textEnd = stop;
     if (textEnd > start && contents[textEnd - 1] == '\r') --textEnd;
-    lines.push_back({contents.substr(start, textEnd - start), contents.substr(textEnd, stop + 1 - textEnd)});
+    lines.push_back(
+        {contents.substr(start, textEnd - start), contents.substr(textEnd, stop + 1 - textEnd)});
     start = stop + 1;
   }
   return lines;

@@ -8,7 +8,9 @@
 
 namespace platform {
 
-MemoryStream::~MemoryStream() { std::free(data_); }
+MemoryStream::~MemoryStream() {
+  std::free(data_);
+}
 
 void MemoryStream::Clear() {
   std::free(data_);
@@ -57,9 +59,15 @@ int64_t MemoryStream::Write(const void* buffer, int64_t count) {
 
 int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   switch (origin) {
-    case SeekOrigin::Begin: position_ = offset; break;
-    case SeekOrigin::Current: position_ += offset; break;
-    case SeekOrigin::End: position_ = size_ + offset; break;
+    case SeekOrigin::Begin:
+      position_ = offset;
+      break;
+    case SeekOrigin::Current:
+      position_ += offset;
+      break;
+    case SeekOrigin::End:
+      position_ = size_ + offset;
+      break;
   }
   if (position_ < 0) position_ = 0;
   return position_;

@@ -16,7 +16,7 @@ enum class OpenMode {
   ReadOnly,        // existing file, reading only
   ReadWrite,       // existing file, reading and writing
   CreateTruncate,  // create or empty a file, reading and writing
-  CreateNew,       // create a new private file (mode 0600), failing when the name exists or is a link
+  CreateNew,  // create a new private file (mode 0600), failing when the name exists or is a link
 };
 
 enum class SeekOrigin { Begin, Current, End };

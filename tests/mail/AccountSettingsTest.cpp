@@ -81,8 +81,7 @@ TEST_F(AccountSettingsTest, ANameThatIsNoPlainFolderNameWritesNothingOutsideMail
       mail::ConvertAccounts(source_, dest_, false);
       FAIL() << "no error";
     } catch (const platform::EIniFileError& error) {
-      EXPECT_EQ(error.Message(),
-                "Unable to write to " + dest_ + "Mail/" + name + "/Settings.ini");
+      EXPECT_EQ(error.Message(), "Unable to write to " + dest_ + "Mail/" + name + "/Settings.ini");
     }
     // The account before it stays converted; nothing else was written anywhere.
     EXPECT_EQ(testing_support::ListTree(temp_.Path()),

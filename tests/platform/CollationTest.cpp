@@ -11,7 +11,9 @@ namespace {
 
 using platform::CompareKeys;
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
 
 struct Case {
   const char* a;
@@ -22,22 +24,19 @@ struct Case {
 
 TEST(Collation, OrdersKeysAsTheDatabaseExpects) {
   const Case cases[] = {
-      {"", "", 0, 0},
-      {"", "a", -1, -1},
-      {"abc", "abd", -1, -1},
-      {"abc", "ABC", 0, -1},        // case ties: small letter first
-      {"ABC", "abc", 0, 1},
-      {"Abc", "aBc", 0, 1},         // the first difference of case decides
-      {"ab", "AC", -1, -1},         // any other difference outweighs case
-      {"a", "AB", -1, -1},          // a prefix sorts first
-      {"_x", "ax", -1, -1},         // punctuation below letters, as folded
-      {"Zebra", "apple", 1, 1},     // folding puts capitals among small letters
-      {"10", "9", -1, -1},          // digits compare as text
-      {"\xC0", "\xE0", 0, 1},       // A grave with its small letter
-      {"\xD7", "\xF7", -1, -1},     // multiplication and division signs are no pair
-      {"\x8A", "\x9A", 0, 1},       // S caron
-      {"\x9F", "\xFF", 0, 1},       // Y diaeresis
-      {"\xFF", "z", 1, 1},          // bytes compare unsigned
+      {"", "", 0, 0},           {"", "a", -1, -1},
+      {"abc", "abd", -1, -1},   {"abc", "ABC", 0, -1},  // case ties: small letter first
+      {"ABC", "abc", 0, 1},     {"Abc", "aBc", 0, 1},   // the first difference of case decides
+      {"ab", "AC", -1, -1},                             // any other difference outweighs case
+      {"a", "AB", -1, -1},                              // a prefix sorts first
+      {"_x", "ax", -1, -1},                             // punctuation below letters, as folded
+      {"Zebra", "apple", 1, 1},                         // folding puts capitals among small letters
+      {"10", "9", -1, -1},                              // digits compare as text
+      {"\xC0", "\xE0", 0, 1},                           // A grave with its small letter
+      {"\xD7", "\xF7", -1, -1},  // multiplication and division signs are no pair
+      {"\x8A", "\x9A", 0, 1},    // S caron
+      {"\x9F", "\xFF", 0, 1},    // Y diaeresis
+      {"\xFF", "z", 1, 1},       // bytes compare unsigned
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

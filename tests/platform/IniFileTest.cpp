@@ -25,7 +25,7 @@ TEST(IniFile, ReadsSectionsInFileOrderAndValuesIgnoringCase) {
   EXPECT_EQ(ini.ReadString("ALPHA", "name", "?"), "padded");
   EXPECT_EQ(ini.ReadString("alpha", "Quoted", "?"), "  kept  ");
   EXPECT_EQ(ini.ReadString("zulu", "KEY", "?"), "zulu value");  // the first section wins
-  EXPECT_EQ(ini.ReadString("Mid", "Empty", "default"), "");    // present but empty
+  EXPECT_EQ(ini.ReadString("Mid", "Empty", "default"), "");     // present but empty
   EXPECT_EQ(ini.ReadString("Mid", "Missing", "default"), "default");
   EXPECT_EQ(ini.ReadString("Nowhere", "Key", "default"), "default");
 }
@@ -67,9 +67,10 @@ TEST(IniFile, WritesReplaceInPlaceAndLeaveEveryOtherLineAsItWas) {
   const std::string path = temp / "a.ini";
   WriteFile(path, "; keep me\n[User]\nname=old\nOther = x \n\n[POP3]\r\nAddr=a\r\n");
   IniFile ini(path);
-  ini.WriteString("user", "NAME", "new value");  // replaced in place, key spelling and line end kept
-  ini.WriteString("User", "Email", "e@x");        // added after the section's last line
-  ini.WriteString("SMTP", "Port", "25");          // new section at the end
+  ini.WriteString("user", "NAME",
+                  "new value");             // replaced in place, key spelling and line end kept
+  ini.WriteString("User", "Email", "e@x");  // added after the section's last line
+  ini.WriteString("SMTP", "Port", "25");    // new section at the end
   EXPECT_EQ(ReadFile(path),
             "; keep me\n[User]\nname=new value\nOther = x \nEmail=e@x\r\n\n[POP3]\r\nAddr=a\r\n"
             "[SMTP]\r\nPort=25\r\n");

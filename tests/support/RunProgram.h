@@ -12,9 +12,10 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs `program` with `arguments` (no shell involved), standard input from
-// `input`, and collects its exit status and both output streams.
+// Runs `program` with `arguments` (no shell involved) in the folder
+// `workingFolder` (empty: this process's), standard input from `input`, and
+// collects its exit status and both output streams.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& input = "");
+                         const std::string& input = "", const std::string& workingFolder = "");
 
 }  // namespace testing_support

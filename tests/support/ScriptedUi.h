@@ -12,7 +12,7 @@ namespace testing_support {
 class ScriptedUi : public mail::MigrationUi {
  public:
   // Answers.
-  int accountChoice = 0;         // index returned by ChooseDestinationAccount
+  int accountChoice = 0;  // index returned by ChooseDestinationAccount
   bool givePassword = false;
   std::string password;
 

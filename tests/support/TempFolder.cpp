@@ -37,7 +37,9 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-void MakeFolders(const std::string& path) { fs::create_directories(path); }
+void MakeFolders(const std::string& path) {
+  fs::create_directories(path);
+}
 
 void CopyTree(const std::string& from, const std::string& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

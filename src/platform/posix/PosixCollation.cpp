@@ -26,7 +26,9 @@ constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
 }  // namespace
 
-unsigned char FoldCase(unsigned char c) noexcept { return kFold[c]; }
+unsigned char FoldCase(unsigned char c) noexcept {
+  return kFold[c];
+}
 
 int CompareKeys(std::string_view a, std::string_view b, bool caseSensitive) noexcept {
   const auto* pa = reinterpret_cast<const unsigned char*>(a.data());

@@ -12,7 +12,9 @@
 
 namespace platform {
 
-bool CreateFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool CreateFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
@@ -29,8 +31,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
     const bool isLink = ::lstat(full.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     EntryKind kind = EntryKind::Other;
     if (::stat(full.c_str(), &target) == 0) {
-      if (S_ISDIR(target.st_mode)) kind = EntryKind::Folder;
-      else if (S_ISREG(target.st_mode)) kind = EntryKind::File;
+      if (S_ISDIR(target.st_mode))
+        kind = EntryKind::Folder;
+      else if (S_ISREG(target.st_mode))
+        kind = EntryKind::File;
     }
     entries.push_back({name, kind, isLink});
   }
@@ -94,7 +98,9 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
          }) == 0;
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
 
 bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;

@@ -15,7 +15,9 @@ namespace platform {
 
 namespace {
 
-int Fd(intptr_t handle) { return static_cast<int>(handle); }
+int Fd(intptr_t handle) {
+  return static_cast<int>(handle);
+}
 
 int64_t faultAt = 0;
 int faultError = 0;
@@ -39,11 +41,17 @@ void InjectWriteFault(int64_t nth, int error) {
   faultFired = false;
 }
 
-int64_t WritesSinceInjection() { return writesSeen; }
+int64_t WritesSinceInjection() {
+  return writesSeen;
+}
 
-bool InjectedFaultFired() { return faultFired; }
+bool InjectedFaultFired() {
+  return faultFired;
+}
 
-OsFile::~OsFile() { Close(); }
+OsFile::~OsFile() {
+  Close();
+}
 
 OsFile::OsFile(OsFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
@@ -60,9 +68,15 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
   int flags = O_CLOEXEC;
   mode_t permissions = 0666;
   switch (mode) {
-    case OpenMode::ReadOnly: flags |= O_RDONLY; break;
-    case OpenMode::ReadWrite: flags |= O_RDWR; break;
-    case OpenMode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::ReadOnly:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::CreateTruncate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
     case OpenMode::CreateNew:
       flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
       permissions = 0600;
@@ -120,9 +134,9 @@ int64_t OsFile::Write(const void* buffer, size_t count) {
 }
 
 int64_t OsFile::Seek(int64_t offset, SeekOrigin origin) {
-  const int whence = origin == SeekOrigin::Begin ? SEEK_SET
+  const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
                      : origin == SeekOrigin::Current ? SEEK_CUR
-                                                      : SEEK_END;
+                                                     : SEEK_END;
   const off_t at = ::lseek(Fd(handle_), static_cast<off_t>(offset), whence);
   return at < 0 ? -errno : static_cast<int64_t>(at);
 }

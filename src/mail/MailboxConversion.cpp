@@ -1,0 +1,132 @@
+#include "mail/MailboxConversion.h"
+
+#include <exception>
+#include <new>
+
+#include "mail/MailMessage.h"
+#include "mail/MapMessage.h"
+#include "mail/MigrationUi.h"
+#include "mail/TR3Message.h"
+#include "platform/FolderText.h"
+#include "platform/MemoryStream.h"
+#include "platform/StringList.h"
+#include "qdb/QDB.h"
+
+namespace mail {
+
+namespace {
+
+// Closes a database however the conversion ends. A read-only source is not
+// written; the destination is written back with what it holds, so after a
+// failure it keeps the messages converted before it as a sound file.
+class OpenDatabase {
+ public:
+  explicit OpenDatabase(qdb::TQDB& database) : database_(database) {}
+  ~OpenDatabase() {
+    try {
+      database_.SetFileName("");
+    } catch (...) {
+      // Reported by Close() on the normal path; on the error path the first error is the one shown.
+    }
+  }
+  void Close() { database_.SetFileName(""); }
+  OpenDatabase(const OpenDatabase&) = delete;
+  OpenDatabase& operator=(const OpenDatabase&) = delete;
+
+ private:
+  qdb::TQDB& database_;
+};
+
+// Releases the lists of both records however the message ends.
+class MessageRecords {
+ public:
+  MessageRecords() {
+    tr3m_Reset(source);
+    mm_Reset(target);
+  }
+  ~MessageRecords() {
+    tr3m_Dispose(source);
+    mm_Dispose(target);
+  }
+  void Dispose() noexcept {
+    tr3m_Dispose(source);
+    mm_Dispose(target);
+  }
+  MessageRecords(const MessageRecords&) = delete;
+  MessageRecords& operator=(const MessageRecords&) = delete;
+
+  cTR3Message source;
+  cMailMessage target;
+};
+
+void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
+                     platform::StringList& mailboxSummary, MigrationUi& ui) {
+  qdb::TQDB source;
+  source.SetReadOnly(true);
+  source.OnDemandPassword = [&ui](qdb::TQDB& sender, qdb::TPassword& password) {
+    std::string answer;
+    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
+    qdb::WipePassword(answer);
+  };
+  source.SetFileName(sourcePath);
+  OpenDatabase sourceOpen(source);
+
+  qdb::TQDB dest;
+  dest.SetFileName(destPath);
+  OpenDatabase destOpen(dest);
+
+  const int32_t count = source.Count();
+  ui.SetProgressMailbox(sourcePath, count);
+  int unread = 0;
+  MessageRecords records;
+  const MissingAttachmentHandler reportMissing = [&ui](const std::string& path) {
+    ui.AttachmentMissing(path);
+  };
+  platform::MemoryStream item;
+  platform::MemoryStream payload;
+  const std::string ofCount = " of " + std::to_string(count) + " messages";
+  for (int32_t i = 0; i < count; ++i) {
+    ui.SetProgressMessage(i, std::to_string(i + 1) + ofCount);
+    item.SetSize(0);  // emptied, not released: one buffer serves every message
+    source.SetItemIndex(i);
+    source.GetItem(item);
+    tr3m_Decode(records.source, item, true);
+    MapMessage(records.source, records.target, reportMissing);
+    if (!records.source.Flag2) ++unread;
+    mm_Encode(records.target, payload);
+    dest.AddItem(payload, std::to_string(dest.Count()));
+    records.Dispose();
+  }
+
+  sourceOpen.Close();
+  destOpen.Close();
+  mailboxSummary.Add(destPath);
+  mailboxSummary.Add(std::to_string(unread));
+  mailboxSummary.Add(std::to_string(count));
+  ui.MailboxConverted(destPath, count);
+}
+
+}  // namespace
+
+std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,
+                             const std::string& destPath) {
+  return "'" + platform::ReplaceAll(message, "'", "''") + "' has occured in ConvertMailbox ()\r\n" +
+         "Src: " + sourcePath + "\r\nDst: " + destPath;
+}
+
+void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
+                    platform::StringList& mailboxSummary, MigrationUi& ui) {
+  std::string message;
+  try {
+    ConvertMessages(sourcePath, destPath, mailboxSummary, ui);
+    return;
+  } catch (const std::bad_alloc&) {
+    message = "Out of memory";
+  } catch (const std::exception& error) {
+    message = error.what();
+  }
+  ui.MailboxFailed(sourcePath, message);
+  ui.ShowMessage(MailboxErrorText(message, sourcePath, destPath));
+}
+
+}  // namespace mail

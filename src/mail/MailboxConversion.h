@@ -1,0 +1,27 @@
+// The conversion of one 3.5 mailbox file (".trm") into one 3.6 mailbox file
+// (".kmx"), message by message, with its progress shown through the run's
+// user interface and three summary lines for "Mailboxes.txt".
+#pragma once
+
+#include <string>
+
+namespace platform {
+class StringList;
+}
+
+namespace mail {
+
+class MigrationUi;
+
+// Converts `sourcePath` into `destPath`. Never passes an error on: a failure
+// is reported through `ui` with the source and destination named, the
+// destination keeps the messages converted before it, and no summary lines
+// are added for the mailbox.
+void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
+                    platform::StringList& mailboxSummary, MigrationUi& ui);
+
+// The text of the message box for a mailbox that failed.
+std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,
+                             const std::string& destPath);
+
+}  // namespace mail

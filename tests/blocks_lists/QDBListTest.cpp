@@ -115,6 +115,14 @@ TEST(TQDBList, SetCapacityBelowTheEntriesIsRefusedAndChangesNothing) {
   list.SetCapacity(63);
   EXPECT_EQ(list.Capacity(), 64);
   ExpectSameAs(list, model);
+  // Lowering the capacity while the entries still fit repacks them into smaller pages.
+  while (list.Count() > 10) {
+    list.Delete(3);
+    model.erase(model.begin() + 3);
+  }
+  list.SetCapacity(10);
+  EXPECT_EQ(list.Capacity(), 16);
+  ExpectSameAs(list, model);
 }
 
 TEST(TQDBList, PositionsOutsideTheListAreRefused) {

@@ -4,10 +4,10 @@
 // Capacity grows in steps of four (4, 16, 64, ... 67,108,864); the page size
 // is the square root of the capacity, and every page before the last is full.
 // Each page is a ring with its own start slot, so an insertion or deletion
-// moves at most half a page plus one value across each later page boundary.
-// The list stores values only and never owns what they point to. Not
-// thread-safe; positions are the caller's to validate in the hot paths, the
-// checked accessors raise EQDBListError.
+// moves at most half a page within its own page and then one value across
+// each later page boundary. The list stores values only and never owns what
+// they point to. Not thread-safe. Every operation that takes a position checks
+// it (EQDBListError) except `At`, for callers that have checked it already.
 #pragma once
 
 #include <cstdint>

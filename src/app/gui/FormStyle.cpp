@@ -10,6 +10,9 @@ QFont FormFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setFamily(font.defaultFamily());
   font.setPointSize(8);
+  // The layouts were drawn for a narrow bitmap font; common sans-serif
+  // faces run wider, drawn at four fifths of their width the texts fit.
+  font.setStretch(80);
   return font;
 }
 

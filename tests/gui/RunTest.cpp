@@ -1,0 +1,342 @@
+// Migration runs started from the main window, and the windows' side of a
+// run: message boxes, the progress window, the account prompt and the
+// password dialog. Every modal dialog is answered by a script.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/gui/GuiMigrationUi.h"
+#include "app/gui/TfrmDestAccountPrompt.h"
+#include "app/gui/TfrmMailConvProgress.h"
+#include "app/gui/TfrmMain.h"
+#include "controls/DialogScript.h"
+#include "controls/TComboBoxEx.h"
+#include "controls/TEdit97.h"
+#include "controls/TfraFolderPathEdit.h"
+#include "gui/GuiTestSupport.h"
+
+using app::GuiMigrationUi;
+using app::TfrmDestAccountPrompt;
+using app::TfrmMailConvProgress;
+using app::TfrmMain;
+using controls::DialogScript;
+
+namespace {
+
+// The visible progress window, if any.
+TfrmMailConvProgress* VisibleProgressWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* progress = qobject_cast<TfrmMailConvProgress*>(window)) {
+      if (progress->isVisible()) return progress;
+    }
+  }
+  return nullptr;
+}
+
+bool IsFolder(const QString& path) {
+  return QFileInfo(path).isDir();
+}
+
+}  // namespace
+
+class RunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { gui_test::UseProgramLook(); }
+
+  void convertWithNoBoxTickedStillBuildsTheDestination() {
+    QTemporaryDir temp;
+    const QString source = temp.path() + QStringLiteral("/Old35");
+    const QString dest = temp.path() + QStringLiteral("/New36");
+    QVERIFY(QDir().mkpath(source));
+    TfrmMain window;
+    window.fraSource->edtSaveTo->setText(source);
+    window.fraDest->edtSaveTo->setText(dest + QLatin1Char('/'));
+    for (QCheckBox* box :
+         {window.chkConvertMail, window.chkConvertAddressBook, window.chkConvertSignatures}) {
+      box->setChecked(false);
+    }
+    QVERIFY(gui_test::ShowAndWait(window, true));
+    QSignalSpy destChanges(window.fraDest->edtSaveTo, &QLineEdit::textChanged);
+    DialogScript script;
+
+    QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+
+    // The texts end with the separator, written back only where missing.
+    QCOMPARE(window.fraSource->edtSaveTo->text(), source + QLatin1Char('/'));
+    QCOMPARE(destChanges.count(), 0);
+    QVERIFY(window.btnConvert->isEnabled());
+    for (const char* folder : {"", "Mail", "Contacts", "Signatures", "Temp"}) {
+      QVERIFY2(IsFolder(dest + QLatin1Char('/') + QString::fromLatin1(folder)), folder);
+    }
+    QCOMPARE(script.History().size(), size_t{1});
+    const DialogScript::Shown& done = script.History().front();
+    QCOMPARE(done.kind, QStringLiteral("message"));
+    QCOMPARE(done.caption, QStringLiteral("Done"));
+    QCOMPARE(done.text, QStringLiteral("Migration completed!"));
+    QCOMPARE(done.icon, QMessageBox::Information);
+    QVERIFY(window.isEnabled());
+    QCOMPARE(window.LastRun().ConvertMail, false);
+    QCOMPARE(window.LastRun().SourceMailDir, (source + QStringLiteral("/Mail/")).toStdString());
+    QVERIFY(window.LastRun().OptionsIni == nullptr);
+
+    // A second run into the same destination goes through without a word.
+    QTest::keyClick(&window, Qt::Key_Return);
+    QCOMPARE(script.Messages().size(), size_t{2});
+    QCOMPARE(script.Messages().back().text, QStringLiteral("Migration completed!"));
+  }
+
+  // With mail ticked the progress window comes up and the prompt asks for
+  // the account while the main window takes no input.
+  void convertAsksForTheDestinationAccount() {
+    QTemporaryDir temp;
+    const std::string source = temp.path().toStdString() + "/Old35/";
+    const std::string dest = temp.path().toStdString() + "/New36/";
+    QVERIFY(QDir().mkpath(QString::fromStdString(source)));
+    gui_test::WriteFile(source + "TR35_Accounts.ini",
+                        "[Home]\r\nEmail=me@home.example\r\n[Work]\r\nEmail=me@work.example\r\n");
+    TfrmMain window;
+    window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
+    window.fraDest->edtSaveTo->setText(QString::fromStdString(dest));
+    window.chkConvertAddressBook->setChecked(false);
+    window.chkConvertSignatures->setChecked(false);
+    QVERIFY(gui_test::ShowAndWait(window, true));
+    DialogScript script;
+    bool prompted = false;
+    script.Then([&](QDialog& dialog) {
+      prompted = true;
+      auto* prompt = qobject_cast<TfrmDestAccountPrompt*>(&dialog);
+      QVERIFY(prompt != nullptr);
+      QVERIFY(!window.isEnabled());
+      TfrmMailConvProgress* progress = VisibleProgressWindow();
+      QVERIFY(progress != nullptr);
+      QCOMPARE(progress->lblSourceFolder->text(), QString::fromStdString(source));
+      QCOMPARE(progress->lblDestFolder->text(), QString::fromStdString(dest));
+      QCOMPARE(progress->lblMailbox->text(), QStringLiteral("Processing mailbox ??"));
+      QCOMPARE(progress->lblProgress->text(), QStringLiteral("(?? out of ?? messages)"));
+      gui_test::SaveScreenshot(*progress, QStringLiteral("progress-window-at-start"));
+
+      QCOMPARE(prompt->cboAccounts->count(), 2);
+      QCOMPARE(prompt->cboAccounts->itemText(0), QStringLiteral("Home"));
+      QCOMPARE(prompt->cboAccounts->itemText(1), QStringLiteral("Work"));
+      QCOMPARE(prompt->cboAccounts->ImgIndexes(), QStringList({"1", "1"}));
+      QCOMPARE(prompt->cboAccounts->currentIndex(), 0);
+      prompt->show();
+      QVERIFY(QTest::qWaitForWindowExposed(prompt));
+      gui_test::SaveScreenshot(*prompt, QStringLiteral("account-prompt"));
+      QTest::mouseClick(prompt->btnProceed, Qt::LeftButton);
+    });
+
+    QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+
+    QVERIFY(prompted);
+    QCOMPARE(script.Unanswered(), 0);
+    QVERIFY(VisibleProgressWindow() == nullptr);
+    QVERIFY(window.isEnabled());
+    QVERIFY(QFileInfo::exists(QString::fromStdString(dest + "Mail/Home/Settings.ini")));
+    QVERIFY(QFileInfo::exists(QString::fromStdString(dest + "Mail/Work/Settings.ini")));
+    QCOMPARE(script.Messages().size(), size_t{1});
+    QCOMPARE(script.Messages().front().text, QStringLiteral("Migration completed!"));
+  }
+
+  // An error that ends the run: shown in a box, no completion message, the
+  // main window usable again and the progress window gone.
+  void anErrorEndingTheRunIsShownAndTheWindowComesBack() {
+    QTemporaryDir temp;
+    const std::string source = temp.path().toStdString() + "/Old35/";
+    QVERIFY(QDir().mkpath(QString::fromStdString(source)));
+    gui_test::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
+    // The destination lies below a plain file, so nothing can be written there.
+    gui_test::WriteFile(temp.path().toStdString() + "/blocker", "");
+    TfrmMain window;
+    window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
+    window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/blocker/New36"));
+    QVERIFY(gui_test::ShowAndWait(window, true));
+    DialogScript script;
+
+    QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+
+    QVERIFY(window.isEnabled());
+    QVERIFY(VisibleProgressWindow() == nullptr);
+    QCOMPARE(script.Messages().size(), size_t{1});
+    const DialogScript::Shown error = script.Messages().front();
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.caption, GuiMigrationUi::ProgramTitle());
+    QVERIFY2(error.text.startsWith(QStringLiteral("Unable to write to ")), qPrintable(error.text));
+    QVERIFY(window.LastRun().OptionsIni == nullptr);
+
+    // The window goes on working: the next run can be started.
+    window.chkConvertMail->setChecked(false);
+    window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/New36"));
+    QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+    QCOMPARE(script.Messages().back().text, QStringLiteral("Migration completed!"));
+  }
+
+  void promptKeepsTheRowSelectedWhenClosed_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Proceed") << QStringLiteral("proceed") << int(QDialog::Accepted);
+    QTest::newRow("Enter") << QStringLiteral("enter") << int(QDialog::Accepted);
+    QTest::newRow("close box") << QStringLiteral("close") << int(QDialog::Rejected);
+  }
+
+  void promptKeepsTheRowSelectedWhenClosed() {
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    QWidget mainWindow;
+    GuiMigrationUi ui(mainWindow);
+    DialogScript script;
+    int closedWith = -1;
+    script.Then([&](QDialog& dialog) {
+      auto& prompt = static_cast<TfrmDestAccountPrompt&>(dialog);
+      prompt.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+      prompt.cboAccounts->setCurrentIndex(2);
+      // Esc does nothing: there is no cancel button.
+      QTest::keyClick(&prompt, Qt::Key_Escape);
+      QVERIFY(prompt.isVisible());
+      if (how == QLatin1String("proceed")) {
+        QTest::mouseClick(prompt.btnProceed, Qt::LeftButton);
+      } else if (how == QLatin1String("enter")) {
+        QTest::keyClick(prompt.cboAccounts, Qt::Key_Return);
+      } else {
+        prompt.close();
+      }
+      QVERIFY(!prompt.isVisible());
+      closedWith = prompt.result();
+    });
+    QCOMPARE(ui.ChooseDestinationAccount({"Home", "Work", "Club"}), 2);
+    QCOMPARE(closedWith, result);
+  }
+
+  void promptWithoutAccountsChoosesNone() {
+    QWidget mainWindow;
+    GuiMigrationUi ui(mainWindow);
+    DialogScript script;
+    script.Then([](QDialog& dialog) { dialog.accept(); });
+    QCOMPARE(ui.ChooseDestinationAccount({}), -1);
+  }
+
+  void progressWindowShowsTheMailboxAndTheCount() {
+    QWidget mainWindow;
+    GuiMigrationUi ui(mainWindow);
+    ui.ShowProgress("/home/me/TR35/", "/home/me/TR36/");
+    TfrmMailConvProgress* progress = ui.frmMailConvProgress();
+    QVERIFY(progress != nullptr);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Mail conversion progress"));
+    QCOMPARE(progress->size(), QSize(459, 138));
+    QCOMPARE(progress->lblSourceFolder->text(), QStringLiteral("/home/me/TR35/"));
+    QCOMPARE(progress->lblDestFolder->pos(), QPoint(80, 28));
+    QCOMPARE(progress->pb->geometry(), QRect(9, 76, 424, 16));
+    QCOMPARE(progress->pb->value(), 0);
+
+    ui.SetProgressMailbox("/home/me/TR35/Mail/Inbox.trm", 120);
+    ui.SetProgressMessage(2, "3 of 120 messages");
+    QCOMPARE(progress->lblMailbox->text(), QStringLiteral("/home/me/TR35/Mail/Inbox.trm"));
+    QCOMPARE(progress->lblMailbox->size(), progress->lblMailbox->sizeHint());
+    QCOMPARE(progress->lblProgress->text(), QStringLiteral("3 of 120 messages"));
+    QCOMPARE(progress->lblProgress->size(), progress->lblProgress->sizeHint());
+    QCOMPARE(progress->pb->maximum(), 120);
+    QCOMPARE(progress->pb->value(), 2);
+    gui_test::SaveScreenshot(*progress, QStringLiteral("progress-window"));
+
+    // An empty mailbox shows an empty bar, not a busy one.
+    ui.SetProgressMailbox("/home/me/TR35/Mail/Empty.trm", 0);
+    QCOMPARE(progress->pb->value(), 0);
+    QVERIFY(progress->pb->maximum() > progress->pb->minimum());
+
+    // A long path runs past the panel, which clips it.
+    const std::string longPath = "/home/me/" + std::string(120, 'x') + "/";
+    ui.SetProgressMailbox(longPath + "Inbox.trm", 1);
+    QVERIFY(progress->lblMailbox->geometry().right() > progress->Panel1->width());
+    QCOMPARE(progress->lblMailbox->parentWidget(), progress->Panel1);
+    gui_test::SaveScreenshot(*progress, QStringLiteral("progress-window-long-path"));
+
+    QPointer<TfrmMailConvProgress> guard(progress);
+    ui.CloseProgress();
+    QVERIFY(guard.isNull());
+    QCOMPARE(ui.frmMailConvProgress(), nullptr);
+  }
+
+  void passwordDialogHidesWhatIsTyped_data() {
+    QTest::addColumn<bool>("give");
+    QTest::newRow("given") << true;
+    QTest::newRow("cancelled") << false;
+  }
+
+  void passwordDialogHidesWhatIsTyped() {
+    QFETCH(bool, give);
+    QWidget mainWindow;
+    GuiMigrationUi ui(mainWindow);
+    DialogScript script;
+    script.Then([&](QDialog& dialog) {
+      auto* input = qobject_cast<QInputDialog*>(&dialog);
+      QVERIFY(input != nullptr);
+      QCOMPARE(input->textEchoMode(), QLineEdit::Password);
+      QVERIFY(input->labelText().contains(QStringLiteral("Inbox.trm")));
+      input->show();
+      QVERIFY(QTest::qWaitForWindowExposed(input));
+      QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("s3cret"));
+      gui_test::SaveScreenshot(*input, QStringLiteral("password-dialog"));
+      if (give) {
+        input->accept();
+      } else {
+        input->reject();
+      }
+    });
+    std::string password = "unchanged";
+    QCOMPARE(ui.RequestPassword("/home/me/TR35/Mail/Inbox.trm", password), give);
+    QCOMPARE(password, give ? std::string("s3cret") : std::string("unchanged"));
+  }
+
+  void messagesCarryTheirCaptionsAndIcons() {
+    QWidget mainWindow;
+    GuiMigrationUi ui(mainWindow);
+    DialogScript script;
+    ui.ShowMessage("'Stream read error' has occured in ConvertMailbox ()");
+    ui.ShowMessageBox("Careful", "Warning", mail::MessageIcon::Warning);
+    const auto shown = script.Messages();
+    QCOMPARE(shown.size(), size_t{2});
+    QCOMPARE(shown[0].caption, GuiMigrationUi::ProgramTitle());
+    QCOMPARE(shown[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(shown[0].text, QStringLiteral("'Stream read error' has occured in ConvertMailbox ()"));
+    QCOMPARE(shown[1].caption, QStringLiteral("Warning"));
+    QCOMPARE(shown[1].icon, QMessageBox::Warning);
+  }
+
+  // Without a script the box runs its own modal loop and the call returns
+  // once the user dismisses it.
+  void realMessageBoxWaitsForTheUser() {
+    QWidget mainWindow;
+    QVERIFY(gui_test::ShowAndWait(mainWindow));
+    GuiMigrationUi ui(mainWindow);
+    QString seen;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      seen = box->text();
+      gui_test::SaveScreenshot(*box, QStringLiteral("message-box-done"));
+      box->button(QMessageBox::Ok)->click();
+    });
+    timer.start();
+    ui.ShowMessageBox("Migration completed!", "Done", mail::MessageIcon::Information);
+    timer.stop();
+    QCOMPARE(seen, QStringLiteral("Migration completed!"));
+  }
+};
+
+QTEST_MAIN(RunTest)
+#include "RunTest.moc"

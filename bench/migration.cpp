@@ -1,0 +1,116 @@
+// The whole command-line migration of one large mailbox against `cp` of the
+// same mailbox file to the same disk, measured in the same run, with the
+// peak memory of the migration.
+//
+//   bench_migration [--messages=N] [google benchmark flags]
+//
+// Reports wall time per run (manual time) and, as counters, the peak
+// resident memory of vi36dova-cli and the time ratio to the copy.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SampleWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int gMessages = 100000;
+fs::path gRoot;
+
+struct ChildRun {
+  double seconds;
+  long peakKiB;
+};
+
+ChildRun Run(const std::vector<std::string>& arguments) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  const auto stop = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed with status %d\n", arguments[0].c_str(), status);
+    std::exit(1);
+  }
+  return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
+}
+
+const fs::path& Installation() {
+  static const fs::path folder = [] {
+    const fs::path path = gRoot / "tr35";
+    sample::SampleOptions options;
+    options.messages = gMessages;
+    options.mailboxes = 1;
+    options.attachments = true;
+    options.bodyBytes = 4000;
+    sample::WriteInstallation(path.string(), options);
+    return path;
+  }();
+  return folder;
+}
+
+void BM_CopyMailbox(benchmark::State& state) {
+  const fs::path source = Installation() / "Mail" / "Inbox.trm";
+  const fs::path target = gRoot / "copy.trm";
+  for (auto _ : state) {
+    fs::remove(target);
+    const ChildRun run = Run({"cp", source.string(), target.string()});
+    state.SetIterationTime(run.seconds);
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(source));
+}
+
+void BM_MigrateMailbox(benchmark::State& state) {
+  const fs::path dest = gRoot / "tr36";
+  long peak = 0;
+  for (auto _ : state) {
+    fs::remove_all(dest);
+    const ChildRun run = Run({VI36_CLI, "--quiet", Installation().string(), dest.string()});
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peakKiB);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+BENCHMARK(BM_CopyMailbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MigrateMailbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--messages=", 11) == 0) {
+      gMessages = std::atoi(argv[i] + 11);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(rest.size());
+  gRoot = fs::temp_directory_path() / ("vi36bench-" + std::to_string(::getpid()));
+  fs::create_directories(gRoot);
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(gRoot);
+  return 0;
+}

@@ -47,6 +47,11 @@ bool RenameFile(const std::string& from, const std::string& to);
 // over the old one. 0, or a negated operating-system error number.
 int WriteFileAtomically(const std::string& path, std::string_view contents);
 
+// Gives `path` the permissions of `reference` when that exists, else those
+// of a new file made under the process's umask. Replacement files are created
+// private and get their final permissions this way before they are put in place.
+int GivePermissionsOf(const std::string& path, const std::string& reference);
+
 // Reads a whole small file. False when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& contents);
 

@@ -241,6 +241,8 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   error = packed.Sync();
   if (error != 0) RaiseOsFileError(error, fileName);
   packed.Close();
+  // The new file was created private; it takes over the old file's permissions.
+  platform::GivePermissionsOf(packedName, fileName);
   if (!platform::RenameFile(packedName, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
   remover.Release();
   platform::SyncFolder(folder);

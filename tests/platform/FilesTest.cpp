@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,31 @@ TEST(Files, PathPartsSplitAtTheLastSeparator) {
   EXPECT_EQ(platform::ExtractFileName("/a/b/c.trm"), "c.trm");
   EXPECT_EQ(platform::ExtractFilePath("c.trm"), "");
   EXPECT_EQ(platform::ExtractFileName("c.trm"), "c.trm");
+}
+
+}  // namespace
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(Files, ReplacedFilesKeepTheirPermissionsAndNewOnesFollowTheUmask) {
+  TempFolder temp;
+  const mode_t oldMask = ::umask(022);
+  EXPECT_EQ(platform::WriteFileAtomically(temp / "new.ini", "x"), 0);
+  EXPECT_EQ(ModeOf(temp / "new.ini"), 0644u);
+  WriteFile(temp / "kept.ini", "old");
+  ::chmod((temp / "kept.ini").c_str(), 0640);
+  EXPECT_EQ(platform::WriteFileAtomically(temp / "kept.ini", "new"), 0);
+  EXPECT_EQ(ModeOf(temp / "kept.ini"), 0640u);
+  WriteFile(temp / "from", "copied");
+  EXPECT_TRUE(platform::CopyFileReplacing(temp / "from", temp / "copy"));
+  EXPECT_EQ(ModeOf(temp / "copy"), 0644u);
+  ::umask(oldMask);
 }
 
 }  // namespace

@@ -76,14 +76,23 @@ void WriteAttachmentFiles(const std::string& folder, MessageText& text) {
 
 void WriteMailbox(const std::string& path, const std::vector<mail::cTR3Message>& messages,
                   bool compress, const std::string& password) {
+  WriteMailbox(
+      path, static_cast<int>(messages.size()),
+      [&](int i) { return messages[static_cast<size_t>(i)]; },
+      compress, password);
+}
+
+void WriteMailbox(const std::string& path, int count,
+                  const std::function<mail::cTR3Message(int)>& make, bool compress,
+                  const std::string& password) {
   platform::DeleteFile(path);
   {
     qdb::TQDB database;
     database.SetCompression(compress);
     database.SetFileName(path);
     platform::MemoryStream item;
-    for (size_t i = 0; i < messages.size(); ++i) {
-      const std::string payload = payloads::WriteTR35Payload(messages[i]);
+    for (int i = 0; i < count; ++i) {
+      const std::string payload = payloads::WriteTR35Payload(make(i));
       item.Clear();
       item.WriteBuffer(payload.data(), static_cast<int64_t>(payload.size()));
       database.AddItem(item, std::to_string(i));
@@ -146,7 +155,7 @@ void WriteInstallation(const std::string& folder, const SampleOptions& options) 
       path = mail + "Archive.fld" + kSep + "Box" + std::to_string(box) + ".trm";
     else
       path = mail + "Archive.fld" + kSep + "Old.fld" + kSep + "Box" + std::to_string(box) + ".trm";
-    WriteMailbox(path, messages, options.compress, options.password);
+    WriteMailbox(path, count, make, options.compress, options.password);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,11 @@ void WriteShowcase(const std::string& folder, const std::string& attachmentBase,
 // A mailbox file holding the messages, in order, under the keys "0", "1", ...
 void WriteMailbox(const std::string& path, const std::vector<mail::cTR3Message>& messages,
                   bool compress, const std::string& password);
+
+// The same for `count` messages made one at a time by `make(i)`, so a large
+// mailbox never stands in memory whole.
+void WriteMailbox(const std::string& path, int count,
+                  const std::function<mail::cTR3Message(int)>& make, bool compress,
+                  const std::string& password);
 
 }  // namespace sample

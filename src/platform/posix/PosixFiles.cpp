@@ -72,7 +72,8 @@ int ReplaceWith(const std::string& path, Fill fill) {
   std::string siblingPath;
   int error = CreateSibling(path, file, siblingPath);
   if (error != 0) return error;
-  error = fill(file);
+  error = GivePermissionsOf(siblingPath, path);
+  if (error == 0) error = fill(file);
   if (error == 0) error = file.Sync();
   file.Close();
   if (error == 0 && ::rename(siblingPath.c_str(), path.c_str()) != 0) error = -errno;
@@ -85,6 +86,19 @@ int ReplaceWith(const std::string& path, Fill fill) {
 }
 
 }  // namespace
+
+int GivePermissionsOf(const std::string& path, const std::string& reference) {
+  struct stat info {};
+  mode_t mode;
+  if (::stat(reference.c_str(), &info) == 0) {
+    mode = info.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  return ::chmod(path.c_str(), mode) == 0 ? 0 : -errno;
+}
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
   OsFile source;

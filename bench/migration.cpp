@@ -7,9 +7,9 @@
 // Reports wall time per run (manual time) and, as counters, the peak
 // resident memory of vi36dova-cli and the time ratio to the copy.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

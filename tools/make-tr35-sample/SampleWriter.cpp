@@ -78,8 +78,7 @@ void WriteMailbox(const std::string& path, const std::vector<mail::cTR3Message>&
                   bool compress, const std::string& password) {
   WriteMailbox(
       path, static_cast<int>(messages.size()),
-      [&](int i) { return messages[static_cast<size_t>(i)]; },
-      compress, password);
+      [&](int i) { return messages[static_cast<size_t>(i)]; }, compress, password);
 }
 
 void WriteMailbox(const std::string& path, int count,
@@ -135,17 +134,15 @@ void WriteInstallation(const std::string& folder, const SampleOptions& options) 
   int number = 0;
   for (int box = 0; box < boxes; ++box) {
     const int count = options.messages / boxes + (box < options.messages % boxes ? 1 : 0);
-    std::vector<mail::cTR3Message> messages;
-    messages.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i, ++number) {
+    const auto make = [&](int) {
       std::vector<std::string> files;
       if (options.attachments && number % 5 == 0) {
         files.push_back(prefix + (number % 10 == 0 ? "report.txt" : "photo.jpg"));
         if (number % 50 == 0)
           files.push_back(prefix + "missing-" + std::to_string(number) + ".doc");
       }
-      messages.push_back(MakeMessage(text, number, options.bodyBytes, std::move(files)));
-    }
+      return MakeMessage(text, number++, options.bodyBytes, std::move(files));
+    };
     std::string path;
     if (box == 0)
       path = mail + "Inbox.trm";

@@ -57,6 +57,24 @@ int64_t MemoryStream::Write(const void* buffer, int64_t count) {
   return count;
 }
 
+uint8_t* MemoryStream::BeginWrite(int64_t count) {
+  if (count < 0) count = 0;
+  Grow(position_ + count);
+  return data_ + position_;
+}
+
+void MemoryStream::EndWrite(int64_t count) {
+  if (count <= 0) return;
+  const int64_t end = position_ + count;
+  // More than BeginWrite made room for was never written in place.
+  if (end > capacity_) throw EWriteError();
+  if (end > size_) {
+    if (position_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(position_ - size_));
+    size_ = end;
+  }
+  position_ = end;
+}
+
 int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   switch (origin) {
     case SeekOrigin::Begin:

@@ -30,6 +30,14 @@ class MemoryStream final : public Stream {
   // Makes room for `capacity` bytes without changing the size.
   void Reserve(int64_t capacity);
 
+  // Writing in place, for producers that generate their bytes directly into
+  // the stream: `BeginWrite` makes room for up to `count` bytes at the position
+  // and returns where they go (valid until the next call that grows the block);
+  // `EndWrite` then takes the first `count` of them as written, as `Write`
+  // would. Bytes of the room that are not taken keep no promised value.
+  uint8_t* BeginWrite(int64_t count);
+  void EndWrite(int64_t count);
+
   uint8_t* Data() { return data_; }
   const uint8_t* Data() const { return data_; }
   std::string_view View() const {

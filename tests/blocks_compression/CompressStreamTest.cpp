@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,95 @@ TEST(CompressStream, RoundTripsAndMatchesThePlainCodingBlockByBlock) {
             << "kind " << kind << ", size " << size << ", block " << b;
         ASSERT_LE(blocks[b].size(), slice.size() + 1);
       }
+    }
+  }
+}
+
+// A stream that is not a memory stream and moves at most 7 bytes per call,
+// as a file stream may near the end of its buffer.
+class TrickleStream final : public platform::Stream {
+ public:
+  explicit TrickleStream(Bytes bytes = {}) : bytes_(std::move(bytes)) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n =
+        std::min<int64_t>({count, 7, static_cast<int64_t>(bytes_.size()) - position_});
+    if (n <= 0) return 0;
+    std::copy_n(bytes_.begin() + position_, n, static_cast<uint8_t*>(buffer));
+    position_ += n;
+    return n;
+  }
+  int64_t Write(const void* buffer, int64_t count) override {
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    for (int64_t k = 0; k < count; ++k, ++position_) {
+      if (position_ < static_cast<int64_t>(bytes_.size())) {
+        bytes_[static_cast<size_t>(position_)] = p[k];
+      } else {
+        bytes_.push_back(p[k]);
+      }
+    }
+    return count;
+  }
+  int64_t Seek(int64_t offset, platform::SeekOrigin origin) override {
+    const int64_t base = origin == platform::SeekOrigin::Begin ? 0
+                         : origin == platform::SeekOrigin::Current
+                             ? position_
+                             : static_cast<int64_t>(bytes_.size());
+    position_ = std::max<int64_t>(0, base + offset);
+    return position_;
+  }
+  void SetSize(int64_t size) override { bytes_.resize(static_cast<size_t>(size)); }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+  int64_t position_ = 0;
+};
+
+// Memory streams are coded in place; other streams go through the work areas
+// with short reads. Both give the same bytes.
+TEST(CompressStream, CodesOtherStreamsAsItCodesMemoryStreams) {
+  std::mt19937 random(4242);
+  for (const size_t size : {size_t{1}, size_t{32768}, size_t{70001}}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      const Bytes input = MakeInput(random, kind, size);
+      const Bytes stored = CompressToBytes(input);
+
+      TrickleStream source(input), dest;
+      EXPECT_EQ(CompressStream(source, dest), static_cast<int64_t>(stored.size()));
+      EXPECT_EQ(dest.bytes(), stored) << "kind " << kind << ", size " << size;
+      EXPECT_EQ(source.Position(), static_cast<int64_t>(size));
+
+      TrickleStream packed(stored), expanded(Bytes(size + 5, 'q'));
+      ExpandStream(packed, expanded, static_cast<int64_t>(stored.size()));
+      Bytes expected = input;
+      expected.resize(size + 5, 'q');
+      EXPECT_EQ(expanded.bytes(), expected) << "kind " << kind << ", size " << size;
+      EXPECT_EQ(expanded.Position(), 0);
+    }
+  }
+}
+
+// Expanding in place into a memory stream that already holds a longer item
+// must leave every byte after the expanded ones as it was, whatever the blocks.
+TEST(ExpandStream, KeepsTheDestinationsTailAfterAManyBlockItem) {
+  std::mt19937 random(606);
+  for (int kind = 0; kind < 4; ++kind) {
+    for (const size_t size : {size_t{40}, size_t{33000}, size_t{65536 + 100}}) {
+      const Bytes input = MakeInput(random, kind, size);
+      const Bytes stored = CompressToBytes(input);
+      MemoryStream source, dest;
+      Fill(source, stored);
+      source.SetPosition(0);
+      Bytes old(size + 3000);
+      for (uint8_t& b : old) b = static_cast<uint8_t>(random());
+      Fill(dest, old);
+      dest.SetPosition(17);
+      ExpandStream(source, dest, static_cast<int64_t>(stored.size()));
+      Bytes expected = input;
+      expected.insert(expected.end(), old.begin() + static_cast<ptrdiff_t>(size), old.end());
+      EXPECT_EQ(Contents(dest), expected) << "kind " << kind << ", size " << size;
+      EXPECT_EQ(dest.Position(), 0);
+      EXPECT_EQ(source.Position(), static_cast<int64_t>(stored.size()));
     }
   }
 }

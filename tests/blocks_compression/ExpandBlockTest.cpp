@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ struct GuardedOutput {
       if (area[k] != kPoison || area[area.size() - 1 - k] != kPoison) return false;
     }
     return true;
+  }
+  // Whether every byte from `produced` on still holds the poison.
+  bool UntouchedFrom(size_t produced) const {
+    return std::all_of(area.begin() + static_cast<ptrdiff_t>(kGuard + produced), area.end(),
+                       [](uint8_t b) { return b == kPoison; });
   }
 };
 
@@ -160,6 +166,37 @@ TEST(ExpandBlock, ReadsTheFormatsCorners) {
                   std::string_view("abcdabcdabcdabcdabcdab").end()));
 }
 
+// Callers expand in place in front of bytes they keep, so a block may not
+// write scratch bytes past its output, not even in its wide-copy stretches.
+TEST(ExpandBlock, WritesNothingBeyondItsOutput) {
+  std::mt19937 random(5150);
+  for (int round = 0; round < 200; ++round) {
+    // Items of every kind with short and long offsets, in blocks of every length.
+    Bytes input;
+    const size_t size = 1 + random() % kCompressionBlockSize;
+    while (input.size() < size) {
+      const uint32_t pick = random() % 8;
+      if (pick == 0 && input.size() > 20) {
+        const size_t back = 1 + random() % std::min<size_t>(input.size(), 4000);
+        for (size_t k = 0, n = 3 + random() % 30; k < n; ++k) {
+          input.push_back(input[input.size() - back]);
+        }
+      } else if (pick == 1) {
+        input.insert(input.end(), 16 + random() % 40, static_cast<uint8_t>(random()));
+      } else {
+        input.push_back(static_cast<uint8_t>(random() % (pick == 2 ? 256 : 4)));
+      }
+    }
+    input.resize(size);
+    const Bytes block = testing::ReferenceCompressBlock(input);
+    GuardedOutput output;
+    const uint16_t produced =
+        ExpandBlock(block.data(), static_cast<int>(block.size()), output.data());
+    ASSERT_EQ(Bytes(output.data(), output.data() + produced), input) << round;
+    ASSERT_TRUE(output.UntouchedFrom(produced)) << round;
+  }
+}
+
 // Random item sequences, well formed and damaged, against the plain decoder.
 TEST(ExpandBlock, AgreesWithThePlainDecodingOnArbitraryBlocks) {
   std::mt19937 random(2024);
@@ -178,6 +215,7 @@ TEST(ExpandBlock, AgreesWithThePlainDecodingOnArbitraryBlocks) {
       const uint16_t produced =
           ExpandBlock(exact.get(), static_cast<int>(block.size()), output.data());
       ASSERT_EQ(Bytes(output.data(), output.data() + produced), *expected) << round;
+      ASSERT_TRUE(output.UntouchedFrom(produced)) << round;
     } else {
       ASSERT_THROW(ExpandBlock(exact.get(), static_cast<int>(block.size()), output.data()),
                    EQDBFileError)

@@ -8,6 +8,11 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/MemoryStream.h"
 #include "qdb/QDBErrors.h"
 
 namespace qdb {
@@ -75,6 +80,29 @@ inline int RunLength(const uint8_t* p, int limit) {
   return length;
 }
 
+constexpr int kHashBatch = 8;
+// A ring of hashes ahead of the encoder's position; a power of two that holds a
+// group's reach.
+constexpr int kHashRing = 512;
+
+// Hashes of the kHashBatch positions from p; reads 16 bytes from p.
+inline void HashBatch(const uint8_t* p, uint16_t* hashes) {
+#if defined(__SSE2__)
+  // The hash keeps bits 4 to 15 of the product, so 16-bit lanes suffice.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i b0 = _mm_unpacklo_epi8(bytes, zero);
+  const __m128i b1 = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 1), zero);
+  const __m128i b2 = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 2), zero);
+  const __m128i key =
+      _mm_xor_si128(_mm_xor_si128(_mm_slli_epi16(b0, 8), _mm_slli_epi16(b1, 4)), b2);
+  const __m128i product = _mm_mullo_epi16(key, _mm_set1_epi16(static_cast<short>(40543)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(hashes), _mm_srli_epi16(product, 4));
+#else
+  for (int k = 0; k < kHashBatch; ++k) hashes[k] = static_cast<uint16_t>(HashOf(p + k));
+#endif
+}
+
 [[noreturn]] void RaiseDamaged() {
   throw EQDBFileError(kDamaged);
 }
@@ -129,9 +157,18 @@ uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* ta
   int items = 0;
   int i = 0;
 
-  // While 32 input bytes remain, every word-wide load below stays inside the input.
-  const int fastEnd = n - 32;
-  while (i < fastEnd && w <= n) {
+  // Whole groups of 16 items run without bounds checks while they cannot reach
+  // the end of the input or push the output past n: a group writes at most a
+  // control word and 16 runs, and reads at most 16 copies and a word beyond.
+  constexpr int kGroupOutput = 2 + kItemsPerGroup * 4;
+  constexpr int kGroupInput = kItemsPerGroup * kMaxCopy + 16;
+  // Positions a group without runs can look up, rounded up to whole hash batches.
+  constexpr int kGroupReach = (kItemsPerGroup - 1) * kMaxCopy + kHashBatch;
+  const int inputLimit = n - kGroupInput;
+  const int outputLimit = n - kGroupOutput;
+  uint16_t hashes[kHashRing];
+  int hashed = 0;
+  while (i <= inputLimit && w <= outputLimit) {
     if (items == kItemsPerGroup) {
       output[control] = static_cast<uint8_t>(bits >> 8);
       output[control + 1] = static_cast<uint8_t>(bits);
@@ -139,40 +176,50 @@ uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* ta
       w += 2;
       items = 0;
     }
-    ++items;
-    const uint8_t* here = input + i;
-    const uint64_t word = Load64(here);
-
-    // Eight equal bytes are needed before a run is worth measuring.
-    if (((word ^ (word >> 8)) & 0x00FFFFFFFFFFFFFFull) == 0) {
-      const int run = RunLength(here, std::min(kMaxRun, n - i));
-      if (run != 0) {
-        const int stored = run - kMinRun;
-        output[w] = 0;
-        output[w + 1] = static_cast<uint8_t>(stored >> 8);
-        output[w + 2] = static_cast<uint8_t>(stored);
-        output[w + 3] = here[0];
-        w += 4;
-        i += run;
-        bits = bits * 2 + 1;
-        continue;
-      }
+    // The hashes of the positions this group can reach, computed in batches ahead of use.
+    if (hashed < i) hashed = i & ~(kHashBatch - 1);
+    while (hashed < i + kGroupReach) {
+      HashBatch(input + hashed, hashes + (hashed & (kHashRing - 1)));
+      hashed += kHashBatch;
     }
+    while (items < kItemsPerGroup) {
+      ++items;
+      const uint8_t* here = input + i;
+      const uint64_t word = Load64(here);
 
-    const uint32_t key =
-        static_cast<uint32_t>(((word & 0xFF) << 8) ^ ((word >> 4) & 0xFF0) ^ ((word >> 16) & 0xFF));
-    const uint32_t hash = ((key * 40543u) >> 4) & (kCompressionHashSize - 1);
-    const int previous = table[hash];
-    table[hash] = static_cast<int16_t>(i);
-    if (i - previous <= kMaxOffset) {
-      const uint8_t* there = input + previous;
+      // Eight equal bytes are needed before a run is worth measuring.
+      if (std::rotl(word, 8) == word) [[unlikely]] {
+        const int run = RunLength(here, std::min(kMaxRun, n - i));
+        if (run != 0) {
+          const int stored = run - kMinRun;
+          output[w] = 0;
+          output[w + 1] = static_cast<uint8_t>(stored >> 8);
+          output[w + 2] = static_cast<uint8_t>(stored);
+          output[w + 3] = here[0];
+          w += 4;
+          i += run;
+          bits = bits * 2 + 1;
+          // The rest of the group may lie too close to the end, or beyond the hashes.
+          if (i > inputLimit || items < kItemsPerGroup) break;
+          continue;
+        }
+      }
+
+      const uint32_t hash = hashes[i & (kHashRing - 1)];
+      const int previous = table[hash];
+      table[hash] = static_cast<int16_t>(i);
+      // An empty entry (kFarBack) is masked to position 0, which is readable; its
+      // distance still rules the copy out.
+      const uint8_t* there = input + (previous & 0x7FFF);
       const uint64_t difference = word ^ Load64(there);
-      if ((difference & 0xFFFFFF) == 0) {
-        // The length without branches: a count of 8 means "all agree, look further".
+      const bool near = i - previous <= kMaxOffset;
+      const bool agree = (difference & 0xFFFFFF) == 0;
+      if (near & agree) {
         uint16_t tail16;
         uint16_t there16;
         std::memcpy(&tail16, here + 16, 2);
         std::memcpy(&there16, there + 16, 2);
+        // The length without branches: a count of 8 means "all agree, look further".
         const int first = std::countr_zero(difference) >> 3;
         const int second = std::countr_zero(Load64(here + 8) ^ Load64(there + 8)) >> 3;
         const int third = std::countr_zero(uint32_t{tail16} ^ there16 ^ 0x10000u) >> 3;
@@ -183,13 +230,12 @@ uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* ta
         w += 2;
         i += length;
         bits = bits * 2 + 1;
-        continue;
+      } else {
+        output[w++] = static_cast<uint8_t>(word);
+        ++i;
+        bits *= 2;
       }
     }
-
-    output[w++] = static_cast<uint8_t>(word);
-    ++i;
-    bits *= 2;
   }
 
   // The last bytes, where lengths are cut short by the end of the input.
@@ -269,9 +315,11 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
   // Each step below is a stretch of literals and the copy or run after it. It
   // reads at most 2 + 16 + 4 block bytes and writes at most 16 + 24 output
   // bytes before the checks of a run, so while that much room is left it
-  // needs no other bounds checks. Words are written past the end of what a
-  // step produces; later steps overwrite them.
-  while (length - r >= 22 && kCapacity - out >= 40) {
+  // needs no other bounds checks. Words are written up to 21 bytes past the
+  // end of what a step produces; the 32 block bytes kept in reserve produce
+  // more than that after it, so no byte beyond the block's output is touched
+  // and the caller may expand in place in front of bytes it keeps.
+  while (length - r >= 22 + 32 && kCapacity - out >= 40) {
     if (bits == 0) {
       control = (uint32_t{block[r]} << 8 | block[r + 1]) << 16;
       r += 2;
@@ -373,11 +421,23 @@ int64_t CompressStream(platform::Stream& source, platform::Stream& dest) {
   std::unique_ptr<TCompressionWork> work(new (std::nothrow) TCompressionWork);
   if (work == nullptr) throw EQDBNoCompress(kNoMemory);
   source.SetPosition(0);
+  // A memory stream's bytes are encoded where they stand instead of being read.
+  auto* memory = dynamic_cast<platform::MemoryStream*>(&source);
   int64_t total = 0;
   for (;;) {
-    const int n = static_cast<int>(ReadFully(source, work->Input, kCompressionBlockSize));
+    const uint8_t* input = work->Input;
+    int n = 0;
+    if (memory != nullptr) {
+      const int64_t position = memory->Position();
+      n = static_cast<int>(
+          std::clamp<int64_t>(memory->Size() - position, 0, kCompressionBlockSize));
+      input = memory->Data() + position;
+      memory->Seek(n, platform::SeekOrigin::Current);
+    } else {
+      n = static_cast<int>(ReadFully(source, work->Input, kCompressionBlockSize));
+    }
     if (n <= 0) break;
-    const uint16_t length = CompressBlock(work->Input, n, work->Record + 2, work->Table);
+    const uint16_t length = CompressBlock(input, n, work->Record + 2, work->Table);
     work->Record[0] = static_cast<uint8_t>(length);
     work->Record[1] = static_cast<uint8_t>(length >> 8);
     dest.WriteBuffer(work->Record, 2 + length);
@@ -391,6 +451,13 @@ void ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t stor
   std::unique_ptr<TExpansionWork> work(new (std::nothrow) TExpansionWork);
   if (work == nullptr) throw EQDBNoCompress(kNoMemory);
   dest.SetPosition(0);
+  // Memory streams are read and written in place: blocks are expanded from the
+  // source's bytes straight into the destination's, which ExpandBlock allows
+  // as it writes nothing beyond the bytes it produces.
+  auto* from = dynamic_cast<platform::MemoryStream*>(&source);
+  auto* into = dynamic_cast<platform::MemoryStream*>(&dest);
+  // Growing the destination would move the block being read from the same stream.
+  if (&source == &dest) from = into = nullptr;
   int64_t consumed = 0;
   while (consumed < storedSize) {
     // A record must lie wholly inside the item and be no longer than the encoder ever writes.
@@ -399,10 +466,23 @@ void ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t stor
     consumed += 2;
     const int length = header[0] | header[1] << 8;
     if (length > kLargestBlock || storedSize - consumed < length) RaiseDamaged();
-    if (ReadFully(source, work->Block, length) != length) RaiseDamaged();
+    const uint8_t* block = work->Block;
+    if (from != nullptr) {
+      const int64_t position = from->Position();
+      if (from->Size() - position < length) RaiseDamaged();
+      block = from->Data() + position;
+      from->Seek(length, platform::SeekOrigin::Current);
+    } else if (ReadFully(source, work->Block, length) != length) {
+      RaiseDamaged();
+    }
     consumed += length;
-    const uint16_t produced = ExpandBlock(work->Block, length, work->Output);
-    dest.WriteBuffer(work->Output, produced);
+    if (into != nullptr) {
+      const uint16_t produced = ExpandBlock(block, length, into->BeginWrite(kCompressionBlockSize));
+      into->EndWrite(produced);
+    } else {
+      const uint16_t produced = ExpandBlock(block, length, work->Output);
+      dest.WriteBuffer(work->Output, produced);
+    }
   }
   dest.SetPosition(0);
 }

@@ -1,0 +1,126 @@
+// Damaged and foreign files: reported with a clear error, never followed,
+// never loaded in part; an entry outside the data section fails only when
+// its item is fetched; keys of another collation are sorted once.
+#include <gtest/gtest.h>
+
+#include "QDBTestSupport.h"
+#include "platform/Collation.h"
+#include "qdb/QDBErrors.h"
+
+namespace qdbtest {
+namespace {
+
+using qdb::TQDB;
+
+class DamagedFile : public QDBTest {};
+
+TEST_F(DamagedFile, IsNotValidAtOpening) {
+  const std::string goodIndex = IndexSection({Entry("a", 0, 3)});
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"three bytes", "QDB"},
+      {"signature byte after QDB not zero",
+       std::string("QDBX") + Int32(0) + "QIX" + '\0' + Int32(4) + Int32(0)},
+      {"no index marker where data ends",
+       std::string("QDB\0", 4) + Int32(3) + "abcQIY" + '\0' + Int32(4) + Int32(0)},
+      {"data section shorter than its length", std::string("QDB\0", 4) + Int32(100) + "abc"},
+      {"negative data length", std::string("QDB\0", 4) + Int32(-5) + "abc"},
+      {"index section shorter than its length", DatabaseFile("abc", goodIndex).substr(0, 30)},
+      {"index ends before the count", DatabaseFile("abc", "\1\0")},
+      {"index ends inside an entry", DatabaseFile("abc", Int32(1) + "a" + '\0' + Int32(0))},
+      {"key without its zero byte", DatabaseFile("abc", Int32(1) + std::string(40, 'k'))},
+      {"absurd entry count", DatabaseFile("abc", Int32(0x7fffffff) + Entry("a", 0, 3))},
+      {"negative entry count", DatabaseFile("abc", Int32(-1))},
+      {"ordinary keys not unique",
+       DatabaseFile("abc", IndexSection({Entry("a", 0, 1), Entry("A", 1, 1)}))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("bad.qdb");
+    WriteFile(path, c.bytes);
+    TQDB db;
+    try {
+      db.SetFileName(path);
+      ADD_FAILURE() << "opened";
+    } catch (const qdb::EQDBError& e) {
+      EXPECT_EQ(std::string(e.what()), "The file " + path + " is not a valid QDB file");
+    }
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_TRUE(WorkingFiles().empty());
+    EXPECT_EQ(ReadFile(path), c.bytes) << "a damaged file is never rewritten";
+  }
+}
+
+TEST_F(DamagedFile, EntryOutsideTheDataSectionFailsOnlyWhenFetched) {
+  const std::string path = Path("outside.qdb");
+  const std::string compressedGarbage = "\x05\x00\x40\xff\xff\xff\xff";
+  WriteFile(path, DatabaseFile("good" + compressedGarbage,
+                               IndexSection({Entry("d", 4, 7, 2), Entry("c", -1, 2),
+                                             Entry("b", 2, 100), Entry("a", 0, 4)})));
+  TQDB db;
+  db.SetReadOnly(true);
+  db.SetFileName(path);
+  ASSERT_EQ(db.Count(), 4);
+  EXPECT_EQ(ItemAt(db, 0), "good");
+  for (int i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    try {
+      ItemAt(db, i);
+      ADD_FAILURE() << "fetched";
+    } catch (const qdb::EQDBIndexError& e) {
+      EXPECT_EQ(std::string(e.what()), "The file " + path + " is not a valid QDB file");
+    }
+  }
+}
+
+TEST_F(DamagedFile, KeysOfAnotherCollationAreSortedOnce) {
+  const std::string path = Path("foreign.qdb");
+  // Descending by plain bytes, which is not this collation's order for "_" and letters.
+  WriteFile(path, DatabaseFile(
+                      "123", IndexSection({Entry("b", 0, 1), Entry("_", 1, 1), Entry("A", 2, 1)})));
+  TQDB db;
+  db.SetFileName(path);
+  EXPECT_TRUE(db.KeysResorted());
+  for (const char* key : {"b", "_", "A"}) {
+    EXPECT_NE(db.IndexOfKey(key), -1) << key;
+  }
+  std::vector<std::string> keys;
+  for (int i = 0; i < db.Count(); ++i) keys.push_back(db.KeyAt(i));
+  for (size_t i = 1; i < keys.size(); ++i) {
+    EXPECT_LT(platform::CompareKeys(keys[i - 1], keys[i], false), 0);
+  }
+}
+
+TEST_F(DamagedFile, EveryTruncationAndEveryFlippedByteIsHandled) {
+  const std::string good = ReadFile(MakeDatabase(
+      "g.qdb", {{"alpha", std::string(300, 'a')}, {"beta", "bb"}, {"gamma", "ccc"}}, true));
+  const auto tryOpen = [&](const std::string& bytes) {
+    const std::string path = Path("t.qdb");
+    WriteFile(path, bytes);
+    TQDB db;
+    db.SetReadOnly(true);
+    try {
+      db.SetFileName(path);
+      for (int i = 0; i < db.Count(); ++i) {
+        try {
+          ItemAt(db, i);
+        } catch (const qdb::EQDBError&) {
+        }
+      }
+    } catch (const qdb::EQDBError&) {
+    }
+  };
+  for (size_t n = 0; n < good.size(); ++n) tryOpen(good.substr(0, n));
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::string bytes = good;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+    tryOpen(bytes);
+  }
+  EXPECT_TRUE(WorkingFiles().empty());
+}
+
+}  // namespace
+}  // namespace qdbtest

@@ -1,0 +1,156 @@
+// Assigning FileName: opening, closing, creating, the lock against a second
+// writer, and that no working file outlives an opening or a failure.
+#include <gtest/gtest.h>
+
+#include "QDBTestSupport.h"
+#include "platform/FaultInjection.h"
+#include "platform/OsErrors.h"
+#include "qdb/QDBErrors.h"
+
+namespace qdbtest {
+namespace {
+
+using qdb::TQDB;
+
+class Lifecycle : public QDBTest {};
+
+TEST_F(Lifecycle, AssigningNames) {
+  TQDB db;
+  int assigned = 0;
+  db.OnFileAssigned = [&](TQDB&) { ++assigned; };
+  db.SetFileName("");
+  EXPECT_EQ(assigned, 0) << "an empty name on a closed component does nothing";
+  EXPECT_FALSE(db.IsOpen());
+
+  db.SetFileName(Path("noext"));
+  EXPECT_EQ(db.FileName(), Path("noext.QDB"));
+  EXPECT_TRUE(platform::FileExists(Path("noext.QDB")));
+  EXPECT_EQ(WorkingFiles().size(), 2u) << "a data and an index working file while open";
+
+  db.SetFileName(Path("sub/../noext.QDB"));
+  EXPECT_EQ(assigned, 1) << "the same full path does nothing";
+  db.SetFileName(Path("NOEXT.QDB"));
+  EXPECT_EQ(assigned, 2) << "another letter case is another name";
+  db.SetFileName("");
+  EXPECT_TRUE(WorkingFiles().empty());
+  EXPECT_EQ(db.AboutVersion(), "2.11");
+  db.SetAboutVersion("9.99");
+  EXPECT_EQ(db.AboutVersion(), "2.11");
+}
+
+TEST_F(Lifecycle, SaveOnCloseClearKeepsOldItemsAndTheLongerDataSection) {
+  const std::string path = MakeDatabase("s.qdb", {{"a", "old"}});
+  {
+    TQDB db;
+    db.SetSaveOnClose(false);
+    db.SetFileName(path);
+    platform::MemoryStream s;
+    SetText(s, "new");
+    db.AddItem(s, "b");
+    db.SetFileName("");
+  }
+  EXPECT_EQ(ReadFile(path), DatabaseFile("oldnew", IndexSection({Entry("a", 0, 3)})));
+}
+
+TEST_F(Lifecycle, DestroyingAnOpenComponentWritesTheFile) {
+  const std::string path = Path("d.qdb");
+  {
+    TQDB db;
+    db.SetFileName(path);
+    platform::MemoryStream s;
+    SetText(s, "v");
+    db.AddItem(s, "k");
+  }
+  EXPECT_EQ(ReadFile(path), DatabaseFile("v", IndexSection({Entry("k", 0, 1)})));
+  EXPECT_TRUE(WorkingFiles().empty());
+}
+
+TEST_F(Lifecycle, SecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
+  const std::string path = MakeDatabase("lock.qdb", {{"a", "1"}});
+  TQDB first;
+  first.SetFileName(path);
+  TQDB second;
+  try {
+    second.SetFileName(path);
+    FAIL() << "two writers opened one file";
+  } catch (const qdb::EQDBFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "The file " + path + " seems to be in use by another program");
+  }
+  EXPECT_EQ(second.FileName(), "");
+  EXPECT_FALSE(second.IsOpen());
+  TQDB reader;
+  reader.SetReadOnly(true);
+  EXPECT_THROW(reader.SetFileName(path), qdb::EQDBFileError);
+  EXPECT_EQ(WorkingFiles().size(), 2u) << "only the first writer's working files";
+
+  first.SetFileName("");
+  second.SetFileName(path);
+  EXPECT_EQ(second.Count(), 1);
+  TQDB otherReader;
+  otherReader.SetReadOnly(true);
+  EXPECT_THROW(otherReader.SetFileName(path), qdb::EQDBFileError);
+  second.SetFileName("");
+  TQDB r1, r2;
+  r1.SetReadOnly(true);
+  r2.SetReadOnly(true);
+  r1.SetFileName(path);
+  r2.SetFileName(path);
+  EXPECT_EQ(r2.Count(), 1) << "readers share the file";
+}
+
+TEST_F(Lifecycle, ReadOnlyComponentCreatesAMissingFileAndWritesNothing) {
+  TQDB db;
+  db.SetReadOnly(true);
+  db.SetFileName(Path("missing.qdb"));
+  db.SetFileName("");
+  EXPECT_EQ(ReadFile(Path("missing.qdb")).size(), 21u);
+}
+
+TEST_F(Lifecycle, FailedOpeningLeavesNoWorkingFileAndAnEmptyName) {
+  const std::string damaged = Path("damaged.qdb");
+  // A sound header and data section, then an index that ends in the middle of an entry.
+  WriteFile(damaged, DatabaseFile("abc", Int32(2) + Entry("b", 1, 1)));
+  TQDB db;
+  try {
+    db.SetFileName(damaged);
+    FAIL();
+  } catch (const qdb::EQDBIndexError& e) {
+    EXPECT_EQ(std::string(e.what()), "The file " + damaged + " is not a valid QDB file");
+  }
+  EXPECT_EQ(db.FileName(), "");
+  EXPECT_FALSE(db.IsOpen());
+  EXPECT_TRUE(WorkingFiles().empty());
+  // The component is usable afterwards, and the damaged file untouched.
+  EXPECT_EQ(ReadFile(damaged), DatabaseFile("abc", Int32(2) + Entry("b", 1, 1)));
+  db.SetFileName(Path("fine.qdb"));
+  EXPECT_TRUE(db.IsOpen());
+}
+
+TEST_F(Lifecycle, AddFailureAfterTheKeyWasInsertedRemovesTheKeyAndCloseStillSaves) {
+  const std::string path = Path("fail.qdb");
+  TQDB db;
+  db.SetFileName(path);
+  platform::MemoryStream s;
+  SetText(s, "first");
+  db.AddItem(s, "1");
+  // A handler that fails after the entry went in stands for any failure of
+  // the write that follows; the entry must go again.
+  SetText(s, "second");
+  db.OnAdded = [](TQDB&) {};
+  db.SetCacheSize(0);
+  platform::InjectWriteFault(1, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
+  EXPECT_THROW(db.AddItem(s, "2"), platform::Exception);
+  platform::InjectWriteFault(0, 0);
+  EXPECT_EQ(db.Count(), 1);
+  EXPECT_EQ(db.IndexOfKey("2"), -1);
+  EXPECT_EQ(db.DataSize(), 5);
+  SetText(s, "third");
+  db.AddItem(s, "3");
+  db.SetFileName("");
+  EXPECT_EQ(ReadFile(path),
+            DatabaseFile("firstthird", IndexSection({Entry("3", 5, 5), Entry("1", 0, 5)})));
+  EXPECT_TRUE(WorkingFiles().empty());
+}
+
+}  // namespace
+}  // namespace qdbtest

@@ -1,0 +1,36 @@
+// qdbtool: lists, reads, adds, deletes, verifies and summarises the items of
+// a database file. Errors are one line on standard error and exit code 1.
+#include <iostream>
+
+#include "Command.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Inspect and edit database files"};
+  app.require_subcommand(1);
+  std::vector<std::unique_ptr<qdbtool::Command>> commands;
+  commands.push_back(qdbtool::MakeListCommand());
+  commands.push_back(qdbtool::MakeGetCommand());
+  commands.push_back(qdbtool::MakePutCommand());
+  commands.push_back(qdbtool::MakeDeleteCommand());
+  commands.push_back(qdbtool::MakeVerifyCommand());
+  commands.push_back(qdbtool::MakeInfoCommand());
+  std::vector<std::pair<CLI::App*, qdbtool::Command*>> bound;
+  for (auto& command : commands) bound.emplace_back(command->Setup(app), command.get());
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << e.what() << '\n';
+    return 2;
+  }
+  try {
+    for (auto& [sub, command] : bound) {
+      if (sub->parsed()) return command->Run();
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+  return 2;
+}

@@ -61,7 +61,9 @@ class MessageRecords {
 
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui) {
+  // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
+  source.SetCacheSize(0);
   source.SetReadOnly(true);
   source.OnDemandPassword = [&ui](qdb::TQDB& sender, qdb::TPassword& password) {
     std::string answer;
@@ -72,6 +74,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   OpenDatabase sourceOpen(source);
 
   qdb::TQDB dest;
+  dest.SetCacheSize(0);
   dest.SetFileName(destPath);
   OpenDatabase destOpen(dest);
 

@@ -24,11 +24,13 @@ class FileStream final : public Stream {
   int64_t Size() override;
 
   const std::string& Path() const { return path_; }
-  OsFile& File() { return file_; }
 
  private:
+  static constexpr int64_t kUnknown = -1;
+
   std::string path_;
   OsFile file_;
+  int64_t position_ = kUnknown;  // where the file stands, as far as this stream moved it
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/MemoryStream.h"
 
 namespace platform {
 
@@ -26,6 +27,14 @@ int64_t Stream::CopyFrom(Stream& source, int64_t count) {
   if (count == 0) {
     source.SetPosition(0);
     count = source.Size();
+  }
+  if (auto* memory = dynamic_cast<MemoryStream*>(&source)) {
+    // The bytes are at hand: one write, no staging buffer.
+    const int64_t position = memory->Position();
+    if (count > memory->Size() - position) throw EReadError();
+    WriteBuffer(memory->Data() + position, count);
+    memory->SetPosition(position + count);
+    return count;
   }
   constexpr int64_t kChunk = 64 * 1024;
   std::vector<char> buffer(static_cast<size_t>(std::min(count, kChunk)));

@@ -1,0 +1,55 @@
+// Opens arbitrary bytes as a database file and fetches every item: damaged
+// files must end in a database error, never in a crash, a hang or a read
+// outside a buffer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/MemoryStream.h"
+#include "platform/OsFile.h"
+#include "qdb/QDB.h"
+#include "qdb/QDBErrors.h"
+#include "qdb/TempFiles.h"
+
+namespace {
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string f = platform::SystemTempFolder() + "/fuzz_open_database";
+    platform::CreateFolder(f);
+    qdb::TempDirectory = f;
+    return f;
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = Folder() + "/input.qdb";
+  {
+    platform::OsFile file;
+    if (file.Open(path, platform::OpenMode::CreateTruncate) != 0) return 0;
+    if (file.Write(data, size) != static_cast<int64_t>(size)) return 0;
+  }
+  qdb::TQDB db;
+  db.SetReadOnly(true);
+  db.OnDemandPassword = [](qdb::TQDB&, qdb::TPassword& password) { password = "fuzz"; };
+  try {
+    db.SetFileName(path);
+    platform::MemoryStream item;
+    for (int32_t i = 0; i < db.Count(); ++i) {
+      db.SetItemIndex(i);
+      item.Clear();
+      try {
+        db.GetItem(item);
+      } catch (const qdb::EQDBError&) {
+      }
+    }
+    for (int32_t i = 0; i < db.InternalCount(); ++i) db.InternalItemExists(db.InternalKeyAt(i));
+    db.SetFileName("");
+  } catch (const qdb::EQDBError&) {
+  }
+  return 0;
+}

@@ -94,6 +94,7 @@ void TQDB::CloseFile() {
       WriteIndex();
     }
     cache_.ClearCache();
+    if (dataFile_) dataFile_->Close();
     dataFile_.reset();
     if (!readOnly_ && !working_.DataName.empty()) {
       if (password_.empty()) {

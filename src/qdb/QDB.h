@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileStream.h"
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
+#include "qdb/DataFile.h"
 #include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/Progress.h"
@@ -209,7 +209,7 @@ class TQDB {
   int32_t count_ = 0;
   int32_t itemIndex_ = 0;
   int32_t internalItemIndex_ = 0;
-  std::unique_ptr<platform::FileStream> dataFile_;
+  std::unique_ptr<TDataFile> dataFile_;
   int64_t dataSize_ = 0;
   int64_t indexBytes_ = 0;
   TWorkingFiles working_;

@@ -35,12 +35,7 @@ void TQDB::LoadIndex() {
       lockHandle_, fileName_, [this](const TDigest& stored) { return CheckPassword(stored); },
       working_);
   dataSize_ = unpacked.DataSize;
-  try {
-    dataFile_ =
-        std::make_unique<platform::FileStream>(working_.DataName, platform::OpenMode::ReadWrite);
-  } catch (const platform::EFileError& e) {
-    RaiseOsFileError(e.OsError(), working_.DataName);
-  }
+  dataFile_ = std::make_unique<TDataFile>(working_.DataName);
 
   try {
     TBFStream index(working_.IndexName, -1, platform::OpenMode::ReadOnly);

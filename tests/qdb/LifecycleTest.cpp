@@ -133,10 +133,9 @@ TEST_F(Lifecycle, AddFailureAfterTheKeyWasInsertedRemovesTheKeyAndCloseStillSave
   platform::MemoryStream s;
   SetText(s, "first");
   db.AddItem(s, "1");
-  // A handler that fails after the entry went in stands for any failure of
-  // the write that follows; the entry must go again.
-  SetText(s, "second");
-  db.OnAdded = [](TQDB&) {};
+  // The write of the second item fails after its entry went in (an item of
+  // more than the append buffer goes to the file at once); the entry must go again.
+  SetText(s, std::string(600000, 's'));
   db.SetCacheSize(0);
   platform::InjectWriteFault(1, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
   EXPECT_THROW(db.AddItem(s, "2"), platform::Exception);

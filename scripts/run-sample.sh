@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVI36_TESTS=OFF >/dev/null
-cmake --build build/release --target vi36dova-cli qdbtool 2>/dev/null || cmake --build build/release --target vi36dova-cli
+cmake --build build/release --target vi36dova-cli qdbtool
 
 dest=out/tr36
 rm -rf "$dest"
@@ -17,6 +17,9 @@ build/release/src/cli/vi36dova-cli --password-file samples/tr35-password.txt sam
 echo
 echo "Files written below $dest:"
 (cd "$dest" && find . -type f | sort)
+echo
+echo "The converted inbox, as the database tool sees it:"
+build/release/tools/qdbtool/qdbtool info "$dest/Mail/Work/Inbox.kmx" || true
 echo
 echo "vi36dova-cli exit status: $status"
 # A mailbox that fails on purpose in the sample gives status 1; anything above is a fault.

@@ -1,7 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -9,6 +7,7 @@
 
 #include "app/run/MigrationRun.h"
 #include "cli/ConsoleUi.h"
+#include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
@@ -84,7 +83,7 @@ int RunCommandLine(int argc, char** argv) {
     }
   }
 
-  options.showProgress = !options.quiet && ::isatty(STDERR_FILENO) != 0;
+  options.showProgress = !options.quiet && platform::StandardErrorIsTerminal();
   ConsoleUi ui(options, stdout, stderr);
   app::RunRequest request{source, dest, !noMail, !noAddressBook, !noSignatures};
   app::RunState state;

@@ -21,4 +21,8 @@ int64_t WritesSinceInjection();
 // True once the armed fault has fired.
 bool InjectedFaultFired();
 
+// For the OsFile implementations: counts one write and returns the staged
+// error when it is the one chosen to fail, else 0.
+int CountWriteForFault();
+
 }  // namespace platform

@@ -50,6 +50,7 @@ int WriteFileAtomically(const std::string& path, std::string_view contents);
 // Gives `path` the permissions of `reference` when that exists, else those
 // of a new file made under the process's umask. Replacement files are created
 // private and get their final permissions this way before they are put in place.
+// On Windows a file's access comes from its folder, and this does nothing.
 int GivePermissionsOf(const std::string& path, const std::string& reference);
 
 // Reads a whole small file. False when it cannot be read.
@@ -68,7 +69,8 @@ std::string ExtractFileName(const std::string& path);
 std::string ExpandFileName(const std::string& path);
 
 // The system's folder for temporary files: TMPDIR when it names a folder,
-// else /tmp. Ends without a separator.
+// else /tmp; on Windows what GetTempPathA gives. Ends without a separator
+// (except a drive root such as "C:\\").
 std::string SystemTempFolder();
 
 }  // namespace platform

@@ -23,4 +23,8 @@ OsErrorKind ClassifyOsError(int negatedError) noexcept;
 // A negated error number of that kind, for tests that stage a failure.
 int OsErrorOf(OsErrorKind kind) noexcept;
 
+// The negated error number of the calling thread's last failed operating-
+// system call, for routines that report failure as a plain false.
+int LastOsError() noexcept;
+
 }  // namespace platform

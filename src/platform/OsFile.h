@@ -18,6 +18,8 @@ enum class OpenMode {
   CreateTruncate,  // create or empty a file, reading and writing
   CreateNew,  // create a new private file (mode 0600), failing when the name exists or is a link
 };
+// On Windows a file opened ReadOnly is shared for reading (and may be
+// renamed over); files opened in the other modes are not shared at all.
 
 enum class SeekOrigin { Begin, Current, End };
 
@@ -47,7 +49,7 @@ class OsFile {
   int Sync();
   // Takes an advisory lock for the life of the handle without waiting:
   // shared for readers, exclusive for writers. 0, or a negated error number
-  // (-EWOULDBLOCK when another holder has it).
+  // (-EWOULDBLOCK when another holder has it; on Windows -ERROR_LOCK_VIOLATION).
   int Lock(bool exclusive);
   // Copies `count` bytes from `source`'s position to this file's position,
   // in the kernel where it can. The bytes copied, or a negated error number.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -104,6 +106,9 @@ TEST_F(MailMigrationTest, WithoutAccountsNoMailIsConverted) {
 }
 
 TEST_F(MailMigrationTest, LinksToFoldersAreNotFollowedButLinksToMailboxesAre) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: symbolic links need a privilege on Windows";
+#else
   const std::string mail = source_ + "Mail/";
   ASSERT_EQ(::symlink(mail.c_str(), (mail + "Projects.fld/Loop.fld").c_str()), 0);
   ASSERT_EQ(::symlink((mail + "Sent.trm").c_str(), (mail + "Linked.trm").c_str()), 0);
@@ -111,6 +116,7 @@ TEST_F(MailMigrationTest, LinksToFoldersAreNotFollowedButLinksToMailboxesAre) {
   const std::string tree = ListTree(dest_);
   EXPECT_NE(tree.find("Mail/Work/Linked.kmx\n"), std::string::npos);
   EXPECT_EQ(tree.find("Loop.fld"), std::string::npos);
+#endif
 }
 
 TEST_F(MailMigrationTest, AnErrorThatEndsTheMailMigrationClosesTheProgress) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
 #include "qdb/QDB.h"
+#include "support/ScopedTempFolderSetting.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -59,23 +61,13 @@ class MailboxConversionTest : public testing::Test {
   void SetUp() override {
     // Working files go to a folder of the test's own, so leftovers can be seen.
     testing_support::MakeFolders(temp_ / "tmp");
-    const char* old = std::getenv("TMPDIR");
-    oldTmpdir_ = old != nullptr ? old : "";
-    hadTmpdir_ = old != nullptr;
-    setenv("TMPDIR", (temp_ / "tmp").c_str(), 1);
+    tempSetting_.emplace(temp_ / "tmp");
     WriteFile(temp_ / "report.txt", "report bytes");
-  }
-  void TearDown() override {
-    if (hadTmpdir_)
-      setenv("TMPDIR", oldTmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
   }
   void ExpectNoWorkingFiles() { EXPECT_EQ(testing_support::ListTree(temp_ / "tmp"), ""); }
 
   TempFolder temp_;
-  std::string oldTmpdir_;
-  bool hadTmpdir_ = false;
+  std::optional<testing_support::ScopedTempFolderSetting> tempSetting_;
   testing_support::ScriptedUi ui_;
   platform::StringList summary_;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -15,6 +17,7 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
+#ifndef _WIN32  // POSIX paths and links; Windows has its own in WindowsFilesTest.cpp
 TEST(Files, ListFolderTellsFilesFromFoldersAndLinks) {
   TempFolder temp;
   WriteFile(temp / "a.txt", "a");
@@ -35,6 +38,7 @@ TEST(Files, ListFolderTellsFilesFromFoldersAndLinks) {
   EXPECT_FALSE(entries[2].isLink);
   EXPECT_TRUE(platform::ListFolder(temp / "missing").empty());
 }
+#endif
 
 TEST(Files, CopyReplacesTheTargetAndLeavesNoWorkingFile) {
   TempFolder temp;
@@ -48,6 +52,7 @@ TEST(Files, CopyReplacesTheTargetAndLeavesNoWorkingFile) {
   EXPECT_EQ(testing_support::ListTree(temp.Path()), "from\nto\n");
 }
 
+#ifndef _WIN32  // POSIX paths and links; Windows has its own in WindowsFilesTest.cpp
 TEST(Files, ExpandFileNameResolvesDotsAsText) {
   EXPECT_EQ(platform::ExpandFileName("/a/b/../c/./d"), "/a/c/d");
   EXPECT_EQ(platform::ExpandFileName("/a/b/"), "/a/b/");
@@ -57,6 +62,7 @@ TEST(Files, ExpandFileNameResolvesDotsAsText) {
   free(cwd);
   EXPECT_EQ(platform::ExpandFileName("not/yet/there"), here + "/not/yet/there");
 }
+#endif
 
 TEST(Files, PathPartsSplitAtTheLastSeparator) {
   EXPECT_EQ(platform::ExtractFilePath("/a/b/c.trm"), "/a/b/");
@@ -67,6 +73,7 @@ TEST(Files, PathPartsSplitAtTheLastSeparator) {
 
 }  // namespace
 
+#ifndef _WIN32  // POSIX permission bits
 namespace {
 
 mode_t ModeOf(const std::string& path) {
@@ -91,3 +98,4 @@ TEST(Files, ReplacedFilesKeepTheirPermissionsAndNewOnesFollowTheUmask) {
 }
 
 }  // namespace
+#endif

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/Files.h"
 #include "platform/FolderText.h"
 
 namespace {
@@ -9,13 +12,14 @@ using platform::RemoveTrailingSlash;
 using platform::ReplaceAll;
 
 TEST(FolderText, TrailingSlashAddsOrRemovesAtMostOne) {
+  const std::string d(1, platform::kPathDelimiter);  // "/", or "\\" on Windows
   EXPECT_EQ(AddTrailingSlash(""), "");
-  EXPECT_EQ(AddTrailingSlash("/old35"), "/old35/");
-  EXPECT_EQ(AddTrailingSlash("/old35/"), "/old35/");
+  EXPECT_EQ(AddTrailingSlash(d + "old35"), d + "old35" + d);
+  EXPECT_EQ(AddTrailingSlash(d + "old35" + d), d + "old35" + d);
   EXPECT_EQ(RemoveTrailingSlash(""), "");
-  EXPECT_EQ(RemoveTrailingSlash("/old35/"), "/old35");
-  EXPECT_EQ(RemoveTrailingSlash("/old35//"), "/old35/");
-  EXPECT_EQ(RemoveTrailingSlash("/old35"), "/old35");
+  EXPECT_EQ(RemoveTrailingSlash(d + "old35" + d), d + "old35");
+  EXPECT_EQ(RemoveTrailingSlash(d + "old35" + d + d), d + "old35" + d);
+  EXPECT_EQ(RemoveTrailingSlash(d + "old35"), d + "old35");
 }
 
 TEST(FolderText, ReplaceAllScansLeftToRightAndNeverRescansInsertedText) {

@@ -125,6 +125,9 @@ TEST(IniFile, AWriteReplacesTheFileInOneStep) {
   const int64_t got = before.Read(bytes, sizeof bytes);
   EXPECT_EQ(std::string(bytes, static_cast<size_t>(got)), "[S]\r\nK=old\r\n");
   EXPECT_EQ(ReadFile(path), "[S]\r\nK=new\r\n");
+  // On Windows the old file stays listed, under a name set aside, until its
+  // last reader closes it.
+  before.Close();
   EXPECT_EQ(testing_support::ListTree(temp.Path()), "a.ini\n");
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/MemoryStream.h"
+#include "platform/OsErrors.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST(FileStream, FailuresCarryTheMessageAndTheNegatedErrorNumber) {
     FAIL() << "opened a missing file";
   } catch (const platform::EFOpenError& error) {
     EXPECT_EQ(error.Message(), "Cannot open file " + (temp / "missing.bin"));
-    EXPECT_EQ(error.OsError(), -ENOENT);
+    EXPECT_EQ(platform::ClassifyOsError(error.OsError()), platform::OsErrorKind::NotFound);
   }
   testing_support::WriteFile(temp / "exists.bin", "x");
   try {
@@ -78,7 +78,7 @@ TEST(FileStream, FailuresCarryTheMessageAndTheNegatedErrorNumber) {
     FAIL() << "created over an existing file";
   } catch (const platform::EFCreateError& error) {
     EXPECT_EQ(error.Message(), "Cannot create file " + (temp / "exists.bin"));
-    EXPECT_EQ(error.OsError(), -EEXIST);
+    EXPECT_EQ(platform::ClassifyOsError(error.OsError()), platform::OsErrorKind::AlreadyExists);
   }
   EXPECT_THROW(FileStream(temp.Path(), OpenMode::ReadOnly), platform::EFOpenError);  // a folder
 }

@@ -1,14 +1,107 @@
 #include "support/RunProgram.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 
 #include "support/TempFolder.h"
 
 namespace testing_support {
+
+#ifdef _WIN32
+
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back:
+// quoted, with backslashes doubled where they precede a quote.
+std::string QuoteArgument(const std::string& argument) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
+
+HANDLE InheritableFile(const std::string& path, bool forWriting) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileA(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ,
+                       &inherit, forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// The child's output is text: read back as a text file is on Windows, CR LF as LF.
+std::string ReadText(const std::string& path) {
+  std::string text = ReadFile(path);
+  std::string result;
+  result.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    result += text[i];
+  }
+  return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input, const std::string& workingFolder) {
+  TempFolder temp;
+  const std::string inPath = temp / "in";
+  const std::string outPath = temp / "out";
+  const std::string errPath = temp / "err";
+  WriteFile(inPath, input);
+  std::string executable = program;
+  if (executable.size() < 4 || executable.compare(executable.size() - 4, 4, ".exe") != 0) {
+    executable += ".exe";
+  }
+  std::string commandLine = QuoteArgument(executable);
+  for (const auto& argument : arguments) commandLine += " " + QuoteArgument(argument);
+
+  const HANDLE in = InheritableFile(inPath, false);
+  const HANDLE out = InheritableFile(outPath, true);
+  const HANDLE err = InheritableFile(errPath, true);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      ::CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
+  ::CloseHandle(in);
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  if (!started) throw std::runtime_error("cannot start " + executable);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  ProgramResult result;
+  result.exitStatus = static_cast<int>(status);
+  result.out = ReadText(outPath);
+  result.err = ReadText(errPath);
+  return result;
+}
+
+#else
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input, const std::string& workingFolder) {
@@ -42,5 +135,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   result.err = ReadFile(errPath);
   return result;
 }
+
+#endif  // _WIN32
 
 }  // namespace testing_support

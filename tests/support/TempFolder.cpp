@@ -7,15 +7,30 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+#ifdef _WIN32
+#include <random>
+
+#include "platform/Files.h"
+#endif
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+  // No mkdtemp here: a random name that create_directory makes and nobody had.
+  static std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const fs::path folder = fs::temp_directory_path() / ("vi36test-" + std::to_string(random()));
+    if (fs::create_directory(folder)) path_ = folder.string() + platform::kPathDelimiter;
+  }
+  if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
+#else
   std::string pattern = (fs::temp_directory_path() / "vi36test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern + "/";
+#endif
 }
 
 TempFolder::~TempFolder() {
@@ -48,7 +63,8 @@ void CopyTree(const std::string& from, const std::string& to) {
 std::string ListTree(const std::string& folder) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+    if (entry.is_regular_file())
+      files.push_back(fs::relative(entry.path(), folder).generic_string());
   }
   std::sort(files.begin(), files.end());
   std::string listing;

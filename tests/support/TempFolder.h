@@ -29,7 +29,8 @@ std::string ReadFile(const std::string& path);
 void MakeFolders(const std::string& path);
 // Copies a folder tree.
 void CopyTree(const std::string& from, const std::string& to);
-// Every file below `folder`, as paths relative to it, sorted.
+// Every file below `folder`, as paths relative to it with "/" between
+// folders on every system, sorted.
 std::string ListTree(const std::string& folder);
 
 }  // namespace testing_support

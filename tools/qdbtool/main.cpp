@@ -3,8 +3,10 @@
 #include <iostream>
 
 #include "Command.h"
+#include "platform/Console.h"
 
 int main(int argc, char** argv) {
+  platform::UseBinaryStandardStreams();
   CLI::App app{"Inspect and edit database files"};
   app.require_subcommand(1);
   std::vector<std::unique_ptr<qdbtool::Command>> commands;

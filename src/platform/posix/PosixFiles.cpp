@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <random>
 
+#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 
@@ -52,41 +52,6 @@ bool FolderExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-namespace {
-
-// A new private file beside `path`, named after it with a random suffix.
-int CreateSibling(const std::string& path, OsFile& file, std::string& siblingPath) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    siblingPath = path + ".~" + std::to_string(random() % 1000000000);
-    const int error = file.Open(siblingPath, OpenMode::CreateNew);
-    if (error != -EEXIST) return error;
-  }
-  return -EEXIST;
-}
-
-// Writes the new file completely, then puts it in place of `path`.
-template <typename Fill>
-int ReplaceWith(const std::string& path, Fill fill) {
-  OsFile file;
-  std::string siblingPath;
-  int error = CreateSibling(path, file, siblingPath);
-  if (error != 0) return error;
-  error = GivePermissionsOf(siblingPath, path);
-  if (error == 0) error = fill(file);
-  if (error == 0) error = file.Sync();
-  file.Close();
-  if (error == 0 && ::rename(siblingPath.c_str(), path.c_str()) != 0) error = -errno;
-  if (error != 0) {
-    ::unlink(siblingPath.c_str());
-    return error;
-  }
-  SyncFolder(ExtractFilePath(path));
-  return 0;
-}
-
-}  // namespace
-
 int GivePermissionsOf(const std::string& path, const std::string& reference) {
   struct stat info {};
   mode_t mode;
@@ -105,7 +70,7 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
   if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
   const int64_t size = source.Size();
   if (size < 0) return false;
-  return ReplaceWith(to, [&](OsFile& target) {
+  return ReplaceFileWith(to, [&](OsFile& target) {
            const int64_t copied = target.CopyFrom(source, size);
            if (copied < 0) return static_cast<int>(copied);
            return copied == size ? 0 : -EIO;
@@ -118,26 +83,6 @@ bool DeleteFile(const std::string& path) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-int WriteFileAtomically(const std::string& path, std::string_view contents) {
-  return ReplaceWith(path, [&](OsFile& target) {
-    const int64_t put = target.Write(contents.data(), contents.size());
-    if (put < 0) return static_cast<int>(put);
-    return put == static_cast<int64_t>(contents.size()) ? 0 : -EIO;
-  });
-}
-
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-  OsFile file;
-  if (file.Open(path, OpenMode::ReadOnly) != 0) return false;
-  const int64_t size = file.Size();
-  if (size < 0) return false;
-  contents.resize(static_cast<size_t>(size));
-  const int64_t got = file.Read(contents.data(), contents.size());
-  if (got < 0) return false;
-  contents.resize(static_cast<size_t>(got));
-  return true;
 }
 
 int SyncFolder(const std::string& folder) {

@@ -57,4 +57,8 @@ int OsErrorOf(OsErrorKind kind) noexcept {
   return -EIO;
 }
 
+int LastOsError() noexcept {
+  return -errno;
+}
+
 }  // namespace platform

@@ -19,35 +19,7 @@ int Fd(intptr_t handle) {
   return static_cast<int>(handle);
 }
 
-int64_t faultAt = 0;
-int faultError = 0;
-int64_t writesSeen = 0;
-bool faultFired = false;
-
-// 0, or the staged error when this write is the one a test chose to fail.
-int CountWrite() {
-  ++writesSeen;
-  if (faultAt == 0 || writesSeen != faultAt) return 0;
-  faultFired = true;
-  return faultError;
-}
-
 }  // namespace
-
-void InjectWriteFault(int64_t nth, int error) {
-  faultAt = nth;
-  faultError = error;
-  writesSeen = 0;
-  faultFired = false;
-}
-
-int64_t WritesSinceInjection() {
-  return writesSeen;
-}
-
-bool InjectedFaultFired() {
-  return faultFired;
-}
 
 OsFile::~OsFile() {
   Close();
@@ -119,7 +91,7 @@ int64_t OsFile::Read(void* buffer, size_t count) {
 }
 
 int64_t OsFile::Write(const void* buffer, size_t count) {
-  if (const int fault = CountWrite()) return fault;
+  if (const int fault = CountWriteForFault()) return fault;
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < count) {
@@ -148,12 +120,12 @@ int64_t OsFile::Size() const {
 }
 
 int OsFile::Truncate(int64_t size) {
-  if (const int fault = CountWrite()) return fault;
+  if (const int fault = CountWriteForFault()) return fault;
   return ::ftruncate(Fd(handle_), static_cast<off_t>(size)) == 0 ? 0 : -errno;
 }
 
 int OsFile::Sync() {
-  if (const int fault = CountWrite()) return fault;
+  if (const int fault = CountWriteForFault()) return fault;
   return ::fsync(Fd(handle_)) == 0 ? 0 : -errno;
 }
 
@@ -168,7 +140,7 @@ int OsFile::Lock(bool exclusive) {
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
-  if (const int fault = CountWrite()) return fault;
+  if (const int fault = CountWriteForFault()) return fault;
   int64_t done = 0;
   while (done < count) {
     const ssize_t moved = ::copy_file_range(Fd(source.handle_), nullptr, Fd(handle_), nullptr,

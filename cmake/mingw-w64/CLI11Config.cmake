@@ -1,0 +1,18 @@
+# CLI11 for the MinGW build: the header-only library Debian installs, seen
+# through a folder that holds its CLI/ headers and nothing else of the host.
+if(TARGET CLI11::CLI11)
+  return()
+endif()
+find_path(VI36_CLI11_HEADERS CLI/CLI.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT VI36_CLI11_HEADERS)
+  set(CLI11_FOUND FALSE)
+  return()
+endif()
+set(_vi36_cli11_view ${CMAKE_BINARY_DIR}/cli11-headers)
+if(NOT EXISTS ${_vi36_cli11_view}/CLI)
+  file(MAKE_DIRECTORY ${_vi36_cli11_view})
+  file(CREATE_LINK ${VI36_CLI11_HEADERS}/CLI ${_vi36_cli11_view}/CLI SYMBOLIC)
+endif()
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_vi36_cli11_view})
+set(CLI11_FOUND TRUE)

@@ -1,0 +1,36 @@
+#include "platform/FaultInjection.h"
+
+namespace platform {
+
+namespace {
+
+int64_t faultAt = 0;
+int faultError = 0;
+int64_t writesSeen = 0;
+bool faultFired = false;
+
+}  // namespace
+
+void InjectWriteFault(int64_t nth, int error) {
+  faultAt = nth;
+  faultError = error;
+  writesSeen = 0;
+  faultFired = false;
+}
+
+int64_t WritesSinceInjection() {
+  return writesSeen;
+}
+
+bool InjectedFaultFired() {
+  return faultFired;
+}
+
+int CountWriteForFault() {
+  ++writesSeen;
+  if (faultAt == 0 || writesSeen != faultAt) return 0;
+  faultFired = true;
+  return faultError;
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// Files and folders on Windows, through the 8-bit ("A") file services so that
+// paths stay the ANSI texts the rest of the program handles.
+#include <string>
+
+#include "platform/FileReplacement.h"
+#include "platform/Files.h"
+#include "platform/OsErrors.h"
+#include "platform/OsFile.h"
+#include "platform/windows/WindowsApi.h"
+
+namespace platform {
+
+namespace {
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+bool CreateFolder(const std::string& path) {
+  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  std::string base = folder;
+  if (!base.empty() && !IsSeparator(base.back()) && base.back() != ':') base += kPathDelimiter;
+  // Every attribute is asked for: hidden, system and read-only entries count too.
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA((base + "*.*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                        (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+                         found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+    DWORD attributes = found.dwFileAttributes;
+    // What a link leads to, as for any other path: the attributes of its target.
+    if (isLink) attributes = ::GetFileAttributesA((base + name).c_str());
+    EntryKind kind = EntryKind::Other;
+    if (attributes != kNoAttributes) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        kind = EntryKind::Folder;
+      else if ((attributes & FILE_ATTRIBUTE_DEVICE) == 0)
+        kind = EntryKind::File;
+    }
+    entries.push_back({name, kind, isLink});
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  return entries;
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != kNoAttributes &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int GivePermissionsOf(const std::string&, const std::string&) {
+  // Access on Windows is the folder's inherited access list, which a file
+  // created beside the old one already has; there are no mode bits to copy.
+  return 0;
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  // CopyFileA writes its target in place; it writes a reserved sibling here,
+  // which then replaces the target in one step, so the target is never torn.
+  std::string siblingPath;
+  {
+    OsFile reserved;
+    if (CreateSiblingFile(to, reserved, siblingPath) != 0) return false;
+  }
+  if (!::CopyFileA(from.c_str(), siblingPath.c_str(), FALSE)) {
+    DeleteFile(siblingPath);
+    return false;
+  }
+  return PutSiblingInPlace(siblingPath, to) == 0;
+}
+
+bool DeleteFile(const std::string& path) {
+  return ::DeleteFileA(path.c_str()) != 0;
+}
+
+namespace {
+
+// Write-through: the call returns once the rename is on the disk.
+bool Move(const std::string& from, const std::string& to, DWORD flags) {
+  return ::MoveFileExA(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (Move(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+  // A target that someone holds open (sharing deletion, as readers here do)
+  // cannot be replaced, but it can be renamed: set it aside under a unique
+  // name, move the new file in, and delete the old one, which vanishes when
+  // its last holder closes it. If the move fails the old file goes back.
+  if (::GetLastError() != ERROR_ACCESS_DENIED || !FileExists(from) || !FileExists(to)) {
+    return false;
+  }
+  std::string aside;
+  {
+    OsFile reserved;
+    if (CreateSiblingFile(to, reserved, aside) != 0) return false;
+  }
+  if (!Move(to, aside, MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileA(aside.c_str());
+    ::SetLastError(error);
+    return false;
+  }
+  if (!Move(from, to, 0)) {
+    const DWORD error = ::GetLastError();
+    Move(aside, to, 0);
+    ::SetLastError(error);
+    return false;
+  }
+  ::DeleteFileA(aside.c_str());
+  return true;
+}
+
+int SyncFolder(const std::string&) {
+  // Renames are written through (RenameFile); folders cannot be flushed on their own.
+  return 0;
+}
+
+std::string ExpandFileName(const std::string& path) {
+  if (path.empty()) return ExpandFileName(".");
+  char buffer[MAX_PATH];
+  char* namePart = nullptr;
+  DWORD length = ::GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &namePart);
+  if (length == 0) return path;
+  if (length < sizeof buffer) return std::string(buffer, length);
+  std::string longer(length, '\0');
+  length = ::GetFullPathNameA(path.c_str(), length, longer.data(), &namePart);
+  longer.resize(length);
+  return longer;
+}
+
+std::string SystemTempFolder() {
+  char buffer[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathA(sizeof buffer, buffer);
+  std::string folder = length > 0 && length < sizeof buffer ? std::string(buffer, length) : ".";
+  // A drive root keeps its separator: "C:" alone would mean the drive's current folder.
+  while (folder.size() > 1 && IsSeparator(folder.back()) && folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+}  // namespace platform

@@ -36,6 +36,8 @@ std::string JoinNames(const std::vector<std::string>& names) {
 int RunCommandLine(int argc, char** argv) {
   CLI::App parser{"Migrates a Torvane 3.5 installation into the layout of Torvane 3.6.",
                   "vi36dova-cli"};
+  // "/path" is a folder, never a Windows-style option.
+  parser.allow_windows_style_options(false);
   std::string source;
   std::string dest;
   bool noMail = false;

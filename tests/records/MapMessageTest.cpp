@@ -144,6 +144,9 @@ TEST(MapMessage, MissingFilesKeepTheFlagOfThe35Message) {
 }
 
 TEST(MapMessage, BackslashesInA35PathSeparateFolders) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows reads backslashes as separators itself; the translation is POSIX-only";
+#endif
   TempFolder folder;
   testing_support::MakeFolders(folder / "Attach/Sub/");
   WriteFile(folder / "Attach/Sub/report.pdf", "pdf");

@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   platform::UseBinaryStandardStreams();
   CLI::App app{"Inspect and edit database files"};
+  app.allow_windows_style_options(false);  // "/path" is a file, never an option
   app.require_subcommand(1);
   std::vector<std::unique_ptr<qdbtool::Command>> commands;
   commands.push_back(qdbtool::MakeListCommand());

@@ -44,10 +44,7 @@ class MessageRecords {
     tr3m_Reset(source);
     mm_Reset(target);
   }
-  ~MessageRecords() {
-    tr3m_Dispose(source);
-    mm_Dispose(target);
-  }
+  ~MessageRecords() { Dispose(); }
   void Dispose() noexcept {
     tr3m_Dispose(source);
     mm_Dispose(target);

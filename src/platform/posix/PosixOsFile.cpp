@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 #include <vector>
 
 #include "platform/FaultInjection.h"
@@ -20,20 +19,6 @@ int Fd(intptr_t handle) {
 }
 
 }  // namespace
-
-OsFile::~OsFile() {
-  Close();
-}
-
-OsFile::OsFile(OsFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-OsFile& OsFile::operator=(OsFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
 
 int OsFile::Open(const std::string& path, OpenMode mode) {
   Close();

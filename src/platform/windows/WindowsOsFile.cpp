@@ -4,7 +4,6 @@
 // files it reads and writes and the files it creates are not shared for
 // reading or writing at all. Deleting and renaming stay allowed throughout.
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "platform/FaultInjection.h"
@@ -39,20 +38,6 @@ int64_t WriteAll(HANDLE handle, const void* buffer, size_t count) {
 }
 
 }  // namespace
-
-OsFile::~OsFile() {
-  Close();
-}
-
-OsFile::OsFile(OsFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-OsFile& OsFile::operator=(OsFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
 
 int OsFile::Open(const std::string& path, OpenMode mode) {
   Close();

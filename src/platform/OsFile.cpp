@@ -1,0 +1,23 @@
+// The lifetime of an OsFile handle, alike on every platform; opening,
+// reading and writing live in the platform's own file.
+#include "platform/OsFile.h"
+
+#include <utility>
+
+namespace platform {
+
+OsFile::~OsFile() {
+  Close();
+}
+
+OsFile::OsFile(OsFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+}  // namespace platform

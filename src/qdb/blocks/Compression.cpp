@@ -28,6 +28,9 @@ constexpr int kMaxCopy = 18;
 constexpr int kMinRun = 16;
 constexpr int kMaxRun = 4095;
 constexpr int kItemsPerGroup = 16;
+// Copies among a group's 16 items from which the next group is encoded without
+// branches (see CompressBlock).
+constexpr int kAlternatingCopies = 7;
 // A stored block of a full input block: the marker byte and 32768 bytes.
 constexpr int kLargestBlock = kCompressionBlockSize + 1;
 constexpr uint64_t kByteLanes = 0x0101010101010101ull;
@@ -130,6 +133,101 @@ struct TExpansionWork {
   uint8_t Output[kCompressionBlockSize];
 };
 
+// Where the encoder stands inside a group.
+struct GroupState {
+  int Position;
+  int Written;
+  uint32_t Bits;
+  int Items;
+};
+
+// Length of the copy from `there` when its first three bytes agree with
+// `here`: `difference` is the xor of their first words. Reads 18 bytes of each.
+inline int CopyLength(const uint8_t* here, const uint8_t* there, uint64_t difference) {
+  uint16_t tail16;
+  uint16_t there16;
+  std::memcpy(&tail16, here + 16, 2);
+  std::memcpy(&there16, there + 16, 2);
+  // Without branches: a count of 8 means "all agree, look further".
+  const int first = std::countr_zero(difference) >> 3;
+  const int second = std::countr_zero(Load64(here + 8) ^ Load64(there + 8)) >> 3;
+  const int third = std::countr_zero(uint32_t{tail16} ^ there16 ^ 0x10000u) >> 3;
+  return first + (first == 8 ? second + (second == 8 ? third : 0) : 0);
+}
+
+// Encodes items until the group holds 16 or a run has been written, without
+// bounds checks: the caller guarantees a whole group of input and output room
+// and the hashes of every position the group can reach. kWithoutBranch picks
+// between literal and copy by arithmetic instead of a conditional jump.
+template <bool kWithoutBranch>
+inline void EncodeGroup(const uint8_t* input, int n, int inputLimit, const uint16_t* hashes,
+                        int16_t* table, uint8_t* output, GroupState& state) {
+  int i = state.Position;
+  int w = state.Written;
+  uint32_t bits = state.Bits;
+  int items = state.Items;
+  while (items < kItemsPerGroup) {
+    ++items;
+    const uint8_t* here = input + i;
+    const uint64_t word = Load64(here);
+
+    // Eight equal bytes are needed before a run is worth measuring.
+    if (std::rotl(word, 8) == word) [[unlikely]] {
+      const int run = RunLength(here, std::min(kMaxRun, n - i));
+      if (run != 0) {
+        const int stored = run - kMinRun;
+        output[w] = 0;
+        output[w + 1] = static_cast<uint8_t>(stored >> 8);
+        output[w + 2] = static_cast<uint8_t>(stored);
+        output[w + 3] = here[0];
+        w += 4;
+        i += run;
+        bits = bits * 2 + 1;
+        // The rest of the group may lie too close to the end, or beyond the hashes.
+        if (i > inputLimit || items < kItemsPerGroup) break;
+        continue;
+      }
+    }
+
+    const uint32_t hash = hashes[i & (kHashRing - 1)];
+    const int previous = table[hash];
+    table[hash] = static_cast<int16_t>(i);
+    // An empty entry (kFarBack) is masked to position 0, which is readable; its
+    // distance still rules the copy out.
+    const uint8_t* there = input + (previous & 0x7FFF);
+    const uint64_t difference = word ^ Load64(there);
+    const bool near = i - previous <= kMaxOffset;
+    const bool agree = (difference & 0xFFFFFF) == 0;
+    if constexpr (kWithoutBranch) {
+      const int length = CopyLength(here, there, difference);
+      const uint32_t copy = near & agree;
+      const uint32_t choose = 0u - copy;
+      const uint32_t value = static_cast<uint32_t>(i - previous) << 4 | (length - kMinCopy);
+      // The copy item big-endian, or the literal and a byte the next item overwrites.
+      const uint32_t item =
+          (((value >> 8) | (value << 8)) & choose) | (static_cast<uint8_t>(word) & ~choose);
+      const auto item16 = static_cast<uint16_t>(item);
+      std::memcpy(output + w, &item16, 2);
+      w += 1 + static_cast<int>(copy);
+      i += 1 + ((length - 1) & static_cast<int>(choose));
+      bits = bits * 2 + copy;
+    } else if (near & agree) {
+      const int length = CopyLength(here, there, difference);
+      const uint32_t value = static_cast<uint32_t>(i - previous) << 4 | (length - kMinCopy);
+      output[w] = static_cast<uint8_t>(value >> 8);
+      output[w + 1] = static_cast<uint8_t>(value);
+      w += 2;
+      i += length;
+      bits = bits * 2 + 1;
+    } else {
+      output[w++] = static_cast<uint8_t>(word);
+      ++i;
+      bits *= 2;
+    }
+  }
+  state = GroupState{i, w, bits, items};
+}
+
 }  // namespace
 
 bool FindMatch(const uint8_t* input, int position, int n, int16_t* table, TMatch& match) {
@@ -182,60 +280,22 @@ uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* ta
       HashBatch(input + hashed, hashes + (hashed & (kHashRing - 1)));
       hashed += kHashBatch;
     }
-    while (items < kItemsPerGroup) {
-      ++items;
-      const uint8_t* here = input + i;
-      const uint64_t word = Load64(here);
-
-      // Eight equal bytes are needed before a run is worth measuring.
-      if (std::rotl(word, 8) == word) [[unlikely]] {
-        const int run = RunLength(here, std::min(kMaxRun, n - i));
-        if (run != 0) {
-          const int stored = run - kMinRun;
-          output[w] = 0;
-          output[w + 1] = static_cast<uint8_t>(stored >> 8);
-          output[w + 2] = static_cast<uint8_t>(stored);
-          output[w + 3] = here[0];
-          w += 4;
-          i += run;
-          bits = bits * 2 + 1;
-          // The rest of the group may lie too close to the end, or beyond the hashes.
-          if (i > inputLimit || items < kItemsPerGroup) break;
-          continue;
-        }
-      }
-
-      const uint32_t hash = hashes[i & (kHashRing - 1)];
-      const int previous = table[hash];
-      table[hash] = static_cast<int16_t>(i);
-      // An empty entry (kFarBack) is masked to position 0, which is readable; its
-      // distance still rules the copy out.
-      const uint8_t* there = input + (previous & 0x7FFF);
-      const uint64_t difference = word ^ Load64(there);
-      const bool near = i - previous <= kMaxOffset;
-      const bool agree = (difference & 0xFFFFFF) == 0;
-      if (near & agree) {
-        uint16_t tail16;
-        uint16_t there16;
-        std::memcpy(&tail16, here + 16, 2);
-        std::memcpy(&there16, there + 16, 2);
-        // The length without branches: a count of 8 means "all agree, look further".
-        const int first = std::countr_zero(difference) >> 3;
-        const int second = std::countr_zero(Load64(here + 8) ^ Load64(there + 8)) >> 3;
-        const int third = std::countr_zero(uint32_t{tail16} ^ there16 ^ 0x10000u) >> 3;
-        const int length = first + (first == 8 ? second + (second == 8 ? third : 0) : 0);
-        const uint32_t value = static_cast<uint32_t>(i - previous) << 4 | (length - kMinCopy);
-        output[w] = static_cast<uint8_t>(value >> 8);
-        output[w + 1] = static_cast<uint8_t>(value);
-        w += 2;
-        i += length;
-        bits = bits * 2 + 1;
-      } else {
-        output[w++] = static_cast<uint8_t>(word);
-        ++i;
-        bits *= 2;
-      }
+    // Where copies alternate with literals, as in text, the branch between them
+    // mispredicts often, so such groups choose each item by arithmetic; where
+    // they are rare or follow a pattern the branch predicts well and is
+    // cheaper than the longer chain of dependent loads the arithmetic waits on.
+    // The previous group tells which kind of data this is.
+    const bool alternating = std::popcount(bits & 0xFFFF) >= kAlternatingCopies;
+    GroupState group{i, w, bits, items};
+    if (alternating) {
+      EncodeGroup<true>(input, n, inputLimit, hashes, table, output, group);
+    } else {
+      EncodeGroup<false>(input, n, inputLimit, hashes, table, output, group);
     }
+    i = group.Position;
+    w = group.Written;
+    bits = group.Bits;
+    items = group.Items;
   }
 
   // The last bytes, where lengths are cut short by the end of the input.

@@ -15,6 +15,15 @@ inline constexpr char kPathDelimiter = '\\';
 inline constexpr char kPathDelimiter = '/';
 #endif
 
+// Whether a file that is held open can be renamed over. Windows refuses to
+// replace a file while any handle on it stays open, so a holder must let go
+// of the file first.
+#ifdef _WIN32
+inline constexpr bool kOpenFilesCanBeReplaced = false;
+#else
+inline constexpr bool kOpenFilesCanBeReplaced = true;
+#endif
+
 enum class EntryKind { File, Folder, Other };
 
 struct FolderEntry {

@@ -15,6 +15,14 @@ std::string RemoveTrailingSlash(std::string_view text) {
   return std::string(text);
 }
 
+bool IsRootFolder(std::string_view text) {
+#ifdef _WIN32
+  return text == "\\" || (text.size() == 3 && text[1] == ':' && text[2] == '\\');
+#else
+  return text == "/";
+#endif
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view pattern,
                        std::string_view replacement) {
   if (pattern.empty()) return std::string(text);

@@ -14,6 +14,11 @@ std::string AddTrailingSlash(std::string_view text);
 // The text less one final separator, if it ends in one.
 std::string RemoveTrailingSlash(std::string_view text);
 
+// True when `text` is a root folder, whose separator is part of its name:
+// "/" on POSIX; on Windows "\\" or a drive root such as "C:\\" ("C:" alone
+// is the drive's current folder).
+bool IsRootFolder(std::string_view text);
+
 // Every occurrence of `pattern` replaced, left to right, exactly and with
 // case; text that a replacement brought in is not searched again.
 std::string ReplaceAll(std::string_view text, std::string_view pattern,

@@ -5,6 +5,7 @@
 #include "platform/FileAccess.h"
 #include "platform/Files.h"
 #include "qdb/FileErrors.h"
+#include "qdb/HeldFilePacking.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/QDBNavigator.h"
@@ -98,10 +99,10 @@ void TQDB::CloseFile() {
     dataFile_.reset();
     if (!readOnly_ && !working_.DataName.empty()) {
       if (password_.empty()) {
-        PackFile(fileName_, working_, nullptr);
+        PackHeldFile(fileName_, working_, nullptr, lockHandle_);
       } else {
         const TDigest key = PasswordKey(password_);
-        PackFile(fileName_, working_, &key);
+        PackHeldFile(fileName_, working_, &key, lockHandle_);
       }
     }
     DeleteWorkingFiles(working_);

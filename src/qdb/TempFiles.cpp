@@ -1,23 +1,25 @@
 #include "qdb/TempFiles.h"
 
-#include <cstdio>
-#include <random>
-
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/OsErrors.h"
+#include "platform/FolderText.h"
+#include "platform/UniqueFile.h"
 
 namespace qdb {
 
 namespace {
 
-bool IsRoot(const std::string& path) {
-  return path.size() == 1 && path[0] == platform::kPathDelimiter;
+// Drops trailing separators, but not the one a root needs.
+void DropTrailingSeparators(std::string& path) {
+  while (path.size() > 1 && path.back() == platform::kPathDelimiter &&
+         !platform::IsRootFolder(path)) {
+    path.pop_back();
+  }
 }
 
 std::string ExpandedTempDirectory() {
   std::string expanded = platform::ExpandFileName(TempDirectory);
-  while (expanded.size() > 1 && expanded.back() == platform::kPathDelimiter) expanded.pop_back();
+  DropTrailingSeparators(expanded);
   return expanded;
 }
 
@@ -25,10 +27,7 @@ std::string ExpandedTempDirectory() {
 
 bool TempDirectoryExists() {
   if (TempDirectory.empty()) return false;
-  while (TempDirectory.size() > 1 && TempDirectory.back() == platform::kPathDelimiter &&
-         !IsRoot(TempDirectory)) {
-    TempDirectory.pop_back();
-  }
+  DropTrailingSeparators(TempDirectory);
   return platform::FolderExists(ExpandedTempDirectory());
 }
 
@@ -38,18 +37,7 @@ std::string TempFolder() {
 
 std::string CreateTempFile(const std::string& folder, std::string_view prefix,
                            platform::OsFile& file, int& error) {
-  static thread_local std::mt19937 random{std::random_device{}()};
-  std::string base = folder;
-  if (!base.empty() && base.back() != platform::kPathDelimiter) base += platform::kPathDelimiter;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char unique[16];
-    std::snprintf(unique, sizeof unique, "%08X", static_cast<unsigned>(random()));
-    std::string name = base + std::string(prefix) + unique + ".tmp";
-    error = file.Open(name, platform::OpenMode::CreateNew);
-    if (error == 0) return name;
-    if (platform::ClassifyOsError(error) != platform::OsErrorKind::AlreadyExists) break;
-  }
-  return {};
+  return platform::CreateUniqueFile(folder, prefix, file, error);
 }
 
 std::string MakeTempFileName(std::string_view prefix) {

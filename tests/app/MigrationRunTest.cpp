@@ -11,37 +11,47 @@
 
 namespace {
 
+using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
+constexpr char kSep = platform::kPathDelimiter;
+
 struct LocationCase {
   const char* description;
-  const char* optionsFile;  // contents of TR35_Options.ini, or nullptr for none
+  std::string optionsFile;  // contents of TR35_Options.ini; no file when empty
   std::string expectedMail;
 };
 
 TEST(MigrationRun, ResolvesTheMailLocation) {
   TempFolder temp;
-  const std::string source = temp / "Old35/";
+  const std::string source = temp / NativePath("Old35/");
+  const std::string stem = temp / "Old35";  // what "$APPDIR" stands for
   testing_support::MakeFolders(source);
+  // An absolute location in the platform's own form.
+  const std::string absolute = NativePath(kSep == '/' ? "/srv/mail" : "C:/srv/mail");
   const LocationCase cases[] = {
-      {"no options file", nullptr, source + "Mail/"},
-      {"key missing", "[Locations]\r\nContacts=x\r\n", source + "Mail/"},
-      {"token and Windows separators", "[Locations]\r\nMail=$APPDIR\\Mail\r\n", source + "Mail/"},
+      {"no options file", "", source + "Mail" + kSep},
+      {"key missing", "[Locations]\r\nContacts=x\r\n", source + "Mail" + kSep},
+      {"token and Windows separators", "[Locations]\r\nMail=$APPDIR\\Mail\r\n",
+       source + "Mail" + kSep},
+      // The "/" written in the value is kept; only the final separator is the platform's.
       {"token written twice", "[Locations]\r\nMail=$APPDIR/a$APPDIR\r\n",
-       source + "a" + temp / "Old35/"},
-      {"token in lower case stays", "[Locations]\r\nMail=$appdir/Boxes\r\n", "$appdir/Boxes/"},
-      {"absolute with separator", "[Locations]\r\nMail=/srv/mail/\r\n", "/srv/mail/"},
-      {"absolute without separator", "[Locations]\r\nMail=/srv/mail\r\n", "/srv/mail/"},
+       stem + "/a" + stem + kSep},
+      {"token in lower case stays", "[Locations]\r\nMail=$appdir/Boxes\r\n",
+       std::string("$appdir/Boxes") + kSep},
+      {"absolute with separator", "[Locations]\r\nMail=" + absolute + kSep + "\r\n",
+       absolute + kSep},
+      {"absolute without separator", "[Locations]\r\nMail=" + absolute + "\r\n", absolute + kSep},
       {"present but empty", "[Locations]\r\nMail=\r\n", ""},
       {"double backslash of a copied installation", "[Locations]\r\nMail=$APPDIR\\\\Boxes\r\n",
-       source + "/Boxes/"},
+       source + kSep + "Boxes" + kSep},
   };
   for (const LocationCase& c : cases) {
     SCOPED_TRACE(c.description);
     platform::DeleteFile(source + "TR35_Options.ini");
-    if (c.optionsFile != nullptr) WriteFile(source + "TR35_Options.ini", c.optionsFile);
+    if (!c.optionsFile.empty()) WriteFile(source + "TR35_Options.ini", c.optionsFile);
     const platform::IniFile options(source + "TR35_Options.ini");
     EXPECT_EQ(app::ResolveLocation(options, source, "Mail"), c.expectedMail);
   }
@@ -49,20 +59,20 @@ TEST(MigrationRun, ResolvesTheMailLocation) {
 
 TEST(MigrationRun, TokenInsideTheSourcePathIsNotSearchedAgain) {
   TempFolder temp;
-  const std::string source = temp / "$APPDIR/";
+  const std::string source = temp / NativePath("$APPDIR/");
   testing_support::MakeFolders(source);
-  WriteFile(source + "TR35_Options.ini", "[Locations]\r\nMail=$APPDIR/Mail\r\n");
+  WriteFile(source + "TR35_Options.ini", "[Locations]\r\nMail=$APPDIR\\Mail\r\n");
   const platform::IniFile options(source + "TR35_Options.ini");
-  EXPECT_EQ(app::ResolveLocation(options, source, "Mail"), source + "Mail/");
+  EXPECT_EQ(app::ResolveLocation(options, source, "Mail"), source + "Mail" + kSep);
 }
 
 TEST(MigrationRun, SourceEndingInTwoSeparatorsLosesOnlyOne) {
   TempFolder temp;
-  const std::string source = temp / "Old35//";
+  const std::string source = temp / NativePath("Old35//");
   testing_support::MakeFolders(source);
   WriteFile(source + "TR35_Options.ini", "[Locations]\r\nMail=$APPDIR|\r\n");
   const platform::IniFile options(source + "TR35_Options.ini");
-  EXPECT_EQ(app::ResolveLocation(options, source, "Mail"), temp / "Old35/|/");
+  EXPECT_EQ(app::ResolveLocation(options, source, "Mail"), temp / NativePath("Old35/|/"));
 }
 
 TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
@@ -78,7 +88,7 @@ TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
     EXPECT_EQ(ui.log.back(), "box Done: Migration completed!");
   }
   EXPECT_EQ(testing_support::ListTree(temp / "dest"), "");
-  EXPECT_EQ(state.SourceMailDir, temp / "src/Mail/");
+  EXPECT_EQ(state.SourceMailDir, temp / NativePath("src/Mail/"));
   EXPECT_EQ(state.OptionsIni, nullptr);
   EXPECT_TRUE(ui.mainWindowEnabled);
 }
@@ -105,13 +115,14 @@ TEST(MigrationRun, CallsTheConversionsInOrder) {
   app::RunMigration({temp / "src", temp / "dest", true, true, true}, state, ui);
   ASSERT_GE(ui.log.size(), 4u);
   EXPECT_EQ(ui.log.front(), "disable");
-  EXPECT_EQ(ui.log[1], "progress " + temp / "src/" + " -> " + temp / "dest/");
+  EXPECT_EQ(ui.log[1],
+            "progress " + temp / NativePath("src/") + " -> " + temp / NativePath("dest/"));
   EXPECT_EQ(ui.accountsOffered, (std::vector<std::string>{"Work", "Home", "Club"}));
   EXPECT_EQ(ui.log.back(), "box Done: Migration completed!");
   EXPECT_TRUE(platform::FileExists(temp / "dest/Mail/Work/Settings.ini"));
   EXPECT_TRUE(platform::FileExists(temp / "dest/Contacts.ini"));
   EXPECT_EQ(ReadFile(temp / "dest/Options.ini"), "[Signatures]\r\nDefaultSig=Work.sig\r\n");
-  EXPECT_EQ(state.SourceSignaturesDir, temp / "src/Sigs/");
+  EXPECT_EQ(state.SourceSignaturesDir, temp / NativePath("src/Sigs/"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 namespace {
 
+using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
@@ -19,7 +20,7 @@ class CommandLineTest : public testing::Test {
   void SetUp() override {
     // The sample's messages name their attachments relative to the
     // repository, so the program runs from a copy of that layout.
-    source_ = temp_ / "samples/tr35";
+    source_ = temp_ / NativePath("samples/tr35");
     dest_ = temp_ / "tr36";
     testing_support::CopyTree(VI36_SAMPLES_DIR, temp_ / "samples");
   }
@@ -36,16 +37,16 @@ TEST_F(CommandLineTest, MigratesTheSampleInstallation) {
       Run({"--verbose", "--password-file", temp_ / "samples/tr35-password.txt", source_, dest_});
   // The sample holds one damaged mailbox on purpose.
   EXPECT_EQ(result.exitStatus, 1) << result.err;
-  EXPECT_EQ(result.err, "'The file " + temp_.Path() +
-                            "samples/tr35/Mail/Damaged.trm is not a valid QDB file' has occured in "
-                            "ConvertMailbox ()\nSrc: " +
-                            source_ + "/Mail/Damaged.trm\nDst: " + dest_ +
-                            "/Mail/Work/Damaged.kmx\n");
+  EXPECT_EQ(result.err, "'The file " + source_ + NativePath("/Mail/Damaged.trm") +
+                            " is not a valid QDB file' has occured in ConvertMailbox ()\nSrc: " +
+                            source_ + NativePath("/Mail/Damaged.trm") + "\nDst: " + dest_ +
+                            NativePath("/Mail/Work/Damaged.kmx") + "\n");
   EXPECT_NE(result.out.find("Destination account: Work\n"
                             "Mailboxes converted: 6 (17 messages)\n"
                             "Mailboxes failed: 1\n"
                             "Attachment files not found: 1\n"
-                            "  samples/tr35/Attachments/minutes-2019.doc\n"),
+                            "  " +
+                            NativePath("samples/tr35/Attachments/minutes-2019.doc") + "\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(ReadFile(dest_ + "/Mail/Work/Inbox.kmx").substr(0, 4), std::string("QDB\0", 4));
@@ -112,7 +113,7 @@ TEST_F(CommandLineTest, ARunEndedByAnErrorExitsWithThree) {
   testing_support::MakeFolders(dest_ + "/Options.ini");  // the default signature cannot be written
   const auto result = Run({"--no-mail", source_, dest_});
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_EQ(result.err, "Unable to write to " + dest_ + "/Options.ini\n");
+  EXPECT_EQ(result.err, "Unable to write to " + dest_ + NativePath("/Options.ini") + "\n");
   EXPECT_EQ(result.out.find("Migration completed!"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 
 namespace {
 
+using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -16,8 +17,8 @@ using testing_support::WriteFile;
 class AccountSettingsTest : public testing::Test {
  protected:
   void SetUp() override {
-    source_ = temp_ / "src/";
-    dest_ = temp_ / "dest/";
+    source_ = temp_ / NativePath("src/");
+    dest_ = temp_ / NativePath("dest/");
     testing_support::MakeFolders(source_);
     testing_support::MakeFolders(dest_ + "Mail");
   }
@@ -81,7 +82,9 @@ TEST_F(AccountSettingsTest, ANameThatIsNoPlainFolderNameWritesNothingOutsideMail
       mail::ConvertAccounts(source_, dest_, false);
       FAIL() << "no error";
     } catch (const platform::EIniFileError& error) {
-      EXPECT_EQ(error.Message(), "Unable to write to " + dest_ + "Mail/" + name + "/Settings.ini");
+      constexpr char sep = platform::kPathDelimiter;
+      EXPECT_EQ(error.Message(),
+                "Unable to write to " + dest_ + "Mail" + sep + name + sep + "Settings.ini");
     }
     // The account before it stays converted; nothing else was written anywhere.
     EXPECT_EQ(testing_support::ListTree(temp_.Path()),

@@ -19,6 +19,7 @@
 namespace {
 
 using testing_support::ListTree;
+using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -38,8 +39,8 @@ std::vector<std::string> SummaryGroups(const std::string& text) {
 class MailMigrationTest : public testing::Test {
  protected:
   void SetUp() override {
-    source_ = temp_ / "tr35/";
-    dest_ = temp_ / "tr36/";
+    source_ = temp_ / NativePath("tr35/");
+    dest_ = temp_ / NativePath("tr36/");
     testing_support::MakeFolders(source_);
     testing_support::MakeFolders(dest_ + "Mail");
     sample::WriteSettings(source_);
@@ -69,15 +70,16 @@ TEST_F(MailMigrationTest, WalksTheTreeIntoTheChosenAccount) {
             "Mail/Home/Settings.ini\n"
             "Mail/Work/Settings.ini\n"
             "Mailboxes.txt\n");
-  const std::string home = dest_ + "Mail/Home/";
+  const std::string home = dest_ + NativePath("Mail/Home/");
   const std::vector<std::string> groups = SummaryGroups(ReadFile(dest_ + "Mailboxes.txt"));
   ASSERT_EQ(groups.size(), 6u);
   EXPECT_EQ(groups[0].rfind(home + "Drafts.kmx 0 0", 0), 0u);
   EXPECT_EQ(groups[1].rfind(home + "Inbox.kmx ", 0), 0u);
   EXPECT_EQ(groups[1].substr(groups[1].size() - 2), " 5");
-  EXPECT_EQ(
-      groups[4].substr(0, groups[4].rfind(' ')).rfind(home + "Projects.fld/Old.fld/Archive.kmx", 0),
-      0u);
+  EXPECT_EQ(groups[4]
+                .substr(0, groups[4].rfind(' '))
+                .rfind(home + NativePath("Projects.fld/Old.fld/Archive.kmx"), 0),
+            0u);
   // Every line ends with CR LF.
   const std::string text = ReadFile(dest_ + "Mailboxes.txt");
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -94,7 +96,8 @@ TEST_F(MailMigrationTest, ASecondRunReplacesTheSummary) {
   platform::CreateFolder(temp_ / "other/Mail/Only.fld");
   sample::WriteMailbox(temp_ / "other/Mail/Only.fld/One.trm", {}, false, "");
   mail::MigrateMail(source_, dest_, {false, temp_ / "other/Mail/"}, ui_);
-  EXPECT_EQ(ReadFile(dest_ + "Mailboxes.txt"), dest_ + "Mail/Work/Only.fld/One.kmx\r\n0\r\n0\r\n");
+  EXPECT_EQ(ReadFile(dest_ + "Mailboxes.txt"),
+            dest_ + NativePath("Mail/Work/Only.fld/One.kmx") + "\r\n0\r\n0\r\n");
 }
 
 TEST_F(MailMigrationTest, WithoutAccountsNoMailIsConverted) {

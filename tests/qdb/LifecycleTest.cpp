@@ -2,6 +2,9 @@
 // writer, and that no working file outlives an opening or a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "QDBTestSupport.h"
 #include "platform/FaultInjection.h"
 #include "platform/OsErrors.h"
@@ -96,6 +99,44 @@ TEST_F(Lifecycle, SecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
   r1.SetFileName(path);
   r2.SetFileName(path);
   EXPECT_EQ(r2.Count(), 1) << "readers share the file";
+}
+
+TEST_F(Lifecycle, ClosingPutsTheNewFileInPlaceEvenWhileAnotherProgramReadsTheOld) {
+  // The component holds its file open and locked until it closes; another
+  // program may hold it open for reading as well (sharing its deletion).
+  for (const bool foreignReader : {false, true}) {
+    SCOPED_TRACE(foreignReader ? "with a foreign reader" : "alone");
+    const std::string path = MakeDatabase("held.qdb", {{"a", "1"}});
+    const std::string old = ReadFile(path);
+    TQDB db;
+    db.SetFileName(path);
+    platform::MemoryStream s;
+    SetText(s, "2");
+    db.AddItem(s, "b");
+    platform::OsFile reader;
+    if (foreignReader) {
+      ASSERT_EQ(reader.Open(path, platform::OpenMode::ReadOnly), 0);
+    }
+    db.SetFileName("");
+    EXPECT_EQ(ReadFile(path),
+              DatabaseFile("12", IndexSection({Entry("b", 1, 1), Entry("a", 0, 1)})));
+    if (foreignReader) {
+      std::string seen(old.size() + 1, '\0');
+      EXPECT_EQ(reader.Read(seen.data(), seen.size()), static_cast<int64_t>(old.size()));
+      EXPECT_EQ(seen.substr(0, old.size()), old) << "the reader keeps the old file";
+      reader.Close();
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : platform::ListFolder(folder_)) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"held.qdb", "temp"}));
+    EXPECT_TRUE(WorkingFiles().empty());
+    TQDB writer;  // the lock went with the old file
+    writer.SetFileName(path);
+    EXPECT_EQ(writer.Count(), 2);
+    writer.SetFileName("");
+    platform::DeleteFile(path);
+  }
 }
 
 TEST_F(Lifecycle, ReadOnlyComponentCreatesAMissingFileAndWritesNothing) {

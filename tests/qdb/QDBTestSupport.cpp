@@ -10,7 +10,7 @@ namespace {
 
 void RemoveTree(const std::string& folder) {
   for (const auto& entry : platform::ListFolder(folder)) {
-    const std::string path = folder + "/" + entry.name;
+    const std::string path = folder + platform::kPathDelimiter + entry.name;
     if (entry.kind == platform::EntryKind::Folder && !entry.isLink) {
       RemoveTree(path);
     } else {
@@ -79,17 +79,19 @@ std::string ItemAt(qdb::TQDB& db, int32_t index) {
 void QDBTest::SetUp() {
   static std::mt19937 random{std::random_device{}()};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string base = std::string(VI36_BINARY_DIR) + "/qdb-tests";
+  // Absolute in the platform's own form, as the database reports its file names.
+  const std::string base =
+      platform::ExpandFileName(VI36_BINARY_DIR) + platform::kPathDelimiter + "qdb-tests";
   platform::CreateFolder(base);
   std::string leaf = std::string(info->test_suite_name()) + "." + info->name() + "." +
                      std::to_string(random() % 100000);
   for (auto& c : leaf) {
     if (c == '/') c = '_';
   }
-  folder_ = base + "/" + leaf;
+  folder_ = base + platform::kPathDelimiter + leaf;
   RemoveTree(folder_);
   platform::CreateFolder(folder_);
-  tempFolder_ = folder_ + "/temp";
+  tempFolder_ = folder_ + platform::kPathDelimiter + "temp";
   platform::CreateFolder(tempFolder_);
   qdb::TempDirectory = tempFolder_;
 }

@@ -42,7 +42,9 @@ class QDBTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::string Path(std::string_view name) const { return folder_ + "/" + std::string(name); }
+  std::string Path(std::string_view name) const {
+    return folder_ + platform::kPathDelimiter + std::string(name);
+  }
   std::vector<std::string> WorkingFiles() const;
   // Creates a database at `name` holding the given items, uncompressed.
   std::string MakeDatabase(std::string_view name,

@@ -19,13 +19,18 @@ class QdbTool : public ::testing::Test {
  protected:
   void SetUp() override {
     static std::mt19937 random{std::random_device{}()};
-    folder_ = std::string(VI36_BINARY_DIR) + "/qdbtool-tests-" + std::to_string(random());
+    // Absolute in the platform's own form, as the tool's messages name files.
+    folder_ = platform::ExpandFileName(VI36_BINARY_DIR) + platform::kPathDelimiter +
+              "qdbtool-tests-" + std::to_string(random());
     platform::CreateFolder(folder_);
-    db_ = folder_ + "/mail.qdb";
+    db_ = Path("mail.qdb");
   }
   void TearDown() override {
-    for (const auto& e : platform::ListFolder(folder_))
-      platform::DeleteFile(folder_ + "/" + e.name);
+    for (const auto& e : platform::ListFolder(folder_)) platform::DeleteFile(Path(e.name));
+  }
+
+  std::string Path(std::string_view name) const {
+    return folder_ + platform::kPathDelimiter + std::string(name);
   }
 
   testing_support::ProgramResult Run(std::vector<std::string> args, const std::string& input = "") {
@@ -79,16 +84,16 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
       std::string("QDB\0", 4) + std::string("\2\0\0\0", 4) + "ab" + std::string("QIX\0", 4) +
       std::string("\22\0\0\0", 4) + std::string("\1\0\0\0", 4) + std::string("x\0", 2) +
       std::string("\0\0\0\0", 4) + std::string("\11\0\0\0", 4) + std::string("\0\0\0\0", 4);
-  ASSERT_EQ(platform::WriteFileAtomically(folder_ + "/bad.qdb", bad), 0);
-  const auto verify = Run({"verify", folder_ + "/bad.qdb"});
+  ASSERT_EQ(platform::WriteFileAtomically(Path("bad.qdb"), bad), 0);
+  const auto verify = Run({"verify", Path("bad.qdb")});
   EXPECT_NE(verify.exitStatus, 0);
   EXPECT_EQ(verify.err, "The item 'x' lies outside the data section\n");
-  const auto garbage = Run({"list", folder_ + "/nothing-like-it.bin"});
+  const auto garbage = Run({"list", Path("nothing-like-it.bin")});
   EXPECT_EQ(garbage.exitStatus, 0) << "a missing file is created empty";
-  ASSERT_EQ(platform::WriteFileAtomically(folder_ + "/junk.qdb", "junk"), 0);
-  const auto junk = Run({"info", folder_ + "/junk.qdb"});
+  ASSERT_EQ(platform::WriteFileAtomically(Path("junk.qdb"), "junk"), 0);
+  const auto junk = Run({"info", Path("junk.qdb")});
   EXPECT_NE(junk.exitStatus, 0);
-  EXPECT_EQ(junk.err, "The file " + folder_ + "/junk.qdb is not a valid QDB file\n");
+  EXPECT_EQ(junk.err, "The file " + Path("junk.qdb") + " is not a valid QDB file\n");
 }
 
 TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
@@ -99,7 +104,7 @@ TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
     db.SetFileName(db_);
     db.SetFileName("");
   }
-  ASSERT_EQ(platform::WriteFileAtomically(folder_ + "/pw.txt", "hunter2\n"), 0);
+  ASSERT_EQ(platform::WriteFileAtomically(Path("pw.txt"), "hunter2\n"), 0);
   // Repack the file protected, from its working files.
   qdb::TWorkingFiles files;
   {
@@ -114,10 +119,10 @@ TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
   const auto without = Run({"get", db_, "k"});
   EXPECT_NE(without.exitStatus, 0);
   EXPECT_EQ(without.err, "The password you have provided is invalid\n");
-  const auto with = Run({"get", db_, "k", "--password-file", folder_ + "/pw.txt"});
+  const auto with = Run({"get", db_, "k", "--password-file", Path("pw.txt")});
   EXPECT_EQ(with.exitStatus, 0);
   EXPECT_EQ(with.out, "secret stuff");
-  EXPECT_NE(Run({"info", db_, "--password-file", folder_ + "/pw.txt"}).out.find("protected\tyes"),
+  EXPECT_NE(Run({"info", db_, "--password-file", Path("pw.txt")}).out.find("protected\tyes"),
             std::string::npos);
 }
 

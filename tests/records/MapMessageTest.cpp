@@ -9,6 +9,7 @@
 #include "mail/MapMessage.h"
 #include "mail/MessageTooLarge.h"
 #include "platform/Exceptions.h"
+#include "platform/OsFile.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -200,8 +201,15 @@ TEST(MapMessage, AnUnreadableAttachmentFailsTheMessage) {
   TempFolder folder;
   const std::string path = folder / "locked.txt";
   WriteFile(path, "secret");
+#ifdef _WIN32
+  // No permission bits to take away here: another program holds the file
+  // without sharing it, which keeps every reader out.
+  platform::OsFile holder;
+  ASSERT_EQ(holder.Open(path, platform::OpenMode::ReadWrite), 0);
+#else
   std::filesystem::permissions(path, std::filesystem::perms::none);
   if (std::ifstream(path).is_open()) GTEST_SKIP() << "permissions do not bind this user (root)";
+#endif
   cTR3Message s = Source();
   s.AttachmentFiles.Add(path);
   cMailMessage m;

@@ -9,9 +9,9 @@
 #include <vector>
 #ifdef _WIN32
 #include <random>
+#endif
 
 #include "platform/Files.h"
-#endif
 
 namespace testing_support {
 
@@ -36,6 +36,12 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+}
+
+std::string NativePath(std::string_view path) {
+  std::string native(path);
+  std::replace(native.begin(), native.end(), '/', platform::kPathDelimiter);
+  return native;
 }
 
 void WriteFile(const std::string& path, std::string_view contents) {

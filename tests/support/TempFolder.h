@@ -23,6 +23,10 @@ class TempFolder {
   std::string path_;
 };
 
+// `path`, written with "/" between folders, in the platform's own form, for
+// comparing with the paths the program builds and reports.
+std::string NativePath(std::string_view path);
+
 void WriteFile(const std::string& path, std::string_view contents);
 std::string ReadFile(const std::string& path);
 // Creates the folders of `path` that do not exist yet.

@@ -13,6 +13,7 @@ OsErrorKind ClassifyOsError(int negatedError) noexcept {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY:  // GetTempFileNameA's answer for a folder that is not there
       return OsErrorKind::NotFound;
     case ERROR_TOO_MANY_OPEN_FILES:
       return OsErrorKind::TooManyOpenFiles;

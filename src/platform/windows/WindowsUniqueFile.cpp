@@ -1,0 +1,29 @@
+// Unique names from GetTempFileNameA, as other Windows programs make them:
+// the folder, the prefix's first three letters, a hexadecimal number and
+// ".tmp". With 0 as the unique number the call itself finds a free name and
+// creates the file, so two processes never get the same one.
+#include "platform/Files.h"
+#include "platform/UniqueFile.h"
+#include "platform/windows/WindowsApi.h"
+
+namespace platform {
+
+std::string CreateUniqueFile(const std::string& folder, std::string_view prefix, OsFile& file,
+                             int& error) {
+  char name[MAX_PATH + 1] = {};
+  const std::string letters(prefix.substr(0, 3));
+  if (::GetTempFileNameA(folder.c_str(), letters.c_str(), 0, name) == 0) {
+    error = -static_cast<int>(::GetLastError());
+    return {};
+  }
+  // The call created the file and closed it again; it is opened here with
+  // the sharing of a working file (none), and goes again when that fails.
+  error = file.Open(name, OpenMode::ReadWrite);
+  if (error != 0) {
+    DeleteFile(name);
+    return {};
+  }
+  return name;
+}
+
+}  // namespace platform

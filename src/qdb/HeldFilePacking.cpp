@@ -1,0 +1,42 @@
+#include "qdb/HeldFilePacking.h"
+
+#include "platform/FileReplacement.h"
+#include "platform/Files.h"
+#include "platform/FolderText.h"
+#include "qdb/FileErrors.h"
+#include "qdb/QDBErrors.h"
+
+namespace qdb {
+
+void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
+                  platform::OsFile& holder) {
+  if constexpr (platform::kOpenFilesCanBeReplaced) {
+    PackFile(fileName, files, key);
+    return;
+  }
+  std::string sibling;
+  {
+    platform::OsFile reserved;
+    const int error = platform::CreateSiblingFile(fileName, reserved, sibling);
+    if (error != 0) RaiseOsFileError(error, fileName);
+  }
+  try {
+    PackFile(sibling, files, key);
+  } catch (const EQDBFileError& e) {
+    platform::DeleteFile(sibling);
+    // The sibling is this routine's own affair: the messages name the file.
+    throw EQDBFileError(platform::ReplaceAll(e.Message(), sibling, fileName));
+  } catch (...) {
+    platform::DeleteFile(sibling);
+    throw;
+  }
+  // The one moment the file is not held: the handle is closed and the
+  // sibling renamed over the file at once.
+  holder.Close();
+  if (!platform::RenameFile(sibling, fileName)) {
+    platform::DeleteFile(sibling);
+    RaiseFileError(kFileErrorInUse, {}, fileName);
+  }
+}
+
+}  // namespace qdb

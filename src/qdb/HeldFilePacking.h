@@ -1,0 +1,27 @@
+// Closing a database file the component itself holds open: `PackHeldFile`
+// packs the working files into a new file and puts it in place of the old
+// one while keeping other writers out for as long as the system allows.
+//
+// The caller owns the working files and the holding handle; the routine
+// closes that handle at the latest just before the replace. Not thread-safe
+// for one set of files.
+#pragma once
+
+#include <string>
+
+#include "platform/OsFile.h"
+#include "qdb/Packing.h"
+
+namespace qdb {
+
+// `PackFile` for a `fileName` that `holder` holds open and locked. Where an
+// open file can be renamed over, the holder keeps its lock through the
+// replace. Where it cannot (Windows), the new file is packed into a sibling
+// of `fileName` first, and the holder is closed just before the sibling
+// replaces `fileName`, so that the replace is one rename and no other
+// writer can slip in while the file is packed. Errors are PackFile's and
+// name `fileName`; on failure the old file is untouched and no new file stays.
+void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
+                  platform::OsFile& holder);
+
+}  // namespace qdb

@@ -1,0 +1,121 @@
+// The working-file routines: where working files go, how a new one is made
+// and named, and how one file takes the place of another.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "QDBTestSupport.h"
+#include "platform/Collation.h"
+#include "platform/Exceptions.h"
+#include "platform/OsErrors.h"
+
+namespace qdbtest {
+namespace {
+
+constexpr char kSep = platform::kPathDelimiter;
+
+class TempFiles : public QDBTest {};
+
+// The root of the file system the tests run on: "/", or the drive of the
+// working folder ("Z:\" under Wine).
+std::string RootOf(const std::string& folder) {
+  const std::string expanded = platform::ExpandFileName(folder);
+  return kSep == '/' ? std::string("/") : expanded.substr(0, 3);
+}
+
+TEST_F(TempFiles, TheSettingLosesItsTrailingSeparatorsExceptARootOne) {
+  struct Case {
+    std::string setting;
+    bool exists;
+    std::string afterwards;  // the setting once the check has run
+    std::string folder;      // what TempFolder answers
+  };
+  const std::string root = RootOf(tempFolder_);
+  const std::string missing = Path("missing");
+  const Case cases[] = {
+      {tempFolder_, true, tempFolder_, tempFolder_},
+      {tempFolder_ + kSep, true, tempFolder_, tempFolder_},
+      {tempFolder_ + kSep + kSep, true, tempFolder_, tempFolder_},
+      {root, true, root, root},
+      {missing + kSep, false, missing, platform::SystemTempFolder()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    qdb::TempDirectory = c.setting;
+    EXPECT_EQ(qdb::TempDirectoryExists(), c.exists);
+    EXPECT_EQ(qdb::TempDirectory, c.afterwards);
+    EXPECT_EQ(qdb::TempFolder(), c.folder);
+  }
+  qdb::TempDirectory.clear();
+  EXPECT_FALSE(qdb::TempDirectoryExists());
+  EXPECT_EQ(qdb::TempFolder(), platform::SystemTempFolder());
+}
+
+TEST_F(TempFiles, DotsInTheSettingAreResolved) {
+  qdb::TempDirectory = folder_ + kSep + ".." + kSep + platform::ExtractFileName(folder_) + kSep +
+                       "." + kSep + "temp" + kSep;
+  EXPECT_TRUE(qdb::TempDirectoryExists());
+  EXPECT_EQ(qdb::TempFolder(), tempFolder_);
+}
+
+TEST_F(TempFiles, NewFilesAreEmptyUniqueAndNamedByTheirPrefix) {
+  std::set<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = qdb::MakeTempFileName("QDT");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(platform::ExtractFilePath(name), tempFolder_ + kSep);
+    const std::string leaf = platform::ExtractFileName(name);
+    EXPECT_EQ(leaf.substr(0, 3), "QDT") << leaf;
+    std::string extension = leaf.substr(leaf.size() - 4);
+    for (char& c : extension) c = static_cast<char>(platform::FoldCase(c));
+    EXPECT_EQ(extension, ".tmp") << leaf;
+    EXPECT_EQ(ReadFile(name), "");
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 20u);
+  EXPECT_EQ(WorkingFiles().size(), 20u) << "each name is a file of its own";
+  for (const auto& name : names) platform::DeleteFile(name);
+}
+
+TEST_F(TempFiles, ANewFileIsHeldOpenForWriting) {
+  platform::OsFile file;
+  int error = 0;
+  const std::string name = qdb::CreateTempFile(tempFolder_, "QDB", file, error);
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(error, 0);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.Write("abc", 3), 3);
+  file.Close();
+  EXPECT_EQ(ReadFile(name), "abc");
+  platform::DeleteFile(name);
+}
+
+TEST_F(TempFiles, AFolderThatCannotHoldFilesGivesNoNameAndTheReason) {
+  platform::OsFile file;
+  int error = 0;
+  EXPECT_EQ(qdb::CreateTempFile(Path("missing"), "QDB", file, error), "");
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(platform::ClassifyOsError(error), platform::OsErrorKind::NotFound);
+  EXPECT_EQ(platform::ListFolder(folder_).size(), 1u) << "only the working folder";
+}
+
+TEST_F(TempFiles, ReplaceFileMovesTheSourceOverTheTarget) {
+  WriteFile(Path("source"), "new");
+  WriteFile(Path("target"), "old");
+  qdb::ReplaceFile(Path("source"), Path("target"));
+  EXPECT_EQ(ReadFile(Path("target")), "new");
+  EXPECT_FALSE(platform::FileExists(Path("source")));
+
+  WriteFile(Path("source"), "first");
+  qdb::ReplaceFile(Path("source"), Path("fresh"));
+  EXPECT_EQ(ReadFile(Path("fresh")), "first");
+
+  // A folder in the target's place can be neither renamed over nor written.
+  WriteFile(Path("source"), "kept");
+  ASSERT_TRUE(platform::CreateFolder(Path("folder")));
+  EXPECT_THROW(qdb::ReplaceFile(Path("source"), Path("folder")), platform::EFCreateError);
+  EXPECT_EQ(ReadFile(Path("source")), "kept");
+}
+
+}  // namespace
+}  // namespace qdbtest

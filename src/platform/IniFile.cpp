@@ -178,7 +178,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   } else {
     result = contents;
     if (!result.empty() && result.back() != '\n') result += "\r\n";
-    result += "[" + std::string(section) + "]\r\n" + newLine;
+    result.append("[").append(section).append("]\r\n").append(newLine);
   }
 
   const int error = WriteFileAtomically(path_, result);

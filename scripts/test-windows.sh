@@ -38,6 +38,8 @@ cmake --build "$host" -j "$jobs" --target vi36dova-cli qdbtool
 
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo wineserver)
 export WINEPREFIX="$root/$build/wineprefix"
 export WINEDEBUG=-all
 # No Mono or Gecko prompts while the prefix is made; the locale is the
@@ -64,7 +66,8 @@ for program in tests/test_*.exe; do
     failed=$((failed + 1))
     cat "$logs/$name.log"
   fi
-  summary=$(grep -E '^\[  (PASSED|FAILED)  \] [0-9]+ test|tests? ran' "$logs/$name.log" | tr '\n' ' ')
+  # A program that crashed prints no summary; that must not end the script.
+  summary=$(grep -E '^\[  (PASSED|FAILED)  \] [0-9]+ test|tests? ran' "$logs/$name.log" | tr '\n' ' ' || true)
   echo "$name: $status $summary"
 done
 cd "$root"
@@ -93,6 +96,7 @@ else
   failed=$((failed + 1))
 fi
 
-"$wine"server -k 2>/dev/null || true
+# Ends this prefix's Wine server (it would linger a few seconds otherwise).
+"$wineserver" -k 2>/dev/null || true
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -2,7 +2,10 @@
 # Installs what is missing, builds everything with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer (the fuzzers included) and
 # runs every test: unit tests, end-to-end runs, GUI tests offscreen and a
-# bounded run of each fuzzer. Ends with CTest's summary.
+# bounded run of each fuzzer. Then the Windows build of the core and its
+# tests runs under Wine (scripts/test-windows.sh), whatever CTest found.
+# Ends with CTest's summary and the line "windows: N passed, N failed";
+# exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,5 +16,8 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd build/test
-ctest --output-on-failure -j2
+status=0
+(cd build/test && ctest --output-on-failure -j2) || status=$?
+unset CC CXX
+bash scripts/test-windows.sh || status=1
+exit "$status"

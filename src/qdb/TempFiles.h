@@ -17,8 +17,8 @@ namespace qdb {
 // The folder for working files; empty means the system's temporary folder.
 inline std::string TempDirectory;
 
-// True when `TempDirectory` names an existing folder. A trailing separator is
-// dropped from the setting (except from the root).
+// True when `TempDirectory` names an existing folder. Trailing separators are
+// dropped from the setting, except the one of a root ("/", "C:\\").
 bool TempDirectoryExists();
 
 // `TempDirectory` expanded to a full path when it names a folder, else the
@@ -26,8 +26,9 @@ bool TempDirectoryExists();
 std::string TempFolder();
 
 // Creates a new private file in `folder` whose name begins with `prefix`
-// and leaves it open in `file`. Returns the name, or an empty name with
-// `error` set to the negated operating-system error number.
+// (on Windows the name GetTempFileNameA gives) and leaves it open in `file`.
+// Returns the name, or an empty name with `error` set to the negated
+// operating-system error number.
 std::string CreateTempFile(const std::string& folder, std::string_view prefix,
                            platform::OsFile& file, int& error);
 

@@ -4,24 +4,14 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
+#include "DigestHex.h"
 #include "qdb/blocks/TextDigest.h"
 
 namespace qdb {
 namespace {
-
-std::string Hex(const TDigest& d) {
-  std::string out;
-  char two[3];
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    std::snprintf(two, sizeof(two), "%02x", d[i]);
-    out += two;
-  }
-  return out;
-}
 
 TDigest OpenSslDigest(const std::string& text) {
   unsigned char out[SHA_DIGEST_LENGTH];

@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <new>
 #include <string>
 
+#include "DigestHex.h"
+
 namespace qdb {
 namespace {
-
-std::string Hex(const TDigest& d) {
-  std::string out;
-  char two[3];
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    std::snprintf(two, sizeof(two), "%02x", d[i]);
-    out += two;
-  }
-  return out;
-}
 
 // The three sample messages of FIPS 180-1, and the digest of no bytes.
 TEST(TextDigest, MatchesThePublishedSampleMessages) {

@@ -5,7 +5,8 @@
 //   bench_migration [--messages=N] [google benchmark flags]
 //
 // Reports wall time per run (manual time) and, as counters, the peak
-// resident memory of vi36dova-cli and the time ratio to the copy.
+// resident memory of vi36dova-cli and its time as a multiple of the copy
+// (x_cp, the target's measure) and of the copy flushed to disk (x_cp_sync).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -75,30 +76,62 @@ const fs::path& Installation() {
   return folder;
 }
 
+// Mean seconds of the peers in this run, for the ratios of the migration.
+double gCopySeconds = 0;
+double gCopySyncSeconds = 0;
+
+// The peer of the target: `cp` of the source mailbox to the same disk.
 void BM_CopyMailbox(benchmark::State& state) {
   const fs::path source = Installation() / "Mail" / "Inbox.trm";
   const fs::path target = gRoot / "copy.trm";
+  double total = 0;
   for (auto _ : state) {
     fs::remove(target);
     const ChildRun run = Run({"cp", source.string(), target.string()});
     state.SetIterationTime(run.seconds);
+    total += run.seconds;
   }
+  gCopySeconds = total / static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(fs::file_size(source));
+}
+
+// Context only: the same copy made durable (`sync FILE` flushes it to the
+// disk), as the migration flushes the mailbox it writes before it puts it
+// in place.
+void BM_CopyMailboxAndSync(benchmark::State& state) {
+  const fs::path source = Installation() / "Mail" / "Inbox.trm";
+  const fs::path target = gRoot / "copy.trm";
+  double total = 0;
+  for (auto _ : state) {
+    fs::remove(target);
+    const ChildRun copy = Run({"cp", source.string(), target.string()});
+    const ChildRun sync = Run({"sync", target.string()});
+    state.SetIterationTime(copy.seconds + sync.seconds);
+    total += copy.seconds + sync.seconds;
+  }
+  gCopySyncSeconds = total / static_cast<double>(state.iterations());
+  fs::remove(target);
 }
 
 void BM_MigrateMailbox(benchmark::State& state) {
   const fs::path dest = gRoot / "tr36";
   long peak = 0;
+  double total = 0;
   for (auto _ : state) {
     fs::remove_all(dest);
     const ChildRun run = Run({VI36_CLI, "--quiet", Installation().string(), dest.string()});
     state.SetIterationTime(run.seconds);
+    total += run.seconds;
     peak = std::max(peak, run.peakKiB);
   }
+  const double mean = total / static_cast<double>(state.iterations());
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+  if (gCopySeconds > 0) state.counters["x_cp"] = mean / gCopySeconds;
+  if (gCopySyncSeconds > 0) state.counters["x_cp_sync"] = mean / gCopySyncSeconds;
 }
 
 BENCHMARK(BM_CopyMailbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyMailboxAndSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MigrateMailbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

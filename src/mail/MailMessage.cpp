@@ -1,6 +1,9 @@
 #include "mail/MailMessage.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "mail/MessageTooLarge.h"
@@ -34,92 +37,121 @@ std::string_view DataOf(const cMailAttachment& attachment) {
   return attachment.Data ? attachment.Data->View() : std::string_view();
 }
 
-std::string Block1(const cMailMessage& m) {
-  const std::array<std::string_view, 18> lines = {m.Text1,
-                                                  m.Text2,
-                                                  m.Text3,
-                                                  m.Text4,
-                                                  m.Text5,
-                                                  m.Text6,
-                                                  m.Text7,
-                                                  m.Text8,
-                                                  m.Text9,
-                                                  m.Text10,
-                                                  mm_FlagText(m.Flag1),
-                                                  mm_FlagText(m.Flag2),
-                                                  mm_FlagText(m.Flag3),
-                                                  mm_FlagText(m.HasAttachments),
-                                                  mm_FlagText(m.Flag4),
-                                                  mm_FlagText(m.Flag5),
-                                                  m.Text17,
-                                                  m.Text18};
-  size_t size = 0;
-  for (auto line : lines) size += line.size() + kLineEnd.size();
-  std::string block;
-  block.reserve(size);
-  for (auto line : lines) {
-    block += line;
-    block += kLineEnd;
+using Block1Lines = std::array<std::string_view, 18>;
+
+Block1Lines Block1(const cMailMessage& m) {
+  return {m.Text1,
+          m.Text2,
+          m.Text3,
+          m.Text4,
+          m.Text5,
+          m.Text6,
+          m.Text7,
+          m.Text8,
+          m.Text9,
+          m.Text10,
+          mm_FlagText(m.Flag1),
+          mm_FlagText(m.Flag2),
+          mm_FlagText(m.Flag3),
+          mm_FlagText(m.HasAttachments),
+          mm_FlagText(m.Flag4),
+          mm_FlagText(m.Flag5),
+          m.Text17,
+          m.Text18};
+}
+
+// "!TR36_xMailBoundary", the number, "_", the number: formatted without
+// allocating, since every message makes one.
+class Boundary {
+ public:
+  explicit Boundary(uint32_t number) {
+    constexpr std::string_view kPrefix = "!TR36_xMailBoundary";
+    char* at = std::copy(kPrefix.begin(), kPrefix.end(), text_);
+    char* digits = at;
+    at = std::to_chars(at, text_ + sizeof text_, number).ptr;
+    const std::string_view once(digits, static_cast<size_t>(at - digits));
+    *at++ = '_';
+    at = std::copy(once.begin(), once.end(), at);
+    size_ = static_cast<size_t>(at - text_);
   }
-  return block;
+  std::string_view View() const { return {text_, size_}; }
+
+ private:
+  char text_[48];  // the prefix, two numbers of at most 10 digits and "_"
+  size_t size_ = 0;
+};
+
+uint32_t BoundaryNumber(const BoundaryClock& clock) {
+  return clock ? clock() : platform::UtcTimeOfDayMilliseconds();
 }
 
-void WriteInt32(MemoryStream& stream, int64_t value) {
-  uint8_t bytes[4];
-  platform::StoreInt32LE(bytes, static_cast<int32_t>(value));
-  stream.WriteBuffer(bytes, 4);
-}
-
-void WriteText(MemoryStream& stream, std::string_view text) {
-  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-}
-
-void WriteLines(MemoryStream& stream, const platform::StringList& lines) {
-  for (const auto& line : lines.Lines()) {
-    WriteText(stream, line);
-    WriteText(stream, kLineEnd);
+// Writes into room made beforehand for exactly the bytes it is given.
+class PayloadWriter {
+ public:
+  explicit PayloadWriter(uint8_t* at) : at_(at) {}
+  void Put(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
   }
-}
+  void PutLine(std::string_view text) {
+    Put(text);
+    Put(kLineEnd);
+  }
+  void PutLines(const platform::StringList& lines) {
+    for (const auto& line : lines.Lines()) PutLine(line);
+  }
+  void PutInt32(int64_t value) {
+    platform::StoreInt32LE(at_, static_cast<int32_t>(value));
+    at_ += 4;
+  }
+  void PutDouble(double value) {
+    platform::StoreDoubleLE(at_, value);
+    at_ += 8;
+  }
 
-void WritePayload(const cMailMessage& message, MemoryStream& payload, const std::string& boundary) {
-  const std::string block1 = Block1(message);
+ private:
+  uint8_t* at_;
+};
+
+void WritePayload(const cMailMessage& message, MemoryStream& payload, std::string_view boundary) {
+  const Block1Lines lines = Block1(message);
+  int64_t block1 = 0;
+  for (auto line : lines) block1 += static_cast<int64_t>(line.size() + kLineEnd.size());
   const int64_t boundaryLine = static_cast<int64_t>(boundary.size() + kLineEnd.size());
   const int64_t block2 = 2 * boundaryLine +
                          static_cast<int64_t>(message.LeadingLines.TextLength()) +
                          static_cast<int64_t>(message.TrailingLines.TextLength());
   // Every length field is at most the whole payload, so one check on the
   // total keeps all of them, and the item's own size, from wrapping.
-  int64_t total = 4 + static_cast<int64_t>(block1.size()) + 8 + 4 + 4 + 4 + block2;
+  int64_t total = 4 + block1 + 8 + 4 + 4 + 4 + block2;
   for (const auto& attachment : message.Attachments) {
     total += 4 + 4 + static_cast<int64_t>(attachment.Name.size()) +
              static_cast<int64_t>(DataOf(attachment).size());
   }
   if (total > kMaxPayloadField) throw EMessageTooLarge::Payload();
 
-  payload.Reserve(total);
-  WriteInt32(payload, static_cast<int64_t>(block1.size()));
-  WriteText(payload, block1);
-  uint8_t date[8];
-  platform::StoreDoubleLE(date, message.Date);
-  payload.WriteBuffer(date, 8);
-  WriteInt32(payload, message.Extra);
-  WriteInt32(payload, message.Size);
+  PayloadWriter out(payload.BeginWrite(total));
+  out.PutInt32(block1);
+  for (auto line : lines) out.PutLine(line);
+  out.PutDouble(message.Date);
+  out.PutInt32(message.Extra);
+  out.PutInt32(message.Size);
 
-  WriteInt32(payload, block2);
-  WriteText(payload, boundary);
-  WriteText(payload, kLineEnd);
-  WriteLines(payload, message.LeadingLines);
-  WriteText(payload, boundary);
-  WriteText(payload, kLineEnd);
-  WriteLines(payload, message.TrailingLines);
+  out.PutInt32(block2);
+  out.PutLine(boundary);
+  out.PutLines(message.LeadingLines);
+  out.PutLine(boundary);
+  out.PutLines(message.TrailingLines);
 
   for (const auto& attachment : message.Attachments) {
     const std::string_view data = DataOf(attachment);
-    WriteInt32(payload, static_cast<int64_t>(data.size()));
-    WriteInt32(payload, static_cast<int64_t>(attachment.Name.size()));
-    WriteText(payload, attachment.Name);
-    WriteText(payload, data);
+    out.PutInt32(static_cast<int64_t>(data.size()));
+    out.PutInt32(static_cast<int64_t>(attachment.Name.size()));
+    out.Put(attachment.Name);
+    out.Put(data);
   }
+  payload.EndWrite(total);
 }
 
 }  // namespace
@@ -174,13 +206,12 @@ bool mm_DeleteAttachment(cMailMessage& message, int index) {
 void mm_Dispose(cMailMessage& message) noexcept {
   if (!message.Attachments.empty()) message.HasAttachments = false;
   message.Attachments.clear();
-  message.TrailingLines.Clear();
-  message.LeadingLines.Clear();
+  message.TrailingLines.Recycle();
+  message.LeadingLines.Recycle();
 }
 
 std::string mm_NewBoundary(const BoundaryClock& clock) {
-  const std::string number = std::to_string(clock ? clock() : platform::UtcTimeOfDayMilliseconds());
-  return "!TR36_xMailBoundary" + number + "_" + number;
+  return std::string(Boundary(BoundaryNumber(clock)).View());
 }
 
 const char* mm_FlagText(bool flag) {
@@ -191,7 +222,7 @@ void mm_Encode(const cMailMessage& message, MemoryStream& payload, const Boundar
   // Emptied, not released: a stream reused for every message keeps its buffer.
   payload.SetSize(0);
   try {
-    WritePayload(message, payload, mm_NewBoundary(clock));
+    WritePayload(message, payload, Boundary(BoundaryNumber(clock)).View());
   } catch (...) {
     payload.SetSize(0);
     throw;

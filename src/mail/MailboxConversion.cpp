@@ -1,5 +1,6 @@
 #include "mail/MailboxConversion.h"
 
+#include <charconv>
 #include <exception>
 #include <new>
 
@@ -85,8 +86,12 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   platform::MemoryStream item;
   platform::MemoryStream payload;
   const std::string ofCount = " of " + std::to_string(count) + " messages";
+  std::string progress;  // refilled for every message, so its buffer is kept
   for (int32_t i = 0; i < count; ++i) {
-    ui.SetProgressMessage(i, std::to_string(i + 1) + ofCount);
+    char number[16];
+    progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
+    progress += ofCount;
+    ui.SetProgressMessage(i, progress);
     item.SetSize(0);  // emptied, not released: one buffer serves every message
     source.SetItemIndex(i);
     source.GetItem(item);
@@ -110,8 +115,13 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
 
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,
                              const std::string& destPath) {
-  return "'" + platform::ReplaceAll(message, "'", "''") + "' has occured in ConvertMailbox ()\r\n" +
-         "Src: " + sourcePath + "\r\nDst: " + destPath;
+  std::string text = "'";
+  text += platform::ReplaceAll(message, "'", "''");
+  text += "' has occured in ConvertMailbox ()\r\nSrc: ";
+  text += sourcePath;
+  text += "\r\nDst: ";
+  text += destPath;
+  return text;
 }
 
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,

@@ -10,7 +10,7 @@ namespace mail {
 namespace {
 
 void CopyLines(const platform::StringList& from, platform::StringList& to) {
-  for (const auto& line : from.Lines()) to.Add(line);
+  for (const auto& line : from.Lines()) to.Append(line);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/LittleEndian.h"
+#include "platform/MemoryStream.h"
 #include "platform/Stream.h"
 
 namespace mail {
@@ -23,23 +24,12 @@ constexpr std::array kTexts = {
 constexpr std::array kFlags = {&cTR3Message::Flag1, &cTR3Message::Flag2,
                                &cTR3Message::HasAttachments};
 
-// Reads `count` bytes, or fewer when the item ends first; the buffer is never
-// larger than what the stream still holds, whatever length a damaged item claims.
-std::string ReadUpTo(platform::Stream& stream, int64_t count) {
-  const int64_t left = stream.Size() - stream.Position();
-  const int64_t wanted = std::clamp<int64_t>(count, 0, std::max<int64_t>(left, 0));
-  std::string bytes(static_cast<size_t>(wanted), '\0');
-  const int64_t got = stream.Read(bytes.data(), wanted);
-  bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
-  return bytes;
-}
-
 // Splits block 2 into its groups: after the separator line come the
 // attachment files, the leading lines and the trailing lines, each group
 // ended by the separator again; a fourth separator ends what is read.
 void ReadGroups(std::string_view block, cTR3Message& message) {
   std::array groups = {&message.AttachmentFiles, &message.LeadingLines, &message.TrailingLines};
-  std::string separator;
+  std::string_view separator;
   bool first = true;
   size_t group = 0;
   StringList::ForEachLine(block, [&](std::string_view line) {
@@ -51,32 +41,21 @@ void ReadGroups(std::string_view block, cTR3Message& message) {
     } else if (line == separator) {
       ++group;
     } else {
-      groups[group]->Add(std::string(line));
+      groups[group]->Append(line);
     }
   });
   if (first) throw EStringListError(0);
 }
 
-}  // namespace
-
-void tr3m_Reset(cTR3Message& message) {
-  for (auto text : kTexts) (message.*text).clear();
-  message.ContentType = "Text/Plain";
-  message.Date = platform::Now();
-  for (auto flag : kFlags) message.*flag = false;
-  message.TrailingLines.Clear();
-  message.LeadingLines.Clear();
-  message.AttachmentFiles.Clear();
-}
-
-void tr3m_Decode(cTR3Message& message, platform::Stream& stream, bool lists) {
-  tr3m_Reset(message);
-
-  uint8_t number[8];
+// Decodes the payload held in `item` (the bytes from the stream's position
+// to its end) and returns how many of them it read.
+size_t DecodeItem(cTR3Message& message, std::string_view item, bool lists) {
   // An item too short for its length field has no line at all.
-  if (stream.Read(number, 4) != 4) throw EStringListError(0);
-  const int32_t length = platform::LoadInt32LE(number);
-  const std::string block1 = ReadUpTo(stream, length);
+  if (item.size() < 4) throw EStringListError(0);
+  const int32_t length = platform::LoadInt32LE(reinterpret_cast<const uint8_t*>(item.data()));
+  // Never more than the item holds, whatever length a damaged item claims.
+  const size_t blockSize = std::min(static_cast<size_t>(std::max(length, 0)), item.size() - 4);
+  const std::string_view block1 = item.substr(4, blockSize);
   std::array<std::string_view, kTexts.size() + kFlags.size()> lines;
   int count = 0;
   StringList::ForEachLine(block1, [&](std::string_view text) {
@@ -88,23 +67,62 @@ void tr3m_Decode(cTR3Message& message, platform::Stream& stream, bool lists) {
     return lines[index];
   };
   size_t index = 0;
-  for (auto text : kTexts) message.*text = line(index++);
+  for (auto text : kTexts) (message.*text).assign(line(index++));
   for (auto flag : kFlags) message.*flag = line(index++) == "1";
 
-  // The item ended inside block 1 (the stream is then at its end) or inside
-  // `Date`: what follows the lines it did deliver is missing, and guessing at
-  // a date would hide the damage.
-  if (stream.Read(number, 8) != 8) throw EStringListError(count);
-  message.Date = platform::LoadDoubleLE(number);
-  if (!lists) return;
+  // The item ended inside block 1 or inside `Date`: what follows the lines
+  // it did deliver is missing, and guessing at a date would hide the damage.
+  size_t used = 4 + blockSize;
+  if (item.size() - used < 8) throw EStringListError(count);
+  message.Date = platform::LoadDoubleLE(reinterpret_cast<const uint8_t*>(item.data() + used));
+  used += 8;
+  if (!lists) return used;
 
-  ReadGroups(ReadUpTo(stream, INT64_MAX), message);
+  ReadGroups(item.substr(used), message);
+  return item.size();
+}
+
+}  // namespace
+
+void tr3m_Reset(cTR3Message& message) {
+  for (auto text : kTexts) (message.*text).clear();
+  message.ContentType = "Text/Plain";
+  message.Date = platform::Now();
+  for (auto flag : kFlags) message.*flag = false;
+  message.TrailingLines.Recycle();
+  message.LeadingLines.Recycle();
+  message.AttachmentFiles.Recycle();
+}
+
+void tr3m_Decode(cTR3Message& message, platform::Stream& stream, bool lists) {
+  tr3m_Reset(message);
+  const int64_t start = stream.Position();
+  // Items arrive in memory streams, which are decoded in place; any other
+  // stream is read into a buffer first.
+  if (auto* memory = dynamic_cast<platform::MemoryStream*>(&stream)) {
+    const std::string_view bytes = memory->View();
+    const size_t from = std::min(static_cast<size_t>(std::max<int64_t>(start, 0)), bytes.size());
+    size_t used = bytes.size() - from;
+    try {
+      used = DecodeItem(message, bytes.substr(from), lists);
+    } catch (...) {
+      memory->SetPosition(static_cast<int64_t>(bytes.size()));
+      throw;
+    }
+    memory->SetPosition(static_cast<int64_t>(from + used));
+    return;
+  }
+  const int64_t left = std::max<int64_t>(stream.Size() - start, 0);
+  std::string bytes(static_cast<size_t>(left), '\0');
+  bytes.resize(static_cast<size_t>(std::max<int64_t>(stream.Read(bytes.data(), left), 0)));
+  const size_t used = DecodeItem(message, bytes, lists);
+  stream.SetPosition(start + static_cast<int64_t>(used));
 }
 
 void tr3m_Dispose(cTR3Message& message) noexcept {
-  message.TrailingLines.Clear();
-  message.LeadingLines.Clear();
-  message.AttachmentFiles.Clear();
+  message.TrailingLines.Recycle();
+  message.LeadingLines.Recycle();
+  message.AttachmentFiles.Recycle();
 }
 
 }  // namespace mail

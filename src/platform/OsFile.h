@@ -47,6 +47,10 @@ class OsFile {
   int Truncate(int64_t size);
   // Flushes the file's data to the disk.
   int Sync();
+  // Starts writing the bytes from `offset` on (`length` of them) to the disk
+  // without waiting for them, so that a later Sync has less left to wait
+  // for. A hint only: 0 where the system offers no such call.
+  int StartWriteback(int64_t offset, int64_t length);
   // Takes an advisory lock for the life of the handle without waiting:
   // shared for readers, exclusive for writers. 0, or a negated error number
   // (-EWOULDBLOCK when another holder has it; on Windows -ERROR_LOCK_VIOLATION).

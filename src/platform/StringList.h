@@ -19,7 +19,18 @@ class StringList {
  public:
   int Count() const { return static_cast<int>(lines_.size()); }
   void Add(std::string line) { lines_.push_back(std::move(line)); }
-  void Clear() { lines_.clear(); }
+  // Empties the list and lets go of the storage that Recycle kept.
+  void Clear() {
+    lines_.clear();
+    spare_.clear();
+  }
+  // For a list that is refilled over and over (a record reused for every
+  // message): Recycle empties the list but keeps the storage of its lines
+  // (of at most 4096 lines), and Append copies a line
+  // into such kept storage when there is some, so that refilling allocates
+  // nothing once the lines fit.
+  void Recycle() noexcept;
+  void Append(std::string_view line);
   const std::string& operator[](int index) const;
   const std::vector<std::string>& Lines() const { return lines_; }
 
@@ -39,15 +50,26 @@ class StringList {
 
  private:
   std::vector<std::string> lines_;
+  std::vector<std::string> spare_;  // emptied lines kept for Append
 };
 
 template <class Take>
 void StringList::ForEachLine(std::string_view text, Take&& take) {
   const size_t end = std::min(text.find('\0'), text.size());
+  // The next CR and the next LF are each searched for once and kept until
+  // the lines pass them, so a text is scanned in linear time whatever its
+  // mix of line ends.
+  const auto next = [&](size_t from, char c) {
+    const size_t at = text.substr(0, end).find(c, from);
+    return at == std::string_view::npos ? end : at;
+  };
+  size_t nextCr = next(0, '\r');
+  size_t nextLf = next(0, '\n');
   size_t start = 0;
   while (start < end) {
-    size_t stop = start;
-    while (stop < end && text[stop] != '\r' && text[stop] != '\n') ++stop;
+    if (nextCr < start) nextCr = next(start, '\r');
+    if (nextLf < start) nextLf = next(start, '\n');
+    size_t stop = std::min(nextCr, nextLf);
     take(text.substr(start, stop - start));
     if (stop < end && text[stop] == '\r') {
       ++stop;

@@ -7,21 +7,35 @@
 
 namespace qdb {
 
-TDataFile::TDataFile(const std::string& fileName) : fileName_(fileName) {
+TDataFile::TDataFile(const std::string& fileName, int64_t base, bool writeBack)
+    : fileName_(fileName), base_(base), writeBack_(writeBack) {
   const int error = file_.Open(fileName, platform::OpenMode::ReadWrite);
   if (error != 0) RaiseOsFileError(error, fileName);
-  fileSize_ = file_.Size();
-  if (fileSize_ < 0) RaiseOsFileError(static_cast<int>(fileSize_), fileName);
+  const int64_t size = file_.Size();
+  if (size < 0) RaiseOsFileError(static_cast<int>(size), fileName);
+  fileSize_ = std::max<int64_t>(size - base_, 0);
   pending_.reserve(kBufferSize);
+}
+
+void TDataFile::SeekFile(int64_t at) {
+  if (filePosition_ == at) return;
+  filePosition_ = -1;
+  const int64_t moved = file_.Seek(base_ + at, platform::SeekOrigin::Begin);
+  if (moved < 0) RaiseOsFileError(static_cast<int>(moved), fileName_);
+  filePosition_ = moved - base_;
 }
 
 void TDataFile::Flush() {
   if (pending_.empty()) return;
-  const int64_t at = file_.Seek(fileSize_, platform::SeekOrigin::Begin);
-  if (at < 0) RaiseOsFileError(static_cast<int>(at), fileName_);
+  SeekFile(fileSize_);
   const int64_t put = file_.Write(pending_.data(), pending_.size());
-  if (put < 0) RaiseOsFileError(static_cast<int>(put), fileName_);
+  if (put < 0) {
+    filePosition_ = -1;
+    RaiseOsFileError(static_cast<int>(put), fileName_);
+  }
+  if (writeBack_) file_.StartWriteback(base_ + fileSize_, put);
   fileSize_ += put;
+  filePosition_ = fileSize_;
   pending_.clear();
 }
 
@@ -30,18 +44,66 @@ void TDataFile::Close() {
   file_.Close();
 }
 
-int64_t TDataFile::Read(void* buffer, int64_t count) {
-  if (count <= 0) return 0;
-  Flush();
-  if (file_.Seek(position_, platform::SeekOrigin::Begin) != position_) return 0;
+int64_t TDataFile::ReadFile(void* buffer, int64_t count) {
+  if (position_ < 0) return 0;
+  SeekFile(position_);
   const int64_t got = file_.Read(buffer, static_cast<size_t>(count));
-  if (got < 0) RaiseOsFileError(static_cast<int>(got), fileName_);
+  if (got < 0) {
+    filePosition_ = -1;
+    RaiseOsFileError(static_cast<int>(got), fileName_);
+  }
+  filePosition_ += got;
+  return got;
+}
+
+const TDataFile::Window* TDataFile::WindowFor(int64_t count) {
+  ++reads_;
+  for (auto& window : windows_) {
+    if (window.valid > 0 && window.at <= position_ &&
+        position_ + count <= window.at + window.valid) {
+      window.used = reads_;
+      return &window;
+    }
+  }
+  if (!windowBytes_) windowBytes_ = std::make_unique<uint8_t[]>(kWindows * kWindowSize);
+  const auto oldest =
+      std::min_element(windows_.begin(), windows_.end(),
+                       [](const Window& a, const Window& b) { return a.used < b.used; });
+  Window& window = *oldest;
+  window.valid = 0;
+  uint8_t* bytes = windowBytes_.get() + (oldest - windows_.begin()) * kWindowSize;
+  // A window holds only bytes of the file, never buffered ones, so appends
+  // leave every window valid.
+  const int64_t want = std::min(kWindowSize, fileSize_ - position_);
+  if (want <= 0) return nullptr;
+  const int64_t got = ReadFile(bytes, want);
+  if (got <= 0) return nullptr;
+  window.at = position_;
+  window.valid = got;
+  window.used = reads_;
+  return &window;
+}
+
+int64_t TDataFile::Read(void* buffer, int64_t count) {
+  if (count <= 0 || position_ < 0) return 0;
+  if (position_ + count > fileSize_) Flush();
+  if (count <= kWindowSize / 2) {
+    const Window* window = WindowFor(count);
+    if (window == nullptr) return 0;
+    const size_t index = static_cast<size_t>(window - windows_.data());
+    const int64_t from = position_ - window->at;
+    const int64_t n = std::min(count, window->valid - from);
+    std::memcpy(buffer, windowBytes_.get() + index * kWindowSize + from, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+  }
+  const int64_t got = ReadFile(buffer, count);
   position_ += got;
   return got;
 }
 
 int64_t TDataFile::Write(const void* buffer, int64_t count) {
-  if (count <= 0) return 0;
+  if (count <= 0 || position_ < 0) return 0;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   if (position_ == Size() && pending_.size() + static_cast<size_t>(count) <= kBufferSize) {
     pending_.insert(pending_.end(), bytes, bytes + count);
@@ -54,10 +116,16 @@ int64_t TDataFile::Write(const void* buffer, int64_t count) {
     position_ += count;
     return count;
   }
-  if (file_.Seek(position_, platform::SeekOrigin::Begin) != position_) return 0;
+  // Written over bytes that windows may hold: they are read anew.
+  DropWindows();
+  SeekFile(position_);
   const int64_t put = file_.Write(bytes, static_cast<size_t>(count));
-  if (put < 0) RaiseOsFileError(static_cast<int>(put), fileName_);
+  if (put < 0) {
+    filePosition_ = -1;
+    RaiseOsFileError(static_cast<int>(put), fileName_);
+  }
   position_ += put;
+  filePosition_ = position_;
   fileSize_ = std::max(fileSize_, position_);
   return put;
 }
@@ -77,7 +145,8 @@ void TDataFile::SetSize(int64_t size) {
     pending_.resize(static_cast<size_t>(size - fileSize_));
   } else {
     Flush();
-    const int error = file_.Truncate(size);
+    DropWindows();
+    const int error = file_.Truncate(base_ + size);
     if (error != 0) RaiseOsFileError(error, fileName_);
     fileSize_ = size;
   }

@@ -1,13 +1,21 @@
-// The open data working file of a TQDB: a file stream whose appends collect
-// in one buffer of 512 KiB and reach the file in large writes, since a
-// database grows by many small items. Any read, seek elsewhere or resize
-// passes the buffered bytes on first, so readers always see every item.
+// The open data working file of a TQDB: a file stream over the data section
+// of a database. Appends collect in one buffer of 512 KiB and reach the file
+// in large writes, since a database grows by many small items; small reads
+// are served from a few read windows of 64 KiB each, since items are fetched
+// one by one in key order, which visits the data section in a few runs that
+// each move forward. Any read, seek elsewhere or resize passes the buffered
+// bytes on first, so readers always see every item.
 //
-// Owns its file handle and buffer. A failed write keeps the buffered bytes
-// (nothing is dropped silently) and raises EQDBFileError. Not thread-safe.
+// The section may begin after `base` bytes of the file (a new database file
+// written in place keeps its header there); positions and sizes count from
+// the section's start. Owns its file handle and buffers. A failed write keeps
+// the buffered bytes (nothing is dropped silently) and raises EQDBFileError.
+// Not thread-safe.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +27,11 @@ namespace qdb {
 class TDataFile final : public platform::Stream {
  public:
   // Opens an existing working file for reading and writing; file errors go
-  // through RaiseOsFileError.
-  explicit TDataFile(const std::string& fileName);
+  // through RaiseOsFileError. The file must hold at least `base` bytes. With
+  // `writeBack` set, the file is bound for the disk (it becomes the database
+  // file) and every buffer written starts on its way there at once, so that
+  // the flush at the end has little left to wait for.
+  explicit TDataFile(const std::string& fileName, int64_t base = 0, bool writeBack = false);
   // Drops what was not written: writers call Close to keep it.
   ~TDataFile() override = default;
   TDataFile(const TDataFile&) = delete;
@@ -39,12 +50,37 @@ class TDataFile final : public platform::Stream {
 
  private:
   static constexpr size_t kBufferSize = 524288;
+  static constexpr int64_t kWindowSize = 65536;
+  static constexpr size_t kWindows = 16;
+
+  struct Window {
+    int64_t at = 0;     // section position of the first byte
+    int64_t valid = 0;  // bytes read into it; 0 for an unused window
+    uint64_t used = 0;  // when it last served a read, for replacing the oldest
+  };
+
+  // Moves the file to the section position `at`, unless it stands there.
+  void SeekFile(int64_t at);
+  // Reads straight from the file at the position; the bytes read, or 0 when
+  // the file could not be positioned there.
+  int64_t ReadFile(void* buffer, int64_t count);
+  // The window holding `count` bytes from the position, loading one if none does.
+  const Window* WindowFor(int64_t count);
+  void DropWindows() {
+    for (auto& window : windows_) window.valid = 0;
+  }
 
   std::string fileName_;
   platform::OsFile file_;
-  int64_t fileSize_ = 0;  // bytes in the file, the buffered ones not counted
+  int64_t base_ = 0;
+  bool writeBack_ = false;
+  int64_t fileSize_ = 0;  // bytes of the section in the file, the buffered ones not counted
   int64_t position_ = 0;
+  int64_t filePosition_ = -1;     // where the file stands in the section; -1 unknown
   std::vector<uint8_t> pending_;  // bytes that follow the file's end
+  std::array<Window, kWindows> windows_{};
+  std::unique_ptr<uint8_t[]> windowBytes_;  // kWindows * kWindowSize, made at the first small read
+  uint64_t reads_ = 0;
 };
 
 }  // namespace qdb

@@ -191,7 +191,86 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
   return result;
 }
 
+namespace {
+
+// Puts a new file in place of `fileName` once its bytes are all written:
+// flushed to disk, given the old file's permissions and renamed over it.
+void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
+                      const std::string& fileName) {
+  const int error = packed.Sync();
+  if (error != 0) RaiseOsFileError(error, fileName);
+  packed.Close();
+  // The new file was created private; it takes over the old file's permissions.
+  platform::GivePermissionsOf(packedName, fileName);
+  if (!platform::RenameFile(packedName, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
+}
+
+// The data section already stands in the new file: append the index
+// section, fill in the data length and put the file in place.
+void PackInPlace(const std::string& fileName, const TWorkingFiles& files) {
+  FileRemover remover(files.DataName);
+  platform::OsFile packed;
+  platform::OsFile index;
+  int error = packed.Open(files.DataName, platform::OpenMode::ReadWrite);
+  if (error != 0) RaiseOsFileError(error, files.DataName);
+  error = index.Open(files.IndexName, platform::OpenMode::ReadOnly);
+  if (error != 0) RaiseOsFileError(error, files.IndexName);
+  const int64_t fileSize = packed.Size();
+  const int64_t indexSize = index.Size();
+  if (fileSize < 0) RaiseOsFileError(static_cast<int>(fileSize), files.DataName);
+  if (indexSize < 0) RaiseOsFileError(static_cast<int>(indexSize), files.IndexName);
+  if (fileSize < kInPlaceDataOffset) RaiseNotValid(fileName);
+  const int64_t dataSize = fileSize - kInPlaceDataOffset;
+  // An unreferenced zero byte keeps an unprotected file from reading as protected.
+  const bool padData = dataSize == kAmbiguousDataLength;
+  const int64_t storedDataSize = dataSize + (padData ? 1 : 0);
+  if (storedDataSize > kMaxFieldValue || indexSize > kMaxFieldValue) {
+    throw EQDBFileError(platform::FormatMessage(kMsgTooLarge, fileName));
+  }
+
+  if (packed.Seek(fileSize, platform::SeekOrigin::Begin) != fileSize) RaiseNotValid(fileName);
+  if (padData) WriteAll(packed, "", 1, fileName);
+  uint8_t indexHeader[kMarkerSize + kLengthSize];
+  std::memcpy(indexHeader, kIndexMarker.data(), kMarkerSize);
+  PutInt32(indexHeader + kMarkerSize, static_cast<int32_t>(indexSize));
+  WriteAll(packed, indexHeader, sizeof indexHeader, fileName);
+  TransferSection(index, packed, indexSize, nullptr, fileName);
+
+  uint8_t header[kInPlaceDataOffset];
+  std::memcpy(header, kSignature.data(), kMarkerSize);
+  PutInt32(header + kMarkerSize, static_cast<int32_t>(storedDataSize));
+  if (packed.Seek(0, platform::SeekOrigin::Begin) != 0) RaiseNotValid(fileName);
+  WriteAll(packed, header, sizeof header, fileName);
+
+  CommitPackedFile(packed, files.DataName, fileName);
+  remover.Release();
+  platform::SyncFolder(platform::ExtractFilePath(fileName));
+}
+
+}  // namespace
+
+std::string BeginFileInPlace(const std::string& fileName) {
+  platform::OsFile file;
+  int error = 0;
+  const std::string name = CreateTempFile(platform::ExtractFilePath(fileName), "QDD", file, error);
+  if (name.empty()) return {};
+  // Room for the header, which is written when the data length is known.
+  uint8_t header[kInPlaceDataOffset] = {};
+  if (file.Write(header, sizeof header) != static_cast<int64_t>(sizeof header)) {
+    file.Close();
+    platform::DeleteFile(name);
+    return {};
+  }
+  return name;
+}
+
 void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key) {
+  if (files.DataInPlace) {
+    // Written in place only while unprotected; a key now would be a fault.
+    if (key != nullptr) throw EQDBFileError(platform::FormatMessage(kMsgNotValid, fileName));
+    PackInPlace(fileName, files);
+    return;
+  }
   platform::OsFile data;
   platform::OsFile index;
   int error = data.Open(files.DataName, platform::OpenMode::ReadOnly);
@@ -238,12 +317,7 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   WriteAll(packed, indexHeader, sizeof indexHeader, fileName);
   TransferSection(index, packed, indexSize, key, fileName);
 
-  error = packed.Sync();
-  if (error != 0) RaiseOsFileError(error, fileName);
-  packed.Close();
-  // The new file was created private; it takes over the old file's permissions.
-  platform::GivePermissionsOf(packedName, fileName);
-  if (!platform::RenameFile(packedName, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
+  CommitPackedFile(packed, packedName, fileName);
   remover.Release();
   platform::SyncFolder(folder);
 }
@@ -258,6 +332,7 @@ void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
   if (!files.IndexName.empty()) platform::DeleteFile(files.IndexName);
   files.DataName.clear();
   files.IndexName.clear();
+  files.DataInPlace = false;
 }
 
 }  // namespace qdb

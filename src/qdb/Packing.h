@@ -24,7 +24,15 @@ namespace qdb {
 struct TWorkingFiles {
   std::string DataName;
   std::string IndexName;
+  // Set when the data working file is the new database file itself, begun
+  // beside the database file with its header's room before the data section
+  // (kInPlaceDataOffset bytes): packing then appends the index and renames
+  // it, instead of copying the whole data section once more.
+  bool DataInPlace = false;
 };
+
+// Bytes before the data section in an unprotected file: signature and data length.
+inline constexpr int64_t kInPlaceDataOffset = kMarkerSize + kLengthSize;
 
 // Given the digest stored in a protected file, returns the scramble key, or
 // raises EQDBInvalidPW.
@@ -45,7 +53,8 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
 
 // Writes a new database file beside `fileName` from the working files,
 // protected with `key` when it is not null, flushes it to disk and renames it
-// over `fileName`. Sizes beyond the format's 32-bit fields are refused before
+// over `fileName`; a data working file written in place (never protected)
+// is completed and renamed instead. Sizes beyond the format's 32-bit fields are refused before
 // anything is written. On failure the old file is untouched and the new one
 // is deleted.
 void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key);
@@ -58,6 +67,11 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
 void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t length,
                      const TDigest* key, std::string_view fileName,
                      int32_t readPiece = kSegmentSize);
+
+// Begins a new unprotected database file beside `fileName`, for a data
+// section written in place: a private file holding the room for the header.
+// Its name, or an empty name when no file can be made there.
+std::string BeginFileInPlace(const std::string& fileName);
 
 // Writes the 21-byte empty database file, replacing any file of that name.
 void CreateEmptyFile(const std::string& fileName);

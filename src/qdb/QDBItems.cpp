@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "qdb/FileErrors.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
@@ -18,6 +19,28 @@ int64_t WorstStoredSize(int64_t size, bool compressed) {
   if (!compressed) return size;
   const int64_t blocks = (size + kCompressionBlockSize - 1) / kCompressionBlockSize;
   return size + blocks * 3;
+}
+
+// A new unprotected database is written in place: its data working file
+// becomes the new database file itself, beside the old one, so that closing
+// need not copy the data section again. Where no such file can be made the
+// working file in the temporary folder stays.
+void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
+                      std::unique_ptr<TDataFile>& dataFile) {
+  const std::string name = BeginFileInPlace(fileName);
+  if (name.empty()) return;
+  std::unique_ptr<TDataFile> inPlace;
+  try {
+    inPlace = std::make_unique<TDataFile>(name, kInPlaceDataOffset, true);
+  } catch (...) {
+    platform::DeleteFile(name);
+    return;
+  }
+  dataFile.swap(inPlace);
+  inPlace.reset();
+  platform::DeleteFile(files.DataName);
+  files.DataName = name;
+  files.DataInPlace = true;
 }
 
 }  // namespace
@@ -50,6 +73,9 @@ void TQDB::AddItem(platform::Stream& stream, std::string_view key) {
     throw EQDBIndexError(platform::FormatMessage(kMsgKeyTooLong, key.substr(0, 40)));
   }
   const int64_t size = stream.Size();
+  if (!working_.DataInPlace && password_.empty() && dataSize_ == 0 && dataFile_->Size() == 0) {
+    WriteDataInPlace(fileName_, working_, dataFile_);
+  }
   const int64_t offset = dataFile_->Seek(0, platform::SeekOrigin::End);
   if (offset < 0) RaiseFileError(kFileErrorText, kMsgNotValid, fileName_);
   // The format's fields are 32-bit: refuse what would not fit before writing.

@@ -114,6 +114,18 @@ int OsFile::Sync() {
   return ::fsync(Fd(handle_)) == 0 ? 0 : -errno;
 }
 
+int OsFile::StartWriteback(int64_t offset, int64_t length) {
+#ifdef __linux__
+  const int result = ::sync_file_range(Fd(handle_), static_cast<off_t>(offset),
+                                       static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  return result == 0 ? 0 : -errno;
+#else
+  (void)offset;
+  (void)length;
+  return 0;
+#endif
+}
+
 int OsFile::Lock(bool exclusive) {
   // flock locks belong to the open file description, so two handles on the
   // same file exclude each other within one process as well as across processes.

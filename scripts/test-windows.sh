@@ -24,17 +24,21 @@ if ((${#missing[@]})); then
 fi
 
 build=build/windows
-host=build/windows-host
-jobs=${VI36_JOBS:-2}
+# VI36_HOST_BUILD names a Linux build folder that already holds vi36dova-cli
+# and qdbtool (the test command passes its own); otherwise they are built here.
+host=${VI36_HOST_BUILD:-build/windows-host}
+jobs=${VI36_JOBS:-$(nproc)}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVI36_GUI=OFF -DVI36_BENCH=OFF -DVI36_FUZZ=OFF \
   -DVI36_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # The Linux programs the end-to-end run is compared with.
-cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVI36_GUI=OFF \
-  -DVI36_TESTS=OFF -DVI36_BENCH=OFF -DVI36_FUZZ=OFF >/dev/null
-cmake --build "$host" -j "$jobs" --target vi36dova-cli qdbtool
+if [ -z "${VI36_HOST_BUILD:-}" ]; then
+  cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVI36_GUI=OFF \
+    -DVI36_TESTS=OFF -DVI36_BENCH=OFF -DVI36_FUZZ=OFF >/dev/null
+  cmake --build "$host" -j "$jobs" --target vi36dova-cli qdbtool
+fi
 
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)

@@ -19,5 +19,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 (cd build/test && ctest --output-on-failure -j2) || status=$?
 unset CC CXX
-bash scripts/test-windows.sh || status=1
+# The end-to-end comparison uses the Linux programs just built and tested.
+VI36_HOST_BUILD=build/test bash scripts/test-windows.sh || status=1
 exit "$status"

@@ -133,6 +133,25 @@ struct TExpansionWork {
   uint8_t Output[kCompressionBlockSize];
 };
 
+// Writes a run item of `run` bytes equal to `byte`; returns its size.
+inline int WriteRun(uint8_t* out, int run, uint8_t byte) {
+  const int stored = run - kMinRun;
+  out[0] = 0;
+  out[1] = static_cast<uint8_t>(stored >> 8);
+  out[2] = static_cast<uint8_t>(stored);
+  out[3] = byte;
+  return 4;
+}
+
+// Writes a copy item; returns its size.
+inline int WriteCopy(uint8_t* out, int offset, int length) {
+  const uint32_t value =
+      static_cast<uint32_t>(offset) << 4 | static_cast<uint32_t>(length - kMinCopy);
+  out[0] = static_cast<uint8_t>(value >> 8);
+  out[1] = static_cast<uint8_t>(value);
+  return 2;
+}
+
 // Where the encoder stands inside a group.
 struct GroupState {
   int Position;
@@ -175,12 +194,7 @@ inline void EncodeGroup(const uint8_t* input, int n, int inputLimit, const uint1
     if (std::rotl(word, 8) == word) [[unlikely]] {
       const int run = RunLength(here, std::min(kMaxRun, n - i));
       if (run != 0) {
-        const int stored = run - kMinRun;
-        output[w] = 0;
-        output[w + 1] = static_cast<uint8_t>(stored >> 8);
-        output[w + 2] = static_cast<uint8_t>(stored);
-        output[w + 3] = here[0];
-        w += 4;
+        w += WriteRun(output + w, run, here[0]);
         i += run;
         bits = bits * 2 + 1;
         // The rest of the group may lie too close to the end, or beyond the hashes.
@@ -213,10 +227,7 @@ inline void EncodeGroup(const uint8_t* input, int n, int inputLimit, const uint1
       bits = bits * 2 + copy;
     } else if (near & agree) {
       const int length = CopyLength(here, there, difference);
-      const uint32_t value = static_cast<uint32_t>(i - previous) << 4 | (length - kMinCopy);
-      output[w] = static_cast<uint8_t>(value >> 8);
-      output[w + 1] = static_cast<uint8_t>(value);
-      w += 2;
+      w += WriteCopy(output + w, i - previous, length);
       i += length;
       bits = bits * 2 + 1;
     } else {
@@ -313,12 +324,7 @@ uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* ta
 
     const int run = RunLength(here, std::min(kMaxRun, left));
     if (run != 0) {
-      const int stored = run - kMinRun;
-      output[w] = 0;
-      output[w + 1] = static_cast<uint8_t>(stored >> 8);
-      output[w + 2] = static_cast<uint8_t>(stored);
-      output[w + 3] = here[0];
-      w += 4;
+      w += WriteRun(output + w, run, here[0]);
       i += run;
       bits = bits * 2 + 1;
       continue;
@@ -331,10 +337,7 @@ uint16_t CompressBlock(const uint8_t* input, int n, uint8_t* output, int16_t* ta
       if (i - previous <= kMaxOffset) {
         const int length = CommonLength(here, input + previous, std::min(kMaxCopy, left));
         if (length >= kMinCopy) {
-          const uint32_t value = static_cast<uint32_t>(i - previous) << 4 | (length - kMinCopy);
-          output[w] = static_cast<uint8_t>(value >> 8);
-          output[w + 1] = static_cast<uint8_t>(value);
-          w += 2;
+          w += WriteCopy(output + w, i - previous, length);
           i += length;
           bits = bits * 2 + 1;
           continue;

@@ -105,13 +105,10 @@ int64_t TDataFile::Read(void* buffer, int64_t count) {
 int64_t TDataFile::Write(const void* buffer, int64_t count) {
   if (count <= 0 || position_ < 0) return 0;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
-  if (position_ == Size() && pending_.size() + static_cast<size_t>(count) <= kBufferSize) {
-    pending_.insert(pending_.end(), bytes, bytes + count);
-    position_ += count;
-    return count;
-  }
-  Flush();
-  if (position_ == Size() && static_cast<size_t>(count) < kBufferSize) {
+  // Appends gather in the buffer; anything else writes it out first.
+  const bool appending = position_ == Size();
+  if (!appending || pending_.size() + static_cast<size_t>(count) > kBufferSize) Flush();
+  if (appending && pending_.size() + static_cast<size_t>(count) <= kBufferSize) {
     pending_.insert(pending_.end(), bytes, bytes + count);
     position_ += count;
     return count;

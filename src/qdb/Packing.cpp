@@ -193,6 +193,25 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
 
 namespace {
 
+// Opens a working file and returns its size.
+int64_t OpenWorkingFile(platform::OsFile& file, const std::string& name, platform::OpenMode mode) {
+  const int error = file.Open(name, mode);
+  if (error != 0) RaiseOsFileError(error, name);
+  const int64_t size = file.Size();
+  if (size < 0) RaiseOsFileError(static_cast<int>(size), name);
+  return size;
+}
+
+// Appends the index section: its marker, its length and the entries.
+void WriteIndexSection(platform::OsFile& packed, platform::OsFile& index, int64_t indexSize,
+                       const TDigest* key, const std::string& fileName) {
+  uint8_t indexHeader[kMarkerSize + kLengthSize];
+  std::memcpy(indexHeader, kIndexMarker.data(), kMarkerSize);
+  PutInt32(indexHeader + kMarkerSize, static_cast<int32_t>(indexSize));
+  WriteAll(packed, indexHeader, sizeof indexHeader, fileName);
+  TransferSection(index, packed, indexSize, key, fileName);
+}
+
 // Puts a new file in place of `fileName` once its bytes are all written:
 // flushed to disk, given the old file's permissions and renamed over it.
 void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
@@ -211,14 +230,8 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files) {
   FileRemover remover(files.DataName);
   platform::OsFile packed;
   platform::OsFile index;
-  int error = packed.Open(files.DataName, platform::OpenMode::ReadWrite);
-  if (error != 0) RaiseOsFileError(error, files.DataName);
-  error = index.Open(files.IndexName, platform::OpenMode::ReadOnly);
-  if (error != 0) RaiseOsFileError(error, files.IndexName);
-  const int64_t fileSize = packed.Size();
-  const int64_t indexSize = index.Size();
-  if (fileSize < 0) RaiseOsFileError(static_cast<int>(fileSize), files.DataName);
-  if (indexSize < 0) RaiseOsFileError(static_cast<int>(indexSize), files.IndexName);
+  const int64_t fileSize = OpenWorkingFile(packed, files.DataName, platform::OpenMode::ReadWrite);
+  const int64_t indexSize = OpenWorkingFile(index, files.IndexName, platform::OpenMode::ReadOnly);
   if (fileSize < kInPlaceDataOffset) RaiseNotValid(fileName);
   const int64_t dataSize = fileSize - kInPlaceDataOffset;
   // An unreferenced zero byte keeps an unprotected file from reading as protected.
@@ -230,11 +243,7 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files) {
 
   if (packed.Seek(fileSize, platform::SeekOrigin::Begin) != fileSize) RaiseNotValid(fileName);
   if (padData) WriteAll(packed, "", 1, fileName);
-  uint8_t indexHeader[kMarkerSize + kLengthSize];
-  std::memcpy(indexHeader, kIndexMarker.data(), kMarkerSize);
-  PutInt32(indexHeader + kMarkerSize, static_cast<int32_t>(indexSize));
-  WriteAll(packed, indexHeader, sizeof indexHeader, fileName);
-  TransferSection(index, packed, indexSize, nullptr, fileName);
+  WriteIndexSection(packed, index, indexSize, nullptr, fileName);
 
   uint8_t header[kInPlaceDataOffset];
   std::memcpy(header, kSignature.data(), kMarkerSize);
@@ -273,14 +282,8 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   }
   platform::OsFile data;
   platform::OsFile index;
-  int error = data.Open(files.DataName, platform::OpenMode::ReadOnly);
-  if (error != 0) RaiseOsFileError(error, files.DataName);
-  error = index.Open(files.IndexName, platform::OpenMode::ReadOnly);
-  if (error != 0) RaiseOsFileError(error, files.IndexName);
-  const int64_t dataSize = data.Size();
-  const int64_t indexSize = index.Size();
-  if (dataSize < 0) RaiseOsFileError(static_cast<int>(dataSize), files.DataName);
-  if (indexSize < 0) RaiseOsFileError(static_cast<int>(indexSize), files.IndexName);
+  const int64_t dataSize = OpenWorkingFile(data, files.DataName, platform::OpenMode::ReadOnly);
+  const int64_t indexSize = OpenWorkingFile(index, files.IndexName, platform::OpenMode::ReadOnly);
   // An unreferenced zero byte keeps an unprotected file from reading as protected.
   const bool padData = key == nullptr && dataSize == kAmbiguousDataLength;
   const int64_t storedDataSize = dataSize + (padData ? 1 : 0);
@@ -289,7 +292,8 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   }
 
   platform::OsFile packed;
-  std::string folder = platform::ExtractFilePath(fileName);
+  const std::string folder = platform::ExtractFilePath(fileName);
+  int error = 0;
   const std::string packedName = CreateTempFile(folder, "QDD", packed, error);
   if (packedName.empty()) RaiseOsFileError(error, fileName);
   FileRemover remover(packedName);
@@ -311,11 +315,7 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   TransferSection(data, packed, dataSize, key, fileName);
   if (padData) WriteAll(packed, "", 1, fileName);
 
-  uint8_t indexHeader[kMarkerSize + kLengthSize];
-  std::memcpy(indexHeader, kIndexMarker.data(), kMarkerSize);
-  PutInt32(indexHeader + kMarkerSize, static_cast<int32_t>(indexSize));
-  WriteAll(packed, indexHeader, sizeof indexHeader, fileName);
-  TransferSection(index, packed, indexSize, key, fileName);
+  WriteIndexSection(packed, index, indexSize, key, fileName);
 
   CommitPackedFile(packed, packedName, fileName);
   remover.Release();

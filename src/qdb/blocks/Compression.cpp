@@ -1,6 +1,7 @@
 #include "qdb/blocks/Compression.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -47,6 +48,17 @@ inline uint64_t Load64(const uint8_t* p) {
 
 inline void Store64(uint8_t* p, uint64_t value) {
   std::memcpy(p, &value, sizeof value);
+}
+
+// Copies 16 bytes in one move where the machine has one: a later load of a few
+// of them is then served from a single pending store.
+inline void Copy16(uint8_t* to, const uint8_t* from) {
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+#else
+  std::memcpy(to, from, 16);
+#endif
 }
 
 inline uint32_t HashOf(const uint8_t* p) {
@@ -104,6 +116,21 @@ inline void HashBatch(const uint8_t* p, uint16_t* hashes) {
 #else
   for (int k = 0; k < kHashBatch; ++k) hashes[k] = static_cast<uint16_t>(HashOf(p + k));
 #endif
+}
+
+// The control word at p with the bit of the group's item k at bit k: the word
+// is stored with the first item in its top bit.
+inline uint32_t ControlBits(const uint8_t* p) {
+  static constexpr auto kReversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((value >> bit & 1) != 0) table[value] |= static_cast<uint8_t>(0x80 >> bit);
+      }
+    }
+    return table;
+  }();
+  return uint32_t{kReversed[p[0]]} | uint32_t{kReversed[p[1]]} << 8;
 }
 
 [[noreturn]] void RaiseDamaged() {
@@ -369,11 +396,16 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
   }
   if (length < 3) RaiseDamaged();
 
-  // The unread control bits stand at the top of `control`; `bits` counts them.
-  uint32_t control = (uint32_t{block[1]} << 8 | block[2]) << 16;
-  int bits = kItemsPerGroup;
-  int r = 3;
-  int out = 0;
+  const uint8_t* in = block + 3;
+  const uint8_t* const inEnd = block + length;
+  uint8_t* out = output;
+  uint8_t* const outEnd = output + kCapacity;
+  // The control bits with item k of the group at bit k, and the group's first
+  // unread item. Finding the next copy then clears the lowest set bit, a short
+  // chain of dependent steps, where shifting a word from the top would wait on
+  // a count of leading zeros at every item.
+  uint32_t copies = ControlBits(block + 1);
+  int next = 0;
 
   // Each step below is a stretch of literals and the copy or run after it. It
   // reads at most 2 + 16 + 4 block bytes and writes at most 16 + 24 output
@@ -382,102 +414,110 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
   // end of what a step produces; the 32 block bytes kept in reserve produce
   // more than that after it, so no byte beyond the block's output is touched
   // and the caller may expand in place in front of bytes it keeps.
-  while (length - r >= 22 + 32 && kCapacity - out >= 40) {
-    if (bits == 0) {
-      control = (uint32_t{block[r]} << 8 | block[r + 1]) << 16;
-      r += 2;
-      bits = kItemsPerGroup;
-    }
-    // The marker bit below the last unread one bounds the stretch to the group.
-    const int literals = std::countl_zero(control | (0x80000000u >> bits));
-    Store64(output + out, Load64(block + r));
-    Store64(output + out + 8, Load64(block + r + 8));
-    r += literals;
-    out += literals;
-    control <<= literals;
-    bits -= literals;
-    if (bits == 0) continue;
-
-    const uint32_t high = block[r];
-    const uint32_t low = block[r + 1];
-    const int offset = static_cast<int>(high << 4 | low >> 4);
-    if (offset != 0) {
-      const int count = static_cast<int>(low & 15) + kMinCopy;
-      if (offset > out) RaiseDamaged();
-      uint8_t* to = output + out;
-      const uint8_t* from = to - offset;
-      // Each piece reads only bytes that the pieces before it have written,
-      // so the piece may be as wide as the offset.
-      if (offset >= 8) {
-        Store64(to, Load64(from));
-        Store64(to + 8, Load64(from + 8));
-        Store64(to + 16, Load64(from + 16));
-      } else if (offset >= 4) {
-        for (int k = 0; k < count; k += 4) std::memcpy(to + k, from + k, 4);
-      } else if (offset == 1) {
-        const uint64_t lanes = from[0] * kByteLanes;
-        Store64(to, lanes);
-        Store64(to + 8, lanes);
-        Store64(to + 16, lanes);
-      } else {
-        for (int k = 0; k < count; k += 2) std::memcpy(to + k, from + k, 2);
+  if (length >= 22 + 32) {
+    const uint8_t* const inFastEnd = inEnd - (22 + 32);
+    uint8_t* const outFastEnd = outEnd - 40;
+    while (in <= inFastEnd && out <= outFastEnd) {
+      if (copies == 0) {
+        // Only literals are left in the group; the next group follows them.
+        const int literals = kItemsPerGroup - next;
+        Copy16(out, in);
+        in += literals;
+        out += literals;
+        copies = ControlBits(in);
+        in += 2;
+        next = 0;
+        continue;
       }
-      out += count;
-      r += 2;
-    } else {
-      const int count = static_cast<int>((low << 8 | block[r + 2]) + kMinRun);
-      if (count > kCapacity - out) RaiseDamaged();
-      std::memset(output + out, block[r + 3], static_cast<size_t>(count));
-      out += count;
-      r += 4;
+      const int item = __builtin_ctz(copies);
+      copies &= copies - 1;
+      const int literals = item - next;
+      next = item + 1;
+      Copy16(out, in);
+      in += literals;
+      out += literals;
+
+      const uint32_t high = in[0];
+      const uint32_t low = in[1];
+      const uint32_t offset = high << 4 | low >> 4;
+      if (offset != 0) [[likely]] {
+        if (offset > static_cast<uint32_t>(out - output)) RaiseDamaged();
+        const uint8_t* from = out - offset;
+        // Each piece reads only bytes that the pieces before it have written,
+        // so the piece may be as wide as the offset.
+        if (offset >= 8) [[likely]] {
+          Store64(out, Load64(from));
+          Store64(out + 8, Load64(from + 8));
+          Store64(out + 16, Load64(from + 16));
+        } else if (offset == 4) {
+          // Repeated 4-byte values, as pixels are: one load, the rest from a register.
+          uint32_t value;
+          std::memcpy(&value, from, 4);
+          const uint64_t lanes = value * 0x0000000100000001ull;
+          Store64(out, lanes);
+          Store64(out + 8, lanes);
+          Store64(out + 16, lanes);
+        } else if (offset >= 4) {
+          for (int k = 0; k < 20; k += 4) std::memcpy(out + k, from + k, 4);
+        } else if (offset == 1) {
+          const uint64_t lanes = from[0] * kByteLanes;
+          Store64(out, lanes);
+          Store64(out + 8, lanes);
+          Store64(out + 16, lanes);
+        } else {
+          for (int k = 0; k < 18; k += 2) std::memcpy(out + k, from + k, 2);
+        }
+        out += (low & 15) + kMinCopy;
+        in += 2;
+      } else {
+        const int count = static_cast<int>((low << 8 | in[2]) + kMinRun);
+        if (count > outEnd - out) RaiseDamaged();
+        std::memset(out, in[3], static_cast<size_t>(count));
+        out += count;
+        in += 4;
+      }
     }
-    control <<= 1;
-    --bits;
   }
 
   // Near the end of the block or of the output, item by item with every check.
-  control >>= 16;
-  while (r < length) {
-    if (bits == 0) {
+  while (in < inEnd) {
+    if (next == kItemsPerGroup) {
       // A control word is followed by at least one item, or the block is damaged.
-      if (length - r < 3) RaiseDamaged();
-      control = uint32_t{block[r]} << 8 | block[r + 1];
-      r += 2;
-      bits = kItemsPerGroup;
+      if (inEnd - in < 3) RaiseDamaged();
+      copies = ControlBits(in);
+      in += 2;
+      next = 0;
     }
+    const bool copy = (copies >> next & 1) != 0;
+    ++next;
 
-    if ((control & 0x8000) == 0) {
-      if (out >= kCapacity) RaiseDamaged();
-      output[out++] = block[r++];
-      control = (control << 1) & 0xFFFF;
-      --bits;
+    if (!copy) {
+      if (out >= outEnd) RaiseDamaged();
+      *out++ = *in++;
       continue;
     }
 
-    if (length - r < 2) RaiseDamaged();
-    const uint32_t high = block[r];
-    const uint32_t low = block[r + 1];
-    const int offset = static_cast<int>(high << 4 | low >> 4);
+    if (inEnd - in < 2) RaiseDamaged();
+    const uint32_t high = in[0];
+    const uint32_t low = in[1];
+    const uint32_t offset = high << 4 | low >> 4;
     if (offset == 0) {
-      if (length - r < 4) RaiseDamaged();
-      const int count = static_cast<int>((low << 8 | block[r + 2]) + kMinRun);
-      if (count > kCapacity - out) RaiseDamaged();
-      std::memset(output + out, block[r + 3], static_cast<size_t>(count));
+      if (inEnd - in < 4) RaiseDamaged();
+      const int count = static_cast<int>((low << 8 | in[2]) + kMinRun);
+      if (count > outEnd - out) RaiseDamaged();
+      std::memset(out, in[3], static_cast<size_t>(count));
       out += count;
-      r += 4;
+      in += 4;
     } else {
       const int count = static_cast<int>(low & 15) + kMinCopy;
-      if (offset > out || count > kCapacity - out) RaiseDamaged();
-      uint8_t* to = output + out;
-      const uint8_t* from = to - offset;
-      for (int k = 0; k < count; ++k) to[k] = from[k];
+      if (offset > static_cast<uint32_t>(out - output) || count > outEnd - out) RaiseDamaged();
+      const uint8_t* from = out - offset;
+      for (int k = 0; k < count; ++k) out[k] = from[k];
       out += count;
-      r += 2;
+      in += 2;
     }
-    control = (control << 1) & 0xFFFF;
-    --bits;
   }
-  return static_cast<uint16_t>(out);
+  return static_cast<uint16_t>(out - output);
 }
 
 int64_t CompressStream(platform::Stream& source, platform::Stream& dest) {

@@ -111,45 +111,49 @@ Bytes TextCorpus() {
 }
 
 // Binary data as mail attachments and database files hold it: tables of
-// fixed-size records, 16-bit sound samples, 32-bit pixels and floats.
-Bytes BinaryCorpus() {
-  std::mt19937 random(7321);
-  std::normal_distribution<double> noise(0.0, 1.0);
-  Bytes bytes;
-  bytes.reserve(kCorpusSize + 65536);
-  auto put = [&](const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes.insert(bytes.end(), p, p + size);
-  };
-  uint32_t recordId = 1000, offset = 0;
-  double phase = 0;
-  while (bytes.size() < kCorpusSize) {
-    switch (random() % 4) {
-      case 0:  // index records
+// fixed-size records, 16-bit sound samples, 32-bit pixels and floats. The
+// samples carry noise enough to make them incompressible, as most media
+// attachments are.
+enum BinaryKind { kRecords, kSound, kImage, kMeasurements, kBinaryKinds };
+
+class BinaryGenerator {
+ public:
+  explicit BinaryGenerator(uint32_t seed) : random_(seed) {}
+
+  uint32_t Random() { return random_(); }
+
+  // Appends one section of the given kind.
+  void Append(BinaryKind kind, Bytes& bytes) {
+    auto put = [&](const void* data, size_t size) {
+      const auto* p = static_cast<const uint8_t*>(data);
+      bytes.insert(bytes.end(), p, p + size);
+    };
+    switch (kind) {
+      case kRecords:  // index records
         for (int k = 0; k < 2000; ++k) {
-          const uint32_t size = 200 + random() % 5000;
-          const uint32_t record[4] = {recordId++, offset, size, random() % 8 == 0 ? 2u : 0u};
-          offset += size;
+          const uint32_t size = 200 + random_() % 5000;
+          const uint32_t record[4] = {recordId_++, offset_, size, random_() % 8 == 0 ? 2u : 0u};
+          offset_ += size;
           put(record, sizeof record);
         }
         break;
-      case 1:  // sound samples
+      case kSound:
         for (int k = 0; k < 16384; ++k) {
-          phase += 0.031 + 0.002 * std::sin(k * 0.001);
+          phase_ += 0.031 + 0.002 * std::sin(k * 0.001);
           const auto sample = static_cast<int16_t>(
-              9000 * std::sin(phase) + 3000 * std::sin(phase * 3.1) + 400 * noise(random));
+              9000 * std::sin(phase_) + 3000 * std::sin(phase_ * 3.1) + 400 * noise_(random_));
           put(&sample, sizeof sample);
         }
         break;
-      case 2: {  // an image with gradients, flat areas and some noise
+      case kImage: {  // gradients, flat areas and some noise
         const int width = 256, height = 64;
-        const uint8_t base = static_cast<uint8_t>(random());
+        const uint8_t base = static_cast<uint8_t>(random_());
         for (int y = 0; y < height; ++y) {
           for (int x = 0; x < width; ++x) {
             const bool flat = (x / 32 + y / 16) % 3 == 0;
             const uint8_t pixel[4] = {
-                static_cast<uint8_t>(flat ? base : base + x / 2 + (random() % 4)),
-                static_cast<uint8_t>(flat ? 255 - base : y * 3 + (random() % 3)),
+                static_cast<uint8_t>(flat ? base : base + x / 2 + (random_() % 4)),
+                static_cast<uint8_t>(flat ? 255 - base : y * 3 + (random_() % 3)),
                 static_cast<uint8_t>(flat ? 40 : (x + y) / 3), 255};
             put(pixel, sizeof pixel);
           }
@@ -159,13 +163,39 @@ Bytes BinaryCorpus() {
       default:  // measurements as doubles
         for (int k = 0; k < 4096; ++k) {
           const double value =
-              std::round((20.0 + 5 * std::sin(k * 0.01) + noise(random)) * 100) / 100;
+              std::round((20.0 + 5 * std::sin(k * 0.01) + noise_(random_)) * 100) / 100;
           put(&value, sizeof value);
         }
         break;
     }
   }
+
+ private:
+  std::mt19937 random_;
+  std::normal_distribution<double> noise_{0.0, 1.0};
+  uint32_t recordId_ = 1000;
+  uint32_t offset_ = 0;
+  double phase_ = 0;
+};
+
+// Sections of every kind in random order.
+Bytes BinaryCorpus() {
+  BinaryGenerator generator(7321);
+  Bytes bytes;
+  bytes.reserve(kCorpusSize + 65536);
+  while (bytes.size() < kCorpusSize) {
+    generator.Append(static_cast<BinaryKind>(generator.Random() % kBinaryKinds), bytes);
+  }
   bytes.resize(kCorpusSize);
+  return bytes;
+}
+
+// One kind alone, a quarter of the corpus's size, to show where the time goes.
+Bytes BinaryPart(BinaryKind kind) {
+  BinaryGenerator generator(7321 + kind);
+  Bytes bytes;
+  while (bytes.size() < kCorpusSize / 4) generator.Append(kind, bytes);
+  bytes.resize(kCorpusSize / 4);
   return bytes;
 }
 
@@ -179,15 +209,23 @@ Bytes RandomCorpus() {
   return bytes;
 }
 
+// 0 text, 1 binary, 2 random; 3 to 6 the binary kinds alone.
+constexpr int kCorpora = 7;
+
 const Bytes& Corpus(int which) {
   static const Bytes text = TextCorpus();
   static const Bytes binary = BinaryCorpus();
   static const Bytes random = RandomCorpus();
-  return which == 0 ? text : which == 1 ? binary : random;
+  static const Bytes parts[kBinaryKinds] = {BinaryPart(kRecords), BinaryPart(kSound),
+                                            BinaryPart(kImage), BinaryPart(kMeasurements)};
+  return which == 0 ? text : which == 1 ? binary : which == 2 ? random : parts[which - 3];
 }
 
 const char* CorpusName(int which) {
-  return which == 0 ? "text" : which == 1 ? "binary" : "random";
+  static const char* const kNames[kCorpora] = {
+      "text", "binary", "random", "binary: records", "binary: sound", "binary: image",
+      "binary: measurements"};
+  return kNames[which];
 }
 
 void Fill(platform::MemoryStream& stream, const Bytes& bytes) {
@@ -263,10 +301,10 @@ void BM_LZ4Decompress(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input.size()));
 }
 
-BENCHMARK(BM_CompressStream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LZ4Compress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpandStream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LZ4Decompress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressStream)->DenseRange(0, kCorpora - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZ4Compress)->DenseRange(0, kCorpora - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandStream)->DenseRange(0, kCorpora - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZ4Decompress)->DenseRange(0, kCorpora - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

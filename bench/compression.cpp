@@ -222,9 +222,13 @@ const Bytes& Corpus(int which) {
 }
 
 const char* CorpusName(int which) {
-  static const char* const kNames[kCorpora] = {
-      "text", "binary", "random", "binary: records", "binary: sound", "binary: image",
-      "binary: measurements"};
+  static const char* const kNames[kCorpora] = {"text",
+                                               "binary",
+                                               "random",
+                                               "binary: records",
+                                               "binary: sound",
+                                               "binary: image",
+                                               "binary: measurements"};
   return kNames[which];
 }
 

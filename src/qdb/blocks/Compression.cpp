@@ -417,64 +417,75 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
   if (length >= 22 + 32) {
     const uint8_t* const inFastEnd = inEnd - (22 + 32);
     uint8_t* const outFastEnd = outEnd - 40;
-    while (in <= inFastEnd && out <= outFastEnd) {
-      if (copies == 0) {
-        // Only literals are left in the group; the next group follows them.
-        const int literals = kItemsPerGroup - next;
+    // Steps in batches: no step reads more than 22 block bytes or writes more
+    // than 40 output bytes, so the room left at the start of a batch tells how
+    // many steps may follow without checks. A run ends its batch.
+    for (;;) {
+      const ptrdiff_t inRoom = inFastEnd - in;
+      const ptrdiff_t outRoom = outFastEnd - out;
+      if (inRoom < 0 || outRoom < 0) break;
+      ptrdiff_t steps = 1 + std::min(inRoom / 22, outRoom / 40);
+      while (steps-- > 0) {
+        if (copies == 0) {
+          // Only literals are left in the group; the next group follows them.
+          const int literals = kItemsPerGroup - next;
+          Copy16(out, in);
+          in += literals;
+          out += literals;
+          copies = ControlBits(in);
+          in += 2;
+          next = 0;
+          continue;
+        }
+        const int item = __builtin_ctz(copies);
+        copies &= copies - 1;
+        const int literals = item - next;
+        next = item + 1;
         Copy16(out, in);
         in += literals;
         out += literals;
-        copies = ControlBits(in);
-        in += 2;
-        next = 0;
-        continue;
-      }
-      const int item = __builtin_ctz(copies);
-      copies &= copies - 1;
-      const int literals = item - next;
-      next = item + 1;
-      Copy16(out, in);
-      in += literals;
-      out += literals;
 
-      const uint32_t high = in[0];
-      const uint32_t low = in[1];
-      const uint32_t offset = high << 4 | low >> 4;
-      if (offset != 0) [[likely]] {
-        if (offset > static_cast<uint32_t>(out - output)) RaiseDamaged();
-        const uint8_t* from = out - offset;
-        // Each piece reads only bytes that the pieces before it have written,
-        // so the piece may be as wide as the offset.
-        if (offset >= 8) [[likely]] {
-          Store64(out, Load64(from));
-          Store64(out + 8, Load64(from + 8));
-          Store64(out + 16, Load64(from + 16));
-        } else if (offset == 4) {
-          // Repeated 4-byte values, as pixels are: one load, the rest from a register.
-          uint32_t value;
-          std::memcpy(&value, from, 4);
-          const uint64_t lanes = value * 0x0000000100000001ull;
-          Store64(out, lanes);
-          Store64(out + 8, lanes);
-          Store64(out + 16, lanes);
-        } else if (offset >= 4) {
-          for (int k = 0; k < 20; k += 4) std::memcpy(out + k, from + k, 4);
-        } else if (offset == 1) {
-          const uint64_t lanes = from[0] * kByteLanes;
-          Store64(out, lanes);
-          Store64(out + 8, lanes);
-          Store64(out + 16, lanes);
+        const uint32_t high = in[0];
+        const uint32_t low = in[1];
+        const uint32_t offset = high << 4 | low >> 4;
+        if (offset != 0) [[likely]] {
+          if (offset > static_cast<uint32_t>(out - output)) RaiseDamaged();
+          const uint8_t* from = out - offset;
+          // Each piece reads only bytes that the pieces before it have written,
+          // so the piece may be as wide as the offset.
+          if (offset >= 8) [[likely]] {
+            Store64(out, Load64(from));
+            Store64(out + 8, Load64(from + 8));
+            Store64(out + 16, Load64(from + 16));
+          } else if (offset == 4) {
+            // Repeated 4-byte values, as pixels are: one load, the rest from a register.
+            uint32_t value;
+            std::memcpy(&value, from, 4);
+            const uint64_t lanes = value * 0x0000000100000001ull;
+            Store64(out, lanes);
+            Store64(out + 8, lanes);
+            Store64(out + 16, lanes);
+          } else if (offset >= 4) {
+            for (int k = 0; k < 20; k += 4) std::memcpy(out + k, from + k, 4);
+          } else if (offset == 1) {
+            const uint64_t lanes = from[0] * kByteLanes;
+            Store64(out, lanes);
+            Store64(out + 8, lanes);
+            Store64(out + 16, lanes);
+          } else {
+            for (int k = 0; k < 18; k += 2) std::memcpy(out + k, from + k, 2);
+          }
+          out += (low & 15) + kMinCopy;
+          in += 2;
         } else {
-          for (int k = 0; k < 18; k += 2) std::memcpy(out + k, from + k, 2);
+          const int count = static_cast<int>((low << 8 | in[2]) + kMinRun);
+          if (count > outEnd - out) RaiseDamaged();
+          std::memset(out, in[3], static_cast<size_t>(count));
+          out += count;
+          in += 4;
+          // A run may fill the output far beyond a step's bound.
+          steps = 0;
         }
-        out += (low & 15) + kMinCopy;
-        in += 2;
-      } else {
-        const int count = static_cast<int>((low << 8 | in[2]) + kMinRun);
-        if (count > outEnd - out) RaiseDamaged();
-        std::memset(out, in[3], static_cast<size_t>(count));
-        out += count;
-        in += 4;
       }
     }
   }

@@ -266,6 +266,77 @@ inline void EncodeGroup(const uint8_t* input, int n, int inputLimit, const uint1
   state = GroupState{i, w, bits, items};
 }
 
+// Runs up to `steps` steps of ExpandBlock's unchecked loop, whose bounds the
+// caller has checked for all of them; a run ends them early. Copies are checked
+// for reaching before the output only while kCheckReach: from kMaxOffset bytes
+// of output on, no copy can.
+template <bool kCheckReach>
+inline void ExpandSteps(const uint8_t*& in, uint8_t*& out, uint32_t& copies, int& next,
+                        ptrdiff_t steps, uint8_t* output, uint8_t* outEnd) {
+  while (steps-- > 0) {
+    if (copies == 0) {
+      // Only literals are left in the group; the next group follows them.
+      const int literals = kItemsPerGroup - next;
+      Copy16(out, in);
+      in += literals;
+      out += literals;
+      copies = ControlBits(in);
+      in += 2;
+      next = 0;
+      continue;
+    }
+    const int item = __builtin_ctz(copies);
+    copies &= copies - 1;
+    const int literals = item - next;
+    next = item + 1;
+    Copy16(out, in);
+    in += literals;
+    out += literals;
+
+    const uint32_t high = in[0];
+    const uint32_t low = in[1];
+    const uint32_t offset = high << 4 | low >> 4;
+    if (offset != 0) [[likely]] {
+      if (kCheckReach && offset > static_cast<uint32_t>(out - output)) RaiseDamaged();
+      const uint8_t* from = out - offset;
+      // Each piece reads only bytes that the pieces before it have written,
+      // so the piece may be as wide as the offset.
+      if (offset >= 8) [[likely]] {
+        Store64(out, Load64(from));
+        Store64(out + 8, Load64(from + 8));
+        Store64(out + 16, Load64(from + 16));
+      } else if (offset == 4) {
+        // Repeated 4-byte values, as pixels are: one load, the rest from a register.
+        uint32_t value;
+        std::memcpy(&value, from, 4);
+        const uint64_t lanes = value * 0x0000000100000001ull;
+        Store64(out, lanes);
+        Store64(out + 8, lanes);
+        Store64(out + 16, lanes);
+      } else if (offset >= 4) {
+        for (int k = 0; k < 20; k += 4) std::memcpy(out + k, from + k, 4);
+      } else if (offset == 1) {
+        const uint64_t lanes = from[0] * kByteLanes;
+        Store64(out, lanes);
+        Store64(out + 8, lanes);
+        Store64(out + 16, lanes);
+      } else {
+        for (int k = 0; k < 18; k += 2) std::memcpy(out + k, from + k, 2);
+      }
+      out += (low & 15) + kMinCopy;
+      in += 2;
+    } else {
+      const int count = static_cast<int>((low << 8 | in[2]) + kMinRun);
+      if (count > outEnd - out) RaiseDamaged();
+      std::memset(out, in[3], static_cast<size_t>(count));
+      out += count;
+      in += 4;
+      // A run may fill the output far beyond a step's bound.
+      steps = 0;
+    }
+  }
+}
+
 }  // namespace
 
 bool FindMatch(const uint8_t* input, int position, int n, int16_t* table, TMatch& match) {
@@ -425,67 +496,11 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
       const ptrdiff_t outRoom = outFastEnd - out;
       if (inRoom < 0 || outRoom < 0) break;
       ptrdiff_t steps = 1 + std::min(inRoom / 22, outRoom / 40);
-      while (steps-- > 0) {
-        if (copies == 0) {
-          // Only literals are left in the group; the next group follows them.
-          const int literals = kItemsPerGroup - next;
-          Copy16(out, in);
-          in += literals;
-          out += literals;
-          copies = ControlBits(in);
-          in += 2;
-          next = 0;
-          continue;
-        }
-        const int item = __builtin_ctz(copies);
-        copies &= copies - 1;
-        const int literals = item - next;
-        next = item + 1;
-        Copy16(out, in);
-        in += literals;
-        out += literals;
-
-        const uint32_t high = in[0];
-        const uint32_t low = in[1];
-        const uint32_t offset = high << 4 | low >> 4;
-        if (offset != 0) [[likely]] {
-          if (offset > static_cast<uint32_t>(out - output)) RaiseDamaged();
-          const uint8_t* from = out - offset;
-          // Each piece reads only bytes that the pieces before it have written,
-          // so the piece may be as wide as the offset.
-          if (offset >= 8) [[likely]] {
-            Store64(out, Load64(from));
-            Store64(out + 8, Load64(from + 8));
-            Store64(out + 16, Load64(from + 16));
-          } else if (offset == 4) {
-            // Repeated 4-byte values, as pixels are: one load, the rest from a register.
-            uint32_t value;
-            std::memcpy(&value, from, 4);
-            const uint64_t lanes = value * 0x0000000100000001ull;
-            Store64(out, lanes);
-            Store64(out + 8, lanes);
-            Store64(out + 16, lanes);
-          } else if (offset >= 4) {
-            for (int k = 0; k < 20; k += 4) std::memcpy(out + k, from + k, 4);
-          } else if (offset == 1) {
-            const uint64_t lanes = from[0] * kByteLanes;
-            Store64(out, lanes);
-            Store64(out + 8, lanes);
-            Store64(out + 16, lanes);
-          } else {
-            for (int k = 0; k < 18; k += 2) std::memcpy(out + k, from + k, 2);
-          }
-          out += (low & 15) + kMinCopy;
-          in += 2;
-        } else {
-          const int count = static_cast<int>((low << 8 | in[2]) + kMinRun);
-          if (count > outEnd - out) RaiseDamaged();
-          std::memset(out, in[3], static_cast<size_t>(count));
-          out += count;
-          in += 4;
-          // A run may fill the output far beyond a step's bound.
-          steps = 0;
-        }
+      if (out - output >= kMaxOffset) {
+        ExpandSteps<false>(in, out, copies, next, steps, output, outEnd);
+      } else {
+        // Checked steps only until the output is long enough; then again unchecked.
+        ExpandSteps<true>(in, out, copies, next, std::min<ptrdiff_t>(steps, 64), output, outEnd);
       }
     }
   }

@@ -271,12 +271,12 @@ inline void EncodeGroup(const uint8_t* input, int n, int inputLimit, const uint1
 // for reaching before the output only while kCheckReach: from kMaxOffset bytes
 // of output on, no copy can.
 template <bool kCheckReach>
-inline void ExpandSteps(const uint8_t*& in, uint8_t*& out, uint32_t& copies, int& next,
+inline void ExpandSteps(const uint8_t*& in, uint8_t*& out, uint32_t& copies, uint32_t& next,
                         ptrdiff_t steps, uint8_t* output, uint8_t* outEnd) {
   while (steps-- > 0) {
     if (copies == 0) {
       // Only literals are left in the group; the next group follows them.
-      const int literals = kItemsPerGroup - next;
+      const uint32_t literals = kItemsPerGroup - next;
       Copy16(out, in);
       in += literals;
       out += literals;
@@ -285,19 +285,20 @@ inline void ExpandSteps(const uint8_t*& in, uint8_t*& out, uint32_t& copies, int
       next = 0;
       continue;
     }
-    const int item = __builtin_ctz(copies);
+    // Unsigned, so that pointers advance without a sign extension.
+    const uint32_t item = __builtin_ctz(copies);
     copies &= copies - 1;
-    const int literals = item - next;
+    const uint32_t literals = item - next;
     next = item + 1;
     Copy16(out, in);
     in += literals;
     out += literals;
 
-    const uint32_t high = in[0];
-    const uint32_t low = in[1];
-    const uint32_t offset = high << 4 | low >> 4;
+    const uint64_t high = in[0];
+    const uint64_t low = in[1];
+    const uint64_t offset = high << 4 | low >> 4;
     if (offset != 0) [[likely]] {
-      if (kCheckReach && offset > static_cast<uint32_t>(out - output)) RaiseDamaged();
+      if (kCheckReach && offset > static_cast<uint64_t>(out - output)) RaiseDamaged();
       const uint8_t* from = out - offset;
       // Each piece reads only bytes that the pieces before it have written,
       // so the piece may be as wide as the offset.
@@ -476,7 +477,7 @@ uint16_t ExpandBlock(const uint8_t* block, int length, uint8_t* output) {
   // chain of dependent steps, where shifting a word from the top would wait on
   // a count of leading zeros at every item.
   uint32_t copies = ControlBits(block + 1);
-  int next = 0;
+  uint32_t next = 0;
 
   // Each step below is a stretch of literals and the copy or run after it. It
   // reads at most 2 + 16 + 4 block bytes and writes at most 16 + 24 output

@@ -40,6 +40,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=en_US.UTF-8 LC_ALL=
 unset DISPLAY
 "$wine" wineboot --init >/dev/null 2>&1 || true
+# Let the prefix finish setting itself up before the first test starts programs.
+"$wineserver" -w || true
 
 passed=0
 failed=0

@@ -10,6 +10,7 @@
 #endif
 
 #include <stdexcept>
+#include <string>
 
 #include "support/TempFolder.h"
 
@@ -82,13 +83,24 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  const BOOL started =
-      ::CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
+  // Under Wine a start has been seen to fail once while the prefix was still
+  // settling; a few tries tell that apart from a program that cannot start.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(500);
+    started = ::CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(),
+                               &startup, &process);
+    if (!started) error = ::GetLastError();
+  }
   ::CloseHandle(in);
   ::CloseHandle(out);
   ::CloseHandle(err);
-  if (!started) throw std::runtime_error("cannot start " + executable);
+  if (!started) {
+    throw std::runtime_error("cannot start " + executable + " (error " + std::to_string(error) +
+                             ")");
+  }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
   ::GetExitCodeProcess(process.hProcess, &status);

@@ -80,37 +80,33 @@ const fs::path& Installation() {
 double gCopySeconds = 0;
 double gCopySyncSeconds = 0;
 
-// The peer of the target: `cp` of the source mailbox to the same disk.
-void BM_CopyMailbox(benchmark::State& state) {
+// Mean seconds of copying the source mailbox with `cp` to the same disk,
+// followed by `sync FILE` (which flushes the copy to the disk) when `durable`.
+double TimeCopies(benchmark::State& state, bool durable) {
   const fs::path source = Installation() / "Mail" / "Inbox.trm";
   const fs::path target = gRoot / "copy.trm";
   double total = 0;
   for (auto _ : state) {
     fs::remove(target);
-    const ChildRun run = Run({"cp", source.string(), target.string()});
-    state.SetIterationTime(run.seconds);
-    total += run.seconds;
+    double seconds = Run({"cp", source.string(), target.string()}).seconds;
+    if (durable) seconds += Run({"sync", target.string()}).seconds;
+    state.SetIterationTime(seconds);
+    total += seconds;
   }
-  gCopySeconds = total / static_cast<double>(state.iterations());
+  fs::remove(target);
   state.counters["bytes"] = static_cast<double>(fs::file_size(source));
+  return total / static_cast<double>(state.iterations());
 }
 
-// Context only: the same copy made durable (`sync FILE` flushes it to the
-// disk), as the migration flushes the mailbox it writes before it puts it
-// in place.
+// The peer of the target: the plain copy.
+void BM_CopyMailbox(benchmark::State& state) {
+  gCopySeconds = TimeCopies(state, false);
+}
+
+// Context only: the same copy made durable, as the migration flushes the
+// mailbox it writes before it puts it in place.
 void BM_CopyMailboxAndSync(benchmark::State& state) {
-  const fs::path source = Installation() / "Mail" / "Inbox.trm";
-  const fs::path target = gRoot / "copy.trm";
-  double total = 0;
-  for (auto _ : state) {
-    fs::remove(target);
-    const ChildRun copy = Run({"cp", source.string(), target.string()});
-    const ChildRun sync = Run({"sync", target.string()});
-    state.SetIterationTime(copy.seconds + sync.seconds);
-    total += copy.seconds + sync.seconds;
-  }
-  gCopySyncSeconds = total / static_cast<double>(state.iterations());
-  fs::remove(target);
+  gCopySyncSeconds = TimeCopies(state, true);
 }
 
 void BM_MigrateMailbox(benchmark::State& state) {

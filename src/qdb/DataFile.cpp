@@ -17,11 +17,15 @@ TDataFile::TDataFile(const std::string& fileName, int64_t base, bool writeBack)
   pending_.reserve(kBufferSize);
 }
 
+void TDataFile::RaiseFileFailed(int64_t error) {
+  filePosition_ = -1;
+  RaiseOsFileError(static_cast<int>(error), fileName_);
+}
+
 void TDataFile::SeekFile(int64_t at) {
   if (filePosition_ == at) return;
-  filePosition_ = -1;
   const int64_t moved = file_.Seek(base_ + at, platform::SeekOrigin::Begin);
-  if (moved < 0) RaiseOsFileError(static_cast<int>(moved), fileName_);
+  if (moved < 0) RaiseFileFailed(moved);
   filePosition_ = moved - base_;
 }
 
@@ -29,10 +33,7 @@ void TDataFile::Flush() {
   if (pending_.empty()) return;
   SeekFile(fileSize_);
   const int64_t put = file_.Write(pending_.data(), pending_.size());
-  if (put < 0) {
-    filePosition_ = -1;
-    RaiseOsFileError(static_cast<int>(put), fileName_);
-  }
+  if (put < 0) RaiseFileFailed(put);
   if (writeBack_) file_.StartWriteback(base_ + fileSize_, put);
   fileSize_ += put;
   filePosition_ = fileSize_;
@@ -48,10 +49,7 @@ int64_t TDataFile::ReadFile(void* buffer, int64_t count) {
   if (position_ < 0) return 0;
   SeekFile(position_);
   const int64_t got = file_.Read(buffer, static_cast<size_t>(count));
-  if (got < 0) {
-    filePosition_ = -1;
-    RaiseOsFileError(static_cast<int>(got), fileName_);
-  }
+  if (got < 0) RaiseFileFailed(got);
   filePosition_ += got;
   return got;
 }
@@ -117,10 +115,7 @@ int64_t TDataFile::Write(const void* buffer, int64_t count) {
   DropWindows();
   SeekFile(position_);
   const int64_t put = file_.Write(bytes, static_cast<size_t>(count));
-  if (put < 0) {
-    filePosition_ = -1;
-    RaiseOsFileError(static_cast<int>(put), fileName_);
-  }
+  if (put < 0) RaiseFileFailed(put);
   position_ += put;
   filePosition_ = position_;
   fileSize_ = std::max(fileSize_, position_);

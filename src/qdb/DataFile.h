@@ -59,6 +59,8 @@ class TDataFile final : public platform::Stream {
     uint64_t used = 0;  // when it last served a read, for replacing the oldest
   };
 
+  // Raises the error of a failed file call; where the file then stands is unknown.
+  [[noreturn]] void RaiseFileFailed(int64_t error);
   // Moves the file to the section position `at`, unless it stands there.
   void SeekFile(int64_t at);
   // Reads straight from the file at the position; the bytes read, or 0 when

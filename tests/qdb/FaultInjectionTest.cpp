@@ -36,17 +36,7 @@ TEST_F(FaultInjection, EveryFailingWriteOfClosingLeavesTheOldFile) {
       platform::MemoryStream s;
       SetText(s, std::string(70000, 'n'));
       db.AddItem(s, "new");
-      platform::InjectWriteFault(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
-      bool failed = false;
-      try {
-        db.SetFileName("");
-      } catch (const qdb::EQDBError& e) {
-        failed = true;
-        EXPECT_EQ(std::string(e.what()), "The drive is full");
-      }
-      const bool fired = platform::InjectedFaultFired();
-      platform::InjectWriteFault(0, 0);
-      EXPECT_EQ(failed, fired);
+      const bool fired = CloseWithFailingWrite(db, nth);
       EXPECT_FALSE(db.IsOpen());
       EXPECT_TRUE(WorkingFiles().empty());
       for (const auto& entry : platform::ListFolder(folder_)) {

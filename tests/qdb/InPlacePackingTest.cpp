@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "QDBTestSupport.h"
-#include "platform/FaultInjection.h"
-#include "platform/OsErrors.h"
-#include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
 
 namespace qdbtest {
@@ -81,17 +78,7 @@ TEST_F(InPlacePacking, AFailingCloseLeavesTheOldFileAndNothingBesideIt) {
     db.SetFileName(path);
     AddText(db, "a", std::string(70000, 'a'));
     AddText(db, "b", "b");
-    platform::InjectWriteFault(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
-    bool failed = false;
-    try {
-      db.SetFileName("");
-    } catch (const qdb::EQDBError& e) {
-      failed = true;
-      EXPECT_EQ(std::string(e.what()), "The drive is full");
-    }
-    const bool fired = platform::InjectedFaultFired();
-    platform::InjectWriteFault(0, 0);
-    EXPECT_EQ(failed, fired);
+    const bool fired = CloseWithFailingWrite(db, nth);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"new.qdb"});
     EXPECT_TRUE(WorkingFiles().empty());
     if (!fired) break;

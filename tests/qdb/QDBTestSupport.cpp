@@ -2,7 +2,10 @@
 
 #include <random>
 
+#include "platform/FaultInjection.h"
+#include "platform/OsErrors.h"
 #include "platform/OsFile.h"
+#include "qdb/QDBErrors.h"
 
 namespace qdbtest {
 
@@ -74,6 +77,21 @@ std::string ItemAt(qdb::TQDB& db, int32_t index) {
   platform::MemoryStream stream;
   db.GetItem(stream);
   return Text(stream);
+}
+
+bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth) {
+  platform::InjectWriteFault(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
+  bool failed = false;
+  try {
+    db.SetFileName("");
+  } catch (const qdb::EQDBError& e) {
+    failed = true;
+    EXPECT_EQ(std::string(e.what()), "The drive is full");
+  }
+  const bool fired = platform::InjectedFaultFired();
+  platform::InjectWriteFault(0, 0);
+  EXPECT_EQ(failed, fired);
+  return fired;
 }
 
 void QDBTest::SetUp() {

@@ -35,6 +35,11 @@ std::string Text(const platform::MemoryStream& stream);
 // Fetches the item at `index` as text.
 std::string ItemAt(qdb::TQDB& db, int32_t index);
 
+// Closes `db` with its `nth` write failing as on a full drive and returns
+// whether closing got that far. Closing must fail exactly then, with the
+// drive's message. The fault is cleared again either way.
+bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth);
+
 // Every test gets a folder for its databases and one for working files
 // (TempDirectory points there), which must be empty again after closing.
 class QDBTest : public ::testing::Test {

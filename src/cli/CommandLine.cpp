@@ -89,13 +89,14 @@ int RunCommandLine(int argc, char** argv) {
   ConsoleUi ui(options, stdout, stderr);
   app::RunRequest request{source, dest, !noMail, !noAddressBook, !noSignatures};
   app::RunState state;
+  mail::RunReport report;
   try {
-    app::RunMigration(request, state, ui);
+    report = app::RunMigration(request, state, ui);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return kRunFailed;
   }
-  return ui.HadFailures() ? kCompletedWithErrors : kCompleted;
+  return report.HadFailures() || ui.HadFailures() ? kCompletedWithErrors : kCompleted;
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mail/RunReport.h"
 #include "platform/FolderText.h"
 
 namespace cli {
@@ -18,13 +19,24 @@ void ConsoleUi::ShowMessageBox(const std::string& text, const std::string& /*cap
                                mail::MessageIcon icon) {
   ClearProgressLine();
   if (icon == mail::MessageIcon::Information) {
-    PrintSummary();
     std::fprintf(out_, "%s\n", text.c_str());
     std::fflush(out_);
   } else {
     ++failures_;
     std::fprintf(err_, "%s\n", text.c_str());
   }
+}
+
+void ConsoleUi::ShowCompletion(const std::string& text, const std::string& /*caption*/,
+                               const mail::RunReport& report) {
+  ClearProgressLine();
+  if (!options_.quiet) {
+    for (const auto& line : mail::ReportLines(report, options_.verbose)) {
+      std::fprintf(out_, "%s\n", line.c_str());
+    }
+  }
+  std::fprintf(out_, "%s\n", text.c_str());
+  std::fflush(out_);
 }
 
 void ConsoleUi::ShowMessage(const std::string& text) {
@@ -78,7 +90,6 @@ int ConsoleUi::ChooseDestinationAccount(const std::vector<std::string>& accountN
     const auto at = std::find(accountNames.begin(), accountNames.end(), options_.account);
     chosen = at == accountNames.end() ? -1 : static_cast<int>(at - accountNames.begin());
   }
-  if (chosen >= 0) chosenAccount_ = accountNames[static_cast<size_t>(chosen)];
   return chosen;
 }
 
@@ -86,33 +97,6 @@ bool ConsoleUi::RequestPassword(const std::string& /*fileName*/, std::string& pa
   if (!options_.hasPassword) return false;
   password = options_.password;
   return true;
-}
-
-void ConsoleUi::MailboxConverted(const std::string& /*destPath*/, int messageCount) {
-  ++mailboxesConverted_;
-  messagesConverted_ += messageCount;
-}
-
-void ConsoleUi::MailboxFailed(const std::string& /*sourcePath*/, const std::string& /*message*/) {
-  ++mailboxesFailed_;
-}
-
-void ConsoleUi::AttachmentMissing(const std::string& path) {
-  missingAttachments_.push_back(path);
-}
-
-void ConsoleUi::PrintSummary() const {
-  if (options_.quiet) return;
-  if (!chosenAccount_.empty())
-    std::fprintf(out_, "Destination account: %s\n", chosenAccount_.c_str());
-  std::fprintf(out_, "Mailboxes converted: %d (%lld messages)\n", mailboxesConverted_,
-               messagesConverted_);
-  std::fprintf(out_, "Mailboxes failed: %d\n", mailboxesFailed_);
-  std::fprintf(out_, "Attachment files not found: %zu\n", missingAttachments_.size());
-  if (options_.verbose) {
-    for (const auto& path : missingAttachments_) std::fprintf(out_, "  %s\n", path.c_str());
-  }
-  std::fflush(out_);
 }
 
 }  // namespace cli

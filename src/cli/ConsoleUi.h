@@ -34,15 +34,11 @@ class ConsoleUi final : public mail::MigrationUi {
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
-  void MailboxConverted(const std::string& destPath, int messageCount) override;
-  void MailboxFailed(const std::string& sourcePath, const std::string& message) override;
-  void AttachmentMissing(const std::string& path) override;
+  void ShowCompletion(const std::string& text, const std::string& caption,
+                      const mail::RunReport& report) override;
 
-  // The closing report of what the run did.
-  void PrintSummary() const;
-  // True when something went wrong that the run reported and went on from.
-  bool HadFailures() const { return failures_ > 0 || mailboxesFailed_ > 0; }
-  const std::string& ChosenAccount() const { return chosenAccount_; }
+  // True when an error was shown that the run went on from.
+  bool HadFailures() const { return failures_ > 0; }
 
  private:
   void ClearProgressLine();
@@ -53,12 +49,7 @@ class ConsoleUi final : public mail::MigrationUi {
   std::string mailbox_;
   int messageCount_ = 0;
   bool progressLineShown_ = false;
-  std::string chosenAccount_;
-  int mailboxesConverted_ = 0;
-  long long messagesConverted_ = 0;
-  int mailboxesFailed_ = 0;
   int failures_ = 0;
-  std::vector<std::string> missingAttachments_;
 };
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include "mail/AccountSettings.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
+#include "mail/RunStopped.h"
 #include "platform/Files.h"
 
 namespace mail {
@@ -49,6 +50,7 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
       ConvertMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
                         destFolder + entry.name + platform::kPathDelimiter, mailboxSummary, ui);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
+      if (ui.StopRequested()) throw RunStopped();
       const std::string baseName = entry.name.substr(0, entry.name.size() - extension.size());
       ConvertMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx", mailboxSummary, ui);
     }
@@ -74,7 +76,13 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
       ConvertAccounts(sourceFolder, destFolder, settings.convertSignatures);
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
-    ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui);
+    try {
+      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui);
+    } catch (const RunStopped&) {
+      // The mailboxes converted before the stop are listed all the same.
+      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      throw;
+    }
   }
   mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
 }

@@ -7,6 +7,7 @@
 #include "mail/MailMessage.h"
 #include "mail/MapMessage.h"
 #include "mail/MigrationUi.h"
+#include "mail/RunStopped.h"
 #include "mail/TR3Message.h"
 #include "platform/FolderText.h"
 #include "platform/MemoryStream.h"
@@ -101,6 +102,13 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     mm_Encode(records.target, payload);
     dest.AddItem(payload, std::to_string(dest.Count()));
     records.Dispose();
+    if (ui.StopRequested()) {
+      // The messages converted so far are written back as a sound mailbox.
+      sourceOpen.Close();
+      destOpen.Close();
+      ui.MailboxStopped(destPath, i + 1);
+      throw RunStopped();
+    }
   }
 
   sourceOpen.Close();
@@ -130,6 +138,8 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
   try {
     ConvertMessages(sourcePath, destPath, mailboxSummary, ui);
     return;
+  } catch (const RunStopped&) {
+    throw;
   } catch (const std::bad_alloc&) {
     message = "Out of memory";
   } catch (const std::exception& error) {

@@ -11,6 +11,8 @@
 
 namespace mail {
 
+struct RunReport;
+
 enum class MessageIcon { Information, Warning, Error };
 
 class MigrationUi {
@@ -46,10 +48,33 @@ class MigrationUi {
   // Lets waiting window messages through during long database work.
   virtual void ProcessPendingMessages() {}
 
+  // Asked between messages and between steps of a run: true once the user
+  // has asked the run to stop. May be answered from a flag that another
+  // thread or a signal handler sets.
+  virtual bool StopRequested() { return false; }
+
+  // The closing box of a run ("Migration completed!", "Done"), with the
+  // run's report as its details.
+  virtual void ShowCompletion(const std::string& text, const std::string& caption,
+                              const RunReport& /*report*/) {
+    ShowMessageBox(text, caption, MessageIcon::Information);
+  }
+
   // Reports for a summary at the end of the run; nothing is written to disk.
   virtual void MailboxConverted(const std::string& /*destPath*/, int /*messageCount*/) {}
   virtual void MailboxFailed(const std::string& /*sourcePath*/, const std::string& /*message*/) {}
   virtual void AttachmentMissing(const std::string& /*path*/) {}
+  // A mailbox converted in full by an earlier run, skipped this time.
+  virtual void MailboxAlreadyConverted(const std::string& /*destPath*/) {}
+  // A mailbox cut short by a stop, holding the messages converted so far.
+  virtual void MailboxStopped(const std::string& /*destPath*/, int /*messagesConverted*/) {}
+  // A mailbox converted from a protected source and written without protection.
+  virtual void MailboxUnprotected(const std::string& /*destPath*/) {}
+  // An attachment file found elsewhere than the path written in its message.
+  virtual void AttachmentFoundElsewhere(const std::string& /*written*/,
+                                        const std::string& /*used*/) {}
+  // A failure the run went on from (an account, a copy, a folder), in words.
+  virtual void ProblemReported(const std::string& /*text*/) {}
 };
 
 }  // namespace mail

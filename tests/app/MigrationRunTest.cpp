@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/run/MigrationRun.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "qdb/QDB.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -123,6 +126,64 @@ TEST(MigrationRun, CallsTheConversionsInOrder) {
   EXPECT_TRUE(platform::FileExists(temp / "dest/Contacts.ini"));
   EXPECT_EQ(ReadFile(temp / "dest/Options.ini"), "[Signatures]\r\nDefaultSig=Work.sig\r\n");
   EXPECT_EQ(state.SourceSignaturesDir, temp / NativePath("src/Sigs/"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MigrationRun, ReportStatesWhatTheRunDid) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
+  testing_support::ScriptedUi ui;
+  ui.givePassword = true;
+  ui.password = "wrong";
+  app::RunState state;
+  const mail::RunReport report =
+      app::RunMigration({temp / "src", temp / "dest", true, false, false}, state, ui);
+  EXPECT_FALSE(report.stopped);
+  EXPECT_EQ(report.destinationAccount, "Work");
+  EXPECT_GT(report.mailboxesConverted, 0);
+  EXPECT_GT(report.messagesConverted, report.mailboxesConverted);
+  // The damaged mailbox, and the protected one given a wrong password.
+  EXPECT_EQ(report.mailboxFailures.size(), 2u);
+  EXPECT_TRUE(report.HadFailures());
+  ASSERT_FALSE(report.missingAttachments.empty());
+  const std::vector<std::string> lines = mail::ReportLines(report, true);
+  const auto has = [&lines](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  EXPECT_TRUE(has("Destination account: Work"));
+  EXPECT_TRUE(has("Mailboxes failed: 2"));
+  EXPECT_TRUE(has("  " + report.missingAttachments[0].first + " (1 message)"));
+  EXPECT_FALSE(has("The migration was stopped before its end."));
+}
+
+TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
+  testing_support::ScriptedUi ui;
+  ui.stopAfterMessages = 2;
+  app::RunState state;
+  const mail::RunReport report =
+      app::RunMigration({temp / "src", temp / "dest", true, true, true}, state, ui);
+  EXPECT_TRUE(report.stopped);
+  EXPECT_EQ(report.messagesConverted, 2);
+  EXPECT_EQ(ui.messagesStarted, 2);  // nothing further was converted
+  EXPECT_EQ(ui.log.back(), "box Done: Migration stopped.");
+  EXPECT_TRUE(ui.mainWindowEnabled);
+  ASSERT_EQ(ui.Lines("stopped ").size(), 1u);
+  EXPECT_FALSE(platform::FileExists(temp / "dest/Contacts.ini"));  // later steps never ran
+  EXPECT_FALSE(platform::FileExists(temp / "dest/Options.ini"));
+  // The mailbox cut short is a sound database holding the two messages.
+  const std::string line = ui.Lines("stopped ")[0];
+  const std::string path = line.substr(8, line.rfind(" after ") - 8);
+  qdb::TQDB mailbox;
+  mailbox.SetReadOnly(true);
+  mailbox.SetFileName(path);
+  EXPECT_EQ(mailbox.Count(), 2);
+  const std::vector<std::string> lines = mail::ReportLines(report, false);
+  EXPECT_EQ(lines.front(), "The migration was stopped before its end.");
 }
 
 }  // namespace

@@ -41,12 +41,18 @@ TEST_F(CommandLineTest, MigratesTheSampleInstallation) {
                             " is not a valid QDB file' has occured in ConvertMailbox ()\nSrc: " +
                             source_ + NativePath("/Mail/Damaged.trm") + "\nDst: " + dest_ +
                             NativePath("/Mail/Work/Damaged.kmx") + "\n");
+  const std::string damaged = source_ + NativePath("/Mail/Damaged.trm");
   EXPECT_NE(result.out.find("Destination account: Work\n"
                             "Mailboxes converted: 6 (17 messages)\n"
                             "Mailboxes failed: 1\n"
+                            "  " +
+                            damaged + ": The file " + damaged +
+                            " is not a valid QDB file\n"
                             "Attachment files not found: 1\n"
                             "  " +
-                            NativePath("samples/tr35/Attachments/minutes-2019.doc") + "\n"),
+                            NativePath("samples/tr35/Attachments/minutes-2019.doc") +
+                            " (1 message)\n"
+                            "Migration completed!\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(ReadFile(dest_ + "/Mail/Work/Inbox.kmx").substr(0, 4), std::string("QDB\0", 4));

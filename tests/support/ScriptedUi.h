@@ -15,12 +15,15 @@ class ScriptedUi : public mail::MigrationUi {
   int accountChoice = 0;  // index returned by ChooseDestinationAccount
   bool givePassword = false;
   std::string password;
+  // Asks the run to stop once this many messages have been started; -1: never.
+  int stopAfterMessages = -1;
 
   // What happened, in order, e.g. "box Done: Migration completed!".
   std::vector<std::string> log;
   std::vector<std::string> accountsOffered;
   bool mainWindowEnabled = true;
   int passwordRequests = 0;
+  int messagesStarted = 0;
   std::vector<std::string> missingAttachments;
 
   void ShowMessageBox(const std::string& text, const std::string& caption,
@@ -39,7 +42,14 @@ class ScriptedUi : public mail::MigrationUi {
     log.push_back("mailbox " + path + " (" + std::to_string(count) + ")");
   }
   void SetProgressMessage(int position, const std::string& text) override {
+    ++messagesStarted;
     log.push_back("at " + std::to_string(position) + ": " + text);
+  }
+  bool StopRequested() override {
+    return stopAfterMessages >= 0 && messagesStarted >= stopAfterMessages;
+  }
+  void MailboxStopped(const std::string& path, int converted) override {
+    log.push_back("stopped " + path + " after " + std::to_string(converted));
   }
   void CloseProgress() override { log.push_back("close progress"); }
   int ChooseDestinationAccount(const std::vector<std::string>& names) override {

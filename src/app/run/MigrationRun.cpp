@@ -1,10 +1,13 @@
 #include "app/run/MigrationRun.h"
 
+#include "app/run/ReportingUi.h"
+
 #include <algorithm>
 
 #include "contacts/ContactsMigration.h"
 #include "mail/MailMigration.h"
 #include "mail/MigrationUi.h"
+#include "mail/RunStopped.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 
@@ -49,7 +52,10 @@ void CreateDestinationSkeleton(const std::string& destFolder) {
   }
 }
 
-void RunMigration(const RunRequest& request, RunState& state, mail::MigrationUi& ui) {
+mail::RunReport RunMigration(const RunRequest& request, RunState& state,
+                             mail::MigrationUi& frontEnd) {
+  mail::RunReport report;
+  ReportingUi ui(frontEnd, report);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request.destFolder);
 
@@ -66,17 +72,29 @@ void RunMigration(const RunRequest& request, RunState& state, mail::MigrationUi&
   {
     RunScope scope(state, ui);
     ui.SetMainWindowEnabled(false);
-    if (state.ConvertMail) {
-      mail::MigrateMail(source, dest, {state.ConvertSignatures, state.SourceMailDir}, ui);
-    }
-    if (state.ConvertAddressBook) {
-      contacts::MigrateContacts(source, dest, state.SourceContactsDir);
-    }
-    if (state.ConvertSignatures) {
-      contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni);
+    try {
+      // A stop asked for between the steps ends the run before the next one.
+      const auto checkStop = [&ui] {
+        if (ui.StopRequested()) throw mail::RunStopped();
+      };
+      checkStop();
+      if (state.ConvertMail) {
+        mail::MigrateMail(source, dest, {state.ConvertSignatures, state.SourceMailDir}, ui);
+        checkStop();
+      }
+      if (state.ConvertAddressBook) {
+        contacts::MigrateContacts(source, dest, state.SourceContactsDir);
+        checkStop();
+      }
+      if (state.ConvertSignatures) {
+        contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni);
+      }
+    } catch (const mail::RunStopped&) {
+      report.stopped = true;
     }
   }
-  ui.ShowMessageBox("Migration completed!", "Done", mail::MessageIcon::Information);
+  ui.ShowCompletion(report.stopped ? "Migration stopped." : "Migration completed!", "Done", report);
+  return report;
 }
 
 }  // namespace app

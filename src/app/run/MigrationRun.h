@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "mail/RunReport.h"
 #include "platform/IniFile.h"
 
 namespace mail {
@@ -45,9 +46,11 @@ std::string ResolveLocation(const platform::IniFile& optionsIni, const std::stri
 // "Temp" folders, passing over any that cannot be created.
 void CreateDestinationSkeleton(const std::string& destFolder);
 
-// Performs one run. An error that ends the run passes to the caller, after
-// the main window has been enabled again and the options file released; the
-// completion message is then not shown.
-void RunMigration(const RunRequest& request, RunState& state, mail::MigrationUi& ui);
+// Performs one run and returns its report, which the closing box has shown.
+// A stop asked for through `ui.StopRequested()` ends the run after the work
+// in hand, with a report that says so. An error that ends the run passes to
+// the caller, after the main window has been enabled again and the options
+// file released; the closing box is then not shown.
+mail::RunReport RunMigration(const RunRequest& request, RunState& state, mail::MigrationUi& ui);
 
 }  // namespace app

@@ -1,0 +1,55 @@
+// A `MigrationUi` that passes every call on to the front end's and records
+// what the conversions report into a `RunReport`. The run wraps the front
+// end's interface in one, so that the report is built in one place whatever
+// the front end.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "mail/MigrationUi.h"
+#include "mail/RunReport.h"
+
+namespace app {
+
+class ReportingUi final : public mail::MigrationUi {
+ public:
+  // Both outlive this object.
+  ReportingUi(mail::MigrationUi& frontEnd, mail::RunReport& report)
+      : frontEnd_(frontEnd), report_(report) {}
+  ReportingUi(const ReportingUi&) = delete;
+  ReportingUi& operator=(const ReportingUi&) = delete;
+
+  void ShowMessageBox(const std::string& text, const std::string& caption,
+                      mail::MessageIcon icon) override;
+  void ShowMessage(const std::string& text) override;
+  void SetMainWindowEnabled(bool enabled) override;
+  void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) override;
+  void SetProgressMailbox(const std::string& mailboxPath, int messageCount) override;
+  void SetProgressMessage(int position, const std::string& text) override;
+  void CloseProgress() override;
+  int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
+  bool RequestPassword(const std::string& fileName, std::string& password) override;
+  void ProcessPendingMessages() override;
+  bool StopRequested() override;
+  void ShowCompletion(const std::string& text, const std::string& caption,
+                      const mail::RunReport& report) override;
+
+  void MailboxConverted(const std::string& destPath, int messageCount) override;
+  void MailboxFailed(const std::string& sourcePath, const std::string& message) override;
+  void AttachmentMissing(const std::string& path) override;
+  void MailboxAlreadyConverted(const std::string& destPath) override;
+  void MailboxStopped(const std::string& destPath, int messagesConverted) override;
+  void MailboxUnprotected(const std::string& destPath) override;
+  void AttachmentFoundElsewhere(const std::string& written, const std::string& used) override;
+  void ProblemReported(const std::string& text) override;
+
+ private:
+  mail::MigrationUi& frontEnd_;
+  mail::RunReport& report_;
+  // Where each missing path stands in the report's list.
+  std::unordered_map<std::string, size_t> missingIndex_;
+};
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#include "mail/RunReport.h"
+
+namespace mail {
+
+std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
+  std::vector<std::string> lines;
+  if (report.stopped) lines.push_back("The migration was stopped before its end.");
+  if (!report.destinationAccount.empty())
+    lines.push_back("Destination account: " + report.destinationAccount);
+  lines.push_back("Mailboxes converted: " + std::to_string(report.mailboxesConverted) + " (" +
+                  std::to_string(report.messagesConverted) + " messages)");
+  if (report.mailboxesAlreadyConverted > 0) {
+    lines.push_back("Mailboxes already converted by an earlier run: " +
+                    std::to_string(report.mailboxesAlreadyConverted));
+  }
+  lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
+  for (const auto& failure : report.mailboxFailures) {
+    lines.push_back("  " + failure.sourcePath + ": " + failure.message);
+  }
+  for (const auto& problem : report.problems) lines.push_back(problem);
+  for (const auto& path : report.unprotectedMailboxes) {
+    lines.push_back("Written without password protection: " + path);
+  }
+  lines.push_back("Attachment files not found: " +
+                  std::to_string(report.missingAttachments.size()));
+  if (listPaths) {
+    for (const auto& [path, messages] : report.missingAttachments) {
+      lines.push_back("  " + path + " (" + std::to_string(messages) +
+                      (messages == 1 ? " message)" : " messages)"));
+    }
+    for (const auto& [written, used] : report.attachmentsFoundElsewhere) {
+      lines.push_back("Attachment " + written + " found as " + used);
+    }
+  }
+  return lines;
+}
+
+}  // namespace mail

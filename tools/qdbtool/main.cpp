@@ -1,6 +1,7 @@
 // qdbtool: lists, reads, adds, deletes, verifies and summarises the items of
 // a database file. Errors are one line on standard error and exit code 1.
 #include <iostream>
+#include <string>
 
 #include "Command.h"
 #include "platform/Console.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Inspect and edit database files"};
   app.allow_windows_style_options(false);  // "/path" is a file, never an option
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("qdbtool ") + VI36_VERSION);
   std::vector<std::unique_ptr<qdbtool::Command>> commands;
   commands.push_back(qdbtool::MakeListCommand());
   commands.push_back(qdbtool::MakeGetCommand());
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
   try {
     platform::ProgramArguments arguments(argc, argv);
     app.parse(arguments.Argc(), arguments.Argv());
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << platform::TerminalText(e.what()) << '\n';

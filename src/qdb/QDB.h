@@ -99,6 +99,22 @@ class TQDB {
   // The value of a one-byte internal item (true exactly when the byte is 1).
   bool GetInternalFlag(std::string_view key);
 
+  // --- Internal items -------------------------------------------------------
+  // Bookkeeping a program keeps inside the file: internal items are written
+  // back with it but are not counted, listed or reached by position, so
+  // readers that know only the ordinary items never see them. Keys compare
+  // ignoring case; the bytes are stored as they are, never compressed.
+  // Reads the internal item `key` into `value`; false when there is none.
+  // EQDBIndexError "not a valid QDB file" when its bytes lie outside the data section.
+  bool ReadInternalItem(std::string_view key, std::string& value);
+  // Stores `value` as the internal item `key`, replacing the one of that key;
+  // written to disk when the file is closed. The read-only warning on a
+  // read-only file. The key follows the rules of AddItem. Setting
+  // "QDBCaseSensitive" changes how keys compare only from the next opening.
+  void WriteInternalItem(std::string_view key, std::string_view value);
+  // Removes the internal item `key`; false when there is none.
+  bool DeleteInternalItem(std::string_view key);
+
   // --- Navigation, deletion, editing states ---------------------------------
   virtual void FirstItem();
   virtual void LastItem();
@@ -201,6 +217,9 @@ class TQDB {
     if (event) event(*this);
   }
   [[noreturn]] void RaiseNotValidIndex() const;
+  // The data section's end, where the next stored bytes go; for the first
+  // bytes of a new unprotected file, the data section is begun in place.
+  int64_t AppendPosition();
 
   TIndexList mainIndex_;
   TIndexList internalIndex_;

@@ -20,12 +20,14 @@ namespace {
 
 // Closes a database however the conversion ends. A read-only source is not
 // written; the destination is written back with what it holds, so after a
-// failure it keeps the messages converted before it as a sound file.
+// failure it keeps the messages converted before it as a sound file. A new
+// destination that received nothing is not written at all.
 class OpenDatabase {
  public:
   explicit OpenDatabase(qdb::TQDB& database) : database_(database) {}
   ~OpenDatabase() {
     try {
+      if (database_.IsNewFile() && database_.Count() == 0) database_.SetSaveOnClose(false);
       database_.SetFileName("");
     } catch (...) {
       // Reported by Close() on the normal path; on the error path the first error is the one shown.
@@ -74,6 +76,9 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
 
   qdb::TQDB dest;
   dest.SetCacheSize(0);
+  // A mailbox that did not exist appears only when it is written back
+  // complete: a run cut short leaves no empty file that looks converted.
+  dest.SetCreateOnWriteBack(true);
   dest.SetFileName(destPath);
   OpenDatabase destOpen(dest);
 

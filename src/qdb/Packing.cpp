@@ -215,18 +215,20 @@ void WriteIndexSection(platform::OsFile& packed, platform::OsFile& index, int64_
 // Puts a new file in place of `fileName` once its bytes are all written:
 // flushed to disk, given the old file's permissions and renamed over it.
 void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
-                      const std::string& fileName) {
+                      const std::string& fileName, bool mustBeNew) {
   const int error = packed.Sync();
   if (error != 0) RaiseOsFileError(error, fileName);
   packed.Close();
   // The new file was created private; it takes over the old file's permissions.
   platform::GivePermissionsOf(packedName, fileName);
-  if (!platform::RenameFile(packedName, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
+  const bool renamed = mustBeNew ? platform::RenameFileNoReplace(packedName, fileName)
+                                 : platform::RenameFile(packedName, fileName);
+  if (!renamed) RaiseFileError(kFileErrorInUse, {}, fileName);
 }
 
 // The data section already stands in the new file: append the index
 // section, fill in the data length and put the file in place.
-void PackInPlace(const std::string& fileName, const TWorkingFiles& files) {
+void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool mustBeNew) {
   FileRemover remover(files.DataName);
   platform::OsFile packed;
   platform::OsFile index;
@@ -251,7 +253,7 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files) {
   if (packed.Seek(0, platform::SeekOrigin::Begin) != 0) RaiseNotValid(fileName);
   WriteAll(packed, header, sizeof header, fileName);
 
-  CommitPackedFile(packed, files.DataName, fileName);
+  CommitPackedFile(packed, files.DataName, fileName, mustBeNew);
   remover.Release();
   platform::SyncFolder(platform::ExtractFilePath(fileName));
 }
@@ -273,11 +275,12 @@ std::string BeginFileInPlace(const std::string& fileName) {
   return name;
 }
 
-void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key) {
+void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
+              bool mustBeNew) {
   if (files.DataInPlace) {
     // Written in place only while unprotected; a key now would be a fault.
     if (key != nullptr) throw EQDBFileError(platform::FormatMessage(kMsgNotValid, fileName));
-    PackInPlace(fileName, files);
+    PackInPlace(fileName, files, mustBeNew);
     return;
   }
   platform::OsFile data;
@@ -317,7 +320,7 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
 
   WriteIndexSection(packed, index, indexSize, key, fileName);
 
-  CommitPackedFile(packed, packedName, fileName);
+  CommitPackedFile(packed, packedName, fileName, mustBeNew);
   remover.Release();
   platform::SyncFolder(folder);
 }
@@ -325,6 +328,22 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
 void CreateEmptyFile(const std::string& fileName) {
   const int error = platform::WriteFileAtomically(fileName, kEmptyFile);
   if (error != 0) RaiseOsFileError(error, fileName);
+}
+
+void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files) {
+  platform::OsFile data;
+  platform::OsFile index;
+  CreateWorkingFiles(files, data, index);
+  try {
+    uint8_t count[kLengthSize];
+    PutInt32(count, 0);
+    WriteAll(index, count, kLengthSize, fileName);
+  } catch (...) {
+    data.Close();
+    index.Close();
+    DeleteWorkingFiles(files);
+    throw;
+  }
 }
 
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept {

@@ -56,8 +56,10 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
 // over `fileName`; a data working file written in place (never protected)
 // is completed and renamed instead. Sizes beyond the format's 32-bit fields are refused before
 // anything is written. On failure the old file is untouched and the new one
-// is deleted.
-void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key);
+// is deleted. With `mustBeNew` the file is put in place only where no file
+// has its name yet; where one has, EQDBFileError "in use" and nothing changes.
+void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
+              bool mustBeNew = false);
 
 // Moves `length` bytes from `source`'s position to `target`'s position. With
 // a key, every segment of kSegmentSize bytes (and the shorter last one) is
@@ -75,6 +77,10 @@ std::string BeginFileInPlace(const std::string& fileName);
 
 // Writes the 21-byte empty database file, replacing any file of that name.
 void CreateEmptyFile(const std::string& fileName);
+
+// Creates the working files of an empty database that exists nowhere else
+// yet: no data, an index of no entries. Errors name `fileName`.
+void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files);
 
 // Deletes both working files, if present, and clears their names.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;

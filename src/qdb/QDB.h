@@ -66,6 +66,15 @@ class TQDB {
   void SetCompression(bool value) { compression_ = value; }
   bool ExpandedFileNames() const { return expandedFileNames_; }
   void SetExpandedFileNames(bool value) { expandedFileNames_ = value; }
+  // With this set, assigning the name of a file that does not exist creates
+  // no file: the database starts empty in its working files, and the file
+  // appears first when it is written back, complete. Closing without saving,
+  // a failure or a killed program leave no file at all. Writing back fails
+  // with "in use" if another program created the file in the meantime.
+  bool CreateOnWriteBack() const { return createOnWriteBack_; }
+  void SetCreateOnWriteBack(bool value) { createOnWriteBack_ = value; }
+  // True while the open file exists in its working files only.
+  bool IsNewFile() const { return newFile_; }
   const std::string& AboutAuthor() const { return aboutAuthor_; }
   void SetAboutAuthor(const std::string&) {}
   const std::string& AboutVersion() const { return aboutVersion_; }
@@ -189,6 +198,8 @@ class TQDB {
   void OpenFile();
   void CloseFile();
   void LoadIndex();
+  // Opens a database that is not on disk yet, empty.
+  void StartNewFile();
   void WriteIndex();
   // Releases all entries without writing them.
   void ReleaseIndex();
@@ -236,6 +247,8 @@ class TQDB {
   TPassword password_;
   TProgress progress_;
   bool keysResorted_ = false;
+  bool createOnWriteBack_ = false;
+  bool newFile_ = false;
 
   std::string filter_;
   bool filtered_ = false;

@@ -9,6 +9,7 @@
 #include "TR35PayloadWriter.h"
 #include "TR36PayloadReader.h"
 #include "mail/MailboxConversion.h"
+#include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
 #include "qdb/QDB.h"
@@ -151,6 +152,22 @@ TEST_F(MailboxConversionTest, AFailureKeepsTheMessagesBeforeItAndReportsTheMailb
   ASSERT_EQ(kept.size(), 3u);  // the three good messages, in a sound file
   EXPECT_EQ(payloads::ReadTR36Payload(kept[2].second).message.Text4, "c");
   EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "Next.kmx", "0", "1"}));
+  ExpectNoWorkingFiles();
+}
+
+TEST_F(MailboxConversionTest, AMailboxThatFailsBeforeItsFirstMessageIsNotCreated) {
+  // The only item is too short for a 3.5 message.
+  {
+    qdb::TQDB database;
+    database.SetFileName(temp_ / "Bad.trm");
+    platform::MemoryStream item;
+    item.WriteBuffer("a\r\n", 3);
+    database.AddItem(item, "0");
+    database.SetFileName("");
+  }
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_);
+  EXPECT_EQ(ui_.Lines("message").size(), 1u);
+  EXPECT_FALSE(platform::FileExists(temp_ / "Bad.kmx"));
   ExpectNoWorkingFiles();
 }
 

@@ -4,11 +4,13 @@
 #include <exception>
 #include <new>
 
+#include "mail/ConversionRecord.h"
 #include "mail/MailMessage.h"
 #include "mail/MapMessage.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
 #include "mail/TR3Message.h"
+#include "platform/Exceptions.h"
 #include "platform/FolderText.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
@@ -60,8 +62,16 @@ class MessageRecords {
   cMailMessage target;
 };
 
+void AddSummary(platform::StringList& mailboxSummary, const std::string& destPath, int32_t unread,
+                int32_t count) {
+  mailboxSummary.Add(destPath);
+  mailboxSummary.Add(std::to_string(unread));
+  mailboxSummary.Add(std::to_string(count));
+}
+
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
-                     platform::StringList& mailboxSummary, MigrationUi& ui) {
+                     platform::StringList& mailboxSummary, MigrationUi& ui,
+                     const MailboxOptions& options) {
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
@@ -83,8 +93,47 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   OpenDatabase destOpen(dest);
 
   const int32_t count = source.Count();
+  // Where an earlier run left this source's conversion.
+  ConversionRecordSearch earlier = FindConversionRecords(dest, source, sourcePath, destPath);
+  if (options.restart) {
+    if (earlier.match) earlier.changed.push_back(earlier.match->key);
+    for (const std::string& key : earlier.changed) dest.DeleteInternalItem(key);
+    earlier = {};
+  } else if (!earlier.match && !earlier.changed.empty()) {
+    throw platform::Exception("The source " + sourcePath +
+                              " no longer holds the messages that an earlier run converted "
+                              "into this mailbox; only a migration restarted from the start "
+                              "converts it again");
+  }
+  const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
+  ConversionRecord record = earlier.match ? earlier.match->record : ConversionRecord{};
+  const int32_t start = record.converted;
+  int32_t unread = record.unread;
+  if (earlier.match && start == count && record.complete) {
+    // Converted in full before: nothing is written.
+    dest.SetReadOnly(true);
+    sourceOpen.Close();
+    destOpen.Close();
+    AddSummary(mailboxSummary, destPath, unread, count);
+    ui.MailboxAlreadyConverted(destPath);
+    return;
+  }
+  if (start > 0) ui.MailboxResumed(destPath, start);
+
+  int32_t converted = start;
+  // The record goes to disk with the messages, at write-back, so the two agree
+  // however a run ends; a kill leaves the file as the last write-back left it.
+  const auto keepRecord = [&](bool complete) {
+    if (converted == 0 && !complete) return;  // nothing to continue from
+    record.sourcePath = sourcePath;
+    record.entries = SourceEntriesDigest(source, converted);
+    record.converted = converted;
+    record.unread = unread;
+    record.complete = complete;
+    dest.WriteInternalItem(recordKey, EncodeConversionRecord(record));
+  };
+
   ui.SetProgressMailbox(sourcePath, count);
-  int unread = 0;
   MessageRecords records;
   const MissingAttachmentHandler reportMissing = [&ui](const std::string& path) {
     ui.AttachmentMissing(path);
@@ -93,35 +142,52 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   platform::MemoryStream payload;
   const std::string ofCount = " of " + std::to_string(count) + " messages";
   std::string progress;  // refilled for every message, so its buffer is kept
-  for (int32_t i = 0; i < count; ++i) {
-    char number[16];
-    progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
-    progress += ofCount;
-    ui.SetProgressMessage(i, progress);
-    item.SetSize(0);  // emptied, not released: one buffer serves every message
-    source.SetItemIndex(i);
-    source.GetItem(item);
-    tr3m_Decode(records.source, item, true);
-    MapMessage(records.source, records.target, reportMissing);
-    if (!records.source.Flag2) ++unread;
-    mm_Encode(records.target, payload);
-    dest.AddItem(payload, std::to_string(dest.Count()));
-    records.Dispose();
-    if (ui.StopRequested()) {
-      // The messages converted so far are written back as a sound mailbox.
-      sourceOpen.Close();
-      destOpen.Close();
-      ui.MailboxStopped(destPath, i + 1);
-      throw RunStopped();
+  try {
+    for (int32_t i = start; i < count; ++i) {
+      char number[16];
+      progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
+      progress += ofCount;
+      ui.SetProgressMessage(i, progress);
+      item.SetSize(0);  // emptied, not released: one buffer serves every message
+      source.SetItemIndex(i);
+      source.GetItem(item);
+      tr3m_Decode(records.source, item, true);
+      MapMessage(records.source, records.target, reportMissing);
+      const bool isUnread = !records.source.Flag2;
+      mm_Encode(records.target, payload);
+      dest.AddItem(payload, std::to_string(dest.Count()));
+      records.Dispose();
+      converted = i + 1;
+      if (isUnread) ++unread;
+      if (ui.StopRequested() && converted < count) {
+        // The messages converted so far are written back as a sound mailbox
+        // that the next run continues.
+        keepRecord(false);
+        sourceOpen.Close();
+        destOpen.Close();
+        ui.MailboxStopped(destPath, converted - start);
+        throw RunStopped();
+      }
     }
+  } catch (const RunStopped&) {
+    throw;
+  } catch (...) {
+    // The messages converted before the failure are kept, and the next run
+    // continues after them.
+    try {
+      keepRecord(false);
+    } catch (...) {
+      // The failure in hand is the one reported.
+    }
+    throw;
   }
 
+  keepRecord(true);
   sourceOpen.Close();
   destOpen.Close();
-  mailboxSummary.Add(destPath);
-  mailboxSummary.Add(std::to_string(unread));
-  mailboxSummary.Add(std::to_string(count));
-  ui.MailboxConverted(destPath, count);
+  AddSummary(mailboxSummary, destPath, unread, count);
+  ui.MailboxConverted(destPath, count - start);
+  if (ui.StopRequested()) throw RunStopped();
 }
 
 }  // namespace
@@ -138,10 +204,11 @@ std::string MailboxErrorText(const std::string& message, const std::string& sour
 }
 
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
-                    platform::StringList& mailboxSummary, MigrationUi& ui) {
+                    platform::StringList& mailboxSummary, MigrationUi& ui,
+                    const MailboxOptions& options) {
   std::string message;
   try {
-    ConvertMessages(sourcePath, destPath, mailboxSummary, ui);
+    ConvertMessages(sourcePath, destPath, mailboxSummary, ui, options);
     return;
   } catch (const RunStopped&) {
     throw;

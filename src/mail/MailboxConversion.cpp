@@ -11,9 +11,11 @@
 #include "mail/RunStopped.h"
 #include "mail/TR3Message.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
+#include "qdb/AbandonedFiles.h"
 #include "qdb/QDB.h"
 
 namespace mail {
@@ -84,6 +86,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   source.SetFileName(sourcePath);
   OpenDatabase sourceOpen(source);
 
+  // What a killed run left beside the mailboxes goes before this one is written.
+  qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
   qdb::TQDB dest;
   dest.SetCacheSize(0);
   // A mailbox that did not exist appears only when it is written back

@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
+#include "qdb/AbandonedFiles.h"
 #include "qdb/FileErrors.h"
 #include "qdb/Password.h"
 #include "qdb/QDBErrors.h"
@@ -260,11 +261,13 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool m
 
 }  // namespace
 
-std::string BeginFileInPlace(const std::string& fileName) {
-  platform::OsFile file;
+std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold) {
+  platform::OsFile& file = hold;
   int error = 0;
   const std::string name = CreateTempFile(platform::ExtractFilePath(fileName), "QDD", file, error);
   if (name.empty()) return {};
+  // Marks the file as in use for RemoveAbandonedWorkingFiles.
+  if constexpr (kWorkingFilesHeldLocked) file.Lock(true);
   // Room for the header, which is written when the data length is known.
   uint8_t header[kInPlaceDataOffset] = {};
   if (file.Write(header, sizeof header) != static_cast<int64_t>(sizeof header)) {
@@ -272,6 +275,7 @@ std::string BeginFileInPlace(const std::string& fileName) {
     platform::DeleteFile(name);
     return {};
   }
+  if constexpr (!kWorkingFilesHeldLocked) file.Close();
   return name;
 }
 
@@ -300,6 +304,8 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   const std::string packedName = CreateTempFile(folder, "QDD", packed, error);
   if (packedName.empty()) RaiseOsFileError(error, fileName);
   FileRemover remover(packedName);
+  // Marks the file as in use for RemoveAbandonedWorkingFiles.
+  if constexpr (kWorkingFilesHeldLocked) packed.Lock(true);
 
   uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
   size_t used = 0;
@@ -352,6 +358,7 @@ void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
   files.DataName.clear();
   files.IndexName.clear();
   files.DataInPlace = false;
+  files.InPlaceHold.Close();
 }
 
 }  // namespace qdb

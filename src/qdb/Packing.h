@@ -29,6 +29,10 @@ struct TWorkingFiles {
   // (kInPlaceDataOffset bytes): packing then appends the index and renames
   // it, instead of copying the whole data section once more.
   bool DataInPlace = false;
+  // Holds the data file written in place open and locked while it is in
+  // use, so that RemoveAbandonedWorkingFiles can tell it from one that a
+  // killed program left behind.
+  platform::OsFile InPlaceHold;
 };
 
 // Bytes before the data section in an unprotected file: signature and data length.
@@ -71,9 +75,10 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
                      int32_t readPiece = kSegmentSize);
 
 // Begins a new unprotected database file beside `fileName`, for a data
-// section written in place: a private file holding the room for the header.
-// Its name, or an empty name when no file can be made there.
-std::string BeginFileInPlace(const std::string& fileName);
+// section written in place: a private file holding the room for the header,
+// left open and locked in `hold`. Its name, or an empty name when no file
+// can be made there.
+std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold);
 
 // Writes the 21-byte empty database file, replacing any file of that name.
 void CreateEmptyFile(const std::string& fileName);
@@ -82,7 +87,8 @@ void CreateEmptyFile(const std::string& fileName);
 // yet: no data, an index of no entries. Errors name `fileName`.
 void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files);
 
-// Deletes both working files, if present, and clears their names.
+// Deletes both working files, if present, clears their names and lets go of
+// the file written in place.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;
 
 }  // namespace qdb

@@ -27,13 +27,14 @@ int64_t WorstStoredSize(int64_t size, bool compressed) {
 // working file in the temporary folder stays.
 void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
                       std::unique_ptr<TDataFile>& dataFile) {
-  const std::string name = BeginFileInPlace(fileName);
+  const std::string name = BeginFileInPlace(fileName, files.InPlaceHold);
   if (name.empty()) return;
   std::unique_ptr<TDataFile> inPlace;
   try {
     inPlace = std::make_unique<TDataFile>(name, kInPlaceDataOffset, true);
   } catch (...) {
     platform::DeleteFile(name);
+    files.InPlaceHold.Close();
     return;
   }
   dataFile.swap(inPlace);

@@ -59,6 +59,9 @@ int RunCommandLine(int argc, char** argv) {
   parser.add_flag("--restart", request.mailboxes.restart,
                   "Convert every mailbox from its first message, as though no earlier run had "
                   "converted any (messages converted before stay)");
+  parser.add_flag("--keep-protection", request.mailboxes.keepProtection,
+                  "Write the mailboxes of password-protected sources protected with the same "
+                  "password");
   parser.add_flag("-q,--quiet", options.quiet, "Print nothing but errors and the final message");
   parser.add_flag("-v,--verbose", options.verbose, "Also list the attachment files not found");
   parser.set_version_flag("--version", std::string("vi36dova-cli ") + VI36_VERSION);

@@ -75,12 +75,21 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui,
                      const MailboxOptions& options) {
   // Every message is read once and written once: a cache would only copy them.
+  // The source's password, kept for a destination protected like it.
+  qdb::TPassword sourcePassword;
+  struct Wiper {
+    qdb::TPassword& password;
+    ~Wiper() { qdb::WipePassword(password); }
+  } wipeSourcePassword{sourcePassword};
   qdb::TQDB source;
   source.SetCacheSize(0);
   source.SetReadOnly(true);
-  source.OnDemandPassword = [&ui](qdb::TQDB& sender, qdb::TPassword& password) {
+  source.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
     std::string answer;
-    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
+    if (ui.RequestPassword(sender.FileName(), answer)) {
+      password = answer;
+      sourcePassword = answer;
+    }
     qdb::WipePassword(answer);
   };
   source.SetFileName(sourcePath);
@@ -90,11 +99,32 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
   qdb::TQDB dest;
   dest.SetCacheSize(0);
+  // A protected destination (written so by an earlier run) has the source's
+  // password; otherwise the user is asked for it.
+  dest.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
+    if (!sourcePassword.empty()) {
+      password = sourcePassword;
+      return;
+    }
+    std::string answer;
+    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
+    qdb::WipePassword(answer);
+  };
   // A mailbox that did not exist appears only when it is written back
   // complete: a run cut short leaves no empty file that looks converted.
   dest.SetCreateOnWriteBack(true);
   dest.SetFileName(destPath);
   OpenDatabase destOpen(dest);
+  // Only a mailbox made now takes the source's protection; an existing one
+  // keeps its own.
+  if (source.IsProtected() && options.keepProtection && dest.IsNewFile()) {
+    dest.SetPassword(sourcePassword);
+  }
+  // Messages of a protected source that end up unprotected are reported.
+  const bool unprotects = source.IsProtected() && !dest.IsProtected();
+  const auto reportProtection = [&] {
+    if (unprotects) ui.MailboxUnprotected(destPath);
+  };
 
   const int32_t count = source.Count();
   // Where an earlier run left this source's conversion.
@@ -120,6 +150,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     destOpen.Close();
     AddSummary(mailboxSummary, destPath, unread, count);
     ui.MailboxAlreadyConverted(destPath);
+    reportProtection();
     return;
   }
   if (start > 0) ui.MailboxResumed(destPath, start);
@@ -170,6 +201,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
         sourceOpen.Close();
         destOpen.Close();
         ui.MailboxStopped(destPath, converted - start);
+        reportProtection();
         throw RunStopped();
       }
     }
@@ -180,6 +212,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     // continues after them.
     try {
       keepRecord(false);
+      if (converted > 0) reportProtection();
     } catch (...) {
       // The failure in hand is the one reported.
     }
@@ -191,6 +224,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   destOpen.Close();
   AddSummary(mailboxSummary, destPath, unread, count);
   ui.MailboxConverted(destPath, count - start);
+  reportProtection();
   if (ui.StopRequested()) throw RunStopped();
 }
 

@@ -177,6 +177,15 @@ TDigest TQDB::CheckPassword(const TDigest& stored) {
   throw EQDBInvalidPW(std::string(kMsgInvalidPassword));
 }
 
+void TQDB::SetPassword(std::string_view password) {
+  RequireOpen();
+  if (working_.DataInPlace && !password.empty()) {
+    throw EQDBFileError(platform::FormatMessage(kMsgNotValid, fileName_));
+  }
+  ClearPassword();
+  password_.assign(password.substr(0, kMaxPasswordLength));
+}
+
 void TQDB::ClearPassword() noexcept {
   WipePassword(password_);
 }

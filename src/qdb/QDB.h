@@ -175,6 +175,11 @@ class TQDB {
   int64_t DataSize() const { return dataSize_; }
   int64_t IndexSize() const { return indexBytes_; }
   bool IsProtected() const { return !password_.empty(); }
+  // Protects the open file with `password` (at most 255 characters are
+  // kept) from its next write-back on; an empty one writes it unprotected.
+  // For a new file, call it before the first item is added: its data may
+  // already be written unprotected beside it (EQDBFileError then).
+  void SetPassword(std::string_view password);
   // True when the file's keys were not in this collation's order and were sorted at opening.
   bool KeysResorted() const { return keysResorted_; }
 

@@ -185,13 +185,13 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
     testing_support::ScriptedUi first;
     first.stopAfterMessages = c.stopAfter;
     const mail::RunReport stopped =
-        app::RunMigration({Source(), dest, true, true, true}, state, first);
+        app::RunMigration({Source(), dest, true, true, true, {}}, state, first);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.messagesConverted, c.stopAfter);
 
     testing_support::ScriptedUi second;
     const mail::RunReport report =
-        app::RunMigration({Source(), dest, true, true, true}, state, second);
+        app::RunMigration({Source(), dest, true, true, true, {}}, state, second);
     EXPECT_FALSE(report.stopped);
     EXPECT_EQ(report.messagesConverted, 2 * kMessagesPerMailbox - c.stopAfter);
     EXPECT_EQ(report.mailboxesResumed, c.resumed);
@@ -347,7 +347,7 @@ TEST_F(ResumeTest, AMailboxContinuedFromAKillIsWrittenBackOnceMore) {
   app::RunState state;
   testing_support::ScriptedUi first;
   first.stopAfterMessages = kMessagesPerMailbox / 2;
-  app::RunMigration({Source(), dest, true, true, true}, state, first);
+  app::RunMigration({Source(), dest, true, true, true, {}}, state, first);
   const std::string mailFolder = dest + NativePath("Mail/Work/");
   // Packing the continued mailbox copies all of it, which takes long enough to be seen.
   ASSERT_TRUE(KillWhen(StartMigration(Source(), dest, tempFolder),

@@ -381,6 +381,57 @@ TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
   EXPECT_TRUE(Items(temp_ / "In.kmx").empty());
 }
 
+// Whether a database file is password-protected, from its first bytes.
+bool FileIsProtected(const std::string& path) {
+  return ReadFile(path).substr(0, 8) == std::string("QDB\0QPW\0", 8);
+}
+
+TEST_F(MailboxConversionTest, AProtectedSourceIsReportedUnprotectedUnlessItsProtectionIsKept) {
+  struct Case {
+    bool keep;
+    bool existingDest;  // an unprotected mailbox there before keeps its own protection
+    bool written;       // written protected
+  };
+  for (const Case c :
+       {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.keep) + std::to_string(c.existingDest));
+    sample::WriteMailbox(temp_ / "Private.trm", Messages({"a", "unread", "c"}), false, "pass word");
+    platform::DeleteFile(temp_ / "Private.kmx");
+    if (c.existingDest) sample::WriteMailbox(temp_ / "Private.kmx", {}, false, "");
+    mail::MailboxOptions options;
+    options.keepProtection = c.keep;
+    // Stopped after the first message, then continued, then skipped.
+    testing_support::ScriptedUi ui;
+    ui.givePassword = true;
+    ui.password = "pass word";
+    ui.stopAfterMessages = 1;
+    EXPECT_THROW(
+        mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui, options),
+        mail::RunStopped);
+    EXPECT_EQ(FileIsProtected(temp_ / "Private.kmx"), c.written);
+    ui.stopAfterMessages = -1;
+    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui, options);
+    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui, options);
+    EXPECT_EQ(ui.passwordRequests, 3) << "the destination is opened with the source's password";
+    EXPECT_EQ(ui.Lines("resumed").size(), 1u);
+    EXPECT_EQ(ui.Lines("already converted").size(), 1u);
+    EXPECT_TRUE(ui.Lines("message").empty());
+    EXPECT_EQ(ui.Lines("unprotected").size(), c.written ? 0u : 3u);
+    EXPECT_EQ(FileIsProtected(temp_ / "Private.kmx"), c.written);
+
+    qdb::TQDB database;
+    database.SetReadOnly(true);
+    database.OnDemandPassword = [](qdb::TQDB&, qdb::TPassword& password) {
+      password = "pass word";
+    };
+    database.SetFileName(temp_ / "Private.kmx");
+    EXPECT_EQ(database.IsProtected(), c.written);
+    EXPECT_EQ(database.Count(), 3);
+    database.SetFileName("");
+  }
+  ExpectNoWorkingFiles();
+}
+
 TEST_F(MailboxConversionTest, ErrorTextDoublesQuotes) {
   EXPECT_EQ(mail::MailboxErrorText("The key 'x' does not exist", "s", "d"),
             "'The key ''x'' does not exist' has occured in ConvertMailbox ()\r\nSrc: s\r\nDst: d");

@@ -127,20 +127,29 @@ TEST_F(CreateOnWriteBack, NothingStaysWhenTheFileIsNeverWrittenBack) {
 }
 
 TEST_F(CreateOnWriteBack, AFileCreatedMeanwhileIsNotReplaced) {
-  const std::string path = Path("raced.kmx");
-  TQDB db;
-  OpenNew(db, path, false);
-  MakeDatabase("raced.kmx", {{"theirs", "kept"}});
-  const std::string before = ReadFile(path);
-  try {
-    db.SetFileName("");
-    FAIL() << "the other file was replaced";
-  } catch (const qdb::EQDBFileError& e) {
-    EXPECT_EQ(std::string(e.what()), "The file " + path + " seems to be in use by another program");
+  // Written in place, and (protected) packed from the working files.
+  for (const bool protect : {false, true}) {
+    SCOPED_TRACE(protect ? "protected" : "in place");
+    const std::string path = Path("raced.kmx");
+    TQDB db;
+    db.SetCreateOnWriteBack(true);
+    db.SetFileName(path);
+    if (protect) db.SetPassword("pw");
+    AddText(db, "0", "mine");
+    MakeDatabase("raced.kmx", {{"theirs", "kept"}});
+    const std::string before = ReadFile(path);
+    try {
+      db.SetFileName("");
+      FAIL() << "the other file was replaced";
+    } catch (const qdb::EQDBFileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The file " + path + " seems to be in use by another program");
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"raced.kmx"});
+    EXPECT_TRUE(WorkingFiles().empty());
+    platform::DeleteFile(path);
   }
-  EXPECT_EQ(ReadFile(path), before);
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{"raced.kmx"});
-  EXPECT_TRUE(WorkingFiles().empty());
 }
 
 }  // namespace

@@ -134,10 +134,11 @@ ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
                                 " is damaged; only a migration restarted from the start "
                                 "converts this mailbox again");
     }
-    const bool matches = record.converted <= source.Count() &&
-                         SourceEntriesDigest(source, record.converted) == record.entries;
-    if (!matches) {
-      if (record.sourcePath == sourcePath) search.changed.push_back(key);
+    // Another source converted into the same mailbox, even a copy of this one.
+    if (record.sourcePath != sourcePath) continue;
+    if (record.converted > source.Count() ||
+        SourceEntriesDigest(source, record.converted) != record.entries) {
+      search.changed.push_back(key);
       continue;
     }
     if (search.match && search.match->record.converted >= record.converted) continue;

@@ -4,11 +4,12 @@
 // The record is an internal item of the destination mailbox (kept and written
 // back by every reader of the format, never listed, so the mail client sees
 // no extra message), written together with the messages at write-back. It
-// names the source by the index entries of the messages converted from it
-// (key, offset, stored size and flags of each, in the order they were
-// converted), so a source moved elsewhere is still recognised, and a source
-// whose converted messages changed is not taken for the same one. A
-// destination may hold one record for each source converted into it.
+// names the source by its path and by the index entries of the messages
+// converted from it (key, offset, stored size and flags of each, in the
+// order they were converted), so that a source whose converted messages
+// changed is not taken for the same one. A destination may hold one record
+// for each source converted into it: two sources, even copies of one
+// another, each add their messages.
 //
 // Plain functions over an open `TQDB`; nothing is kept between calls.
 #pragma once
@@ -26,7 +27,7 @@ class TQDB;
 namespace mail {
 
 struct ConversionRecord {
-  std::string sourcePath;  // for whoever reads the file; matching does not use it
+  std::string sourcePath;  // the source file, as the run named it
   std::string entries;     // hex SHA-1 of the converted source entries
   int32_t converted = 0;   // source messages converted, from the first on
   int32_t unread = 0;      // of those, the unread ones ("Mailboxes.txt")
@@ -50,8 +51,8 @@ struct FoundConversionRecord {
 };
 
 struct ConversionRecordSearch {
-  // The record whose converted entries are the first entries of the source;
-  // of several, the one that converted most.
+  // The record of the source's path whose converted entries are the first
+  // entries of the source; of several, the one that converted most.
   std::optional<FoundConversionRecord> match;
   // Keys of the records that name the source's path but whose converted
   // entries the source no longer holds: it changed since.

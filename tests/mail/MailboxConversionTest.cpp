@@ -341,6 +341,18 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
   }
 }
 
+TEST_F(MailboxConversionTest, EachSourceIntoOneMailboxAddsItsMessagesOnce) {
+  // A copy of a source at another path is another source.
+  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+  testing_support::WriteFile(temp_ / "Copy.trm", ReadFile(temp_ / "In.trm"));
+  for (int run = 0; run < 2; ++run) {
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
+    mail::ConvertMailbox(temp_ / "Copy.trm", temp_ / "Out.kmx", summary_, ui_);
+  }
+  EXPECT_EQ(ui_.Lines("already converted").size(), 2u);
+  EXPECT_EQ(Subjects(temp_ / "Out.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
+}
+
 TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);

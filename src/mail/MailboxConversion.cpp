@@ -74,13 +74,13 @@ void AddSummary(platform::StringList& mailboxSummary, const std::string& destPat
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui,
                      const MailboxOptions& options) {
-  // Every message is read once and written once: a cache would only copy them.
   // The source's password, kept for a destination protected like it.
   qdb::TPassword sourcePassword;
   struct Wiper {
     qdb::TPassword& password;
     ~Wiper() { qdb::WipePassword(password); }
   } wipeSourcePassword{sourcePassword};
+  // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
   source.SetReadOnly(true);
@@ -127,13 +127,21 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   };
 
   const int32_t count = source.Count();
-  // Where an earlier run left this source's conversion.
-  ConversionRecordSearch earlier = FindConversionRecords(dest, source, sourcePath, destPath);
+  // Where an earlier run left this source's conversion. A mailbox that
+  // cannot be continued is left exactly as it is.
+  ConversionRecordSearch earlier;
+  try {
+    earlier = FindConversionRecords(dest, source, sourcePath, destPath);
+  } catch (...) {
+    dest.SetReadOnly(true);
+    throw;
+  }
   if (options.restart) {
     if (earlier.match) earlier.changed.push_back(earlier.match->key);
     for (const std::string& key : earlier.changed) dest.DeleteInternalItem(key);
     earlier = {};
   } else if (!earlier.match && !earlier.changed.empty()) {
+    dest.SetReadOnly(true);
     throw platform::Exception("The source " + sourcePath +
                               " no longer holds the messages that an earlier run converted "
                               "into this mailbox; only a migration restarted from the start "
@@ -165,7 +173,14 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     record.converted = converted;
     record.unread = unread;
     record.complete = complete;
-    dest.WriteInternalItem(recordKey, EncodeConversionRecord(record));
+    try {
+      dest.WriteInternalItem(recordKey, EncodeConversionRecord(record));
+    } catch (...) {
+      // Messages without a record that counts them would be converted again
+      // by the next run: this run's additions are dropped instead.
+      dest.SetSaveOnClose(false);
+      throw;
+    }
   };
 
   ui.SetProgressMailbox(sourcePath, count);

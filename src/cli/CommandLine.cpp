@@ -74,6 +74,16 @@ int RunCommandLine(int argc, char** argv) {
     options.hasPassword = true;
   }
 
+  // Paths in "Mailboxes.txt" must hold from any folder, as a folder picker gives them.
+  source = platform::ExpandFileName(source);
+  dest = platform::ExpandFileName(dest);
+  try {
+    app::CheckRunFolders(source, dest);
+  } catch (const app::ERunRefused& refused) {
+    std::fprintf(stderr, "%s\n", refused.what());
+    return kUsageError;
+  }
+
   const std::string sourceFolder = platform::AddTrailingSlash(source);
   if (!options.account.empty() && !noMail) {
     const platform::IniFile accounts(sourceFolder + "TR35_Accounts.ini");
@@ -92,6 +102,9 @@ int RunCommandLine(int argc, char** argv) {
   mail::RunReport report;
   try {
     report = app::RunMigration(request, state, ui);
+  } catch (const app::ERunRefused& refused) {
+    std::fprintf(stderr, "%s\n", refused.what());
+    return kUsageError;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return kRunFailed;

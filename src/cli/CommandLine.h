@@ -3,7 +3,8 @@
 //   vi36dova-cli [options] SOURCE DEST
 //
 // Exit status: 0 a completed run without errors, 1 a completed run in which
-// something was reported (a mailbox failed), 2 a usage error, 3 a run ended
+// something was reported (a mailbox failed), 2 a usage error or folders the
+// run refuses (no 3.5 installation, a destination inside the source), 3 a run ended
 // by an error.
 #pragma once
 

@@ -77,6 +77,12 @@ std::string ExtractFileName(const std::string& path);
 // need not exist.
 std::string ExpandFileName(const std::string& path);
 
+// True when `path` names the folder `folder` itself or something below it.
+// Both are made absolute first; on POSIX the links of the parts that exist
+// are followed, so another name for the same folder counts as the same; on
+// Windows letters compare without regard to case. Neither need exist.
+bool IsSameOrInside(const std::string& path, const std::string& folder);
+
 // The system's folder for temporary files: TMPDIR when it names a folder,
 // else /tmp; on Windows what GetTempPathA gives. Ends without a separator
 // (except a drive root such as "C:\\").

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "SampleWriter.h"
 #include "platform/Files.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
@@ -121,6 +122,62 @@ TEST_F(CommandLineTest, ARunEndedByAnErrorExitsWithThree) {
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.err, "Unable to write to " + dest_ + NativePath("/Options.ini") + "\n");
   EXPECT_EQ(result.out.find("Migration completed!"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs on a small generated installation in a private folder.
+class GeneratedInstallationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    sample::SampleOptions options;
+    options.messages = 6;
+    options.mailboxes = 2;
+    sample::WriteInstallation(source_, options);
+  }
+  testing_support::ProgramResult Run(const std::vector<std::string>& arguments) {
+    return RunProgram(kCli, arguments, "", temp_.Path());
+  }
+  TempFolder temp_;
+  std::string source_ = temp_ / "src";
+};
+
+TEST_F(GeneratedInstallationTest, FoldersThatAreNoInstallationOrInsideItAreRefused) {
+  testing_support::MakeFolders(temp_ / "empty");
+  const std::string tree = testing_support::ListTree(temp_.Path());
+  struct Case {
+    std::string source;
+    std::string dest;
+    std::string named;
+  };
+  const Case cases[] = {
+      {temp_ / "nothing", temp_ / "out", temp_ / "nothing"},
+      {temp_ / "empty", temp_ / "out", temp_ / "empty"},
+      {source_, source_, source_},
+      {source_, source_ + NativePath("/Mail/new"), source_ + NativePath("/Mail/new")},
+      {"./src/", "src/./x/..", source_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " -> " + c.dest);
+    const auto result = Run({c.source, c.dest});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(platform::FolderExists(temp_ / "out"));
+    EXPECT_EQ(testing_support::ListTree(temp_.Path()), tree);  // nothing written anywhere
+  }
+}
+
+TEST_F(GeneratedInstallationTest, RelativeFoldersBecomeAbsoluteAndAnOuterDestinationIsAllowed) {
+  // The destination holds the source: nothing is written inside the source.
+  const auto result = Run({"--quiet", "./src//", "./"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::string summary = ReadFile(temp_ / "Mailboxes.txt");
+  const std::string first = summary.substr(0, summary.find("\r\n"));
+  EXPECT_EQ(first, temp_ / NativePath("Mail/Work/Inbox.kmx"));
+  EXPECT_EQ(testing_support::ListTree(source_ + "/Mail").find(".kmx"), std::string::npos);
 }
 
 }  // namespace

@@ -45,6 +45,26 @@ std::string ResolveLocation(const platform::IniFile& optionsIni, const std::stri
   return platform::AddTrailingSlash(value);
 }
 
+void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder) {
+  const std::string source = platform::AddTrailingSlash(sourceFolder);
+  if (!platform::FolderExists(source)) {
+    throw ERunRefused(platform::FormatMessage("The folder %s does not exist.", sourceFolder));
+  }
+  if (!platform::FileExists(source + "TR35_Options.ini") &&
+      !platform::FileExists(source + "TR35_Accounts.ini")) {
+    throw ERunRefused(
+        platform::FormatMessage("The folder %s is not a Torvane 3.5 installation: it holds neither "
+                                "\"TR35_Options.ini\" nor \"TR35_Accounts.ini\".",
+                                sourceFolder));
+  }
+  if (platform::IsSameOrInside(destFolder, sourceFolder)) {
+    throw ERunRefused(platform::FormatMessage(
+        "The destination folder %s is the source folder or lies inside it; nothing may be "
+        "written into the Torvane 3.5 installation.",
+        destFolder));
+  }
+}
+
 void CreateDestinationSkeleton(const std::string& destFolder) {
   platform::CreateFolder(destFolder);
   for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) {
@@ -54,6 +74,7 @@ void CreateDestinationSkeleton(const std::string& destFolder) {
 
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
                              mail::MigrationUi& frontEnd) {
+  CheckRunFolders(request.sourceFolder, request.destFolder);
   mail::RunReport report;
   ReportingUi ui(frontEnd, report);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);

@@ -124,6 +124,39 @@ std::string ExpandFileName(const std::string& path) {
   return result;
 }
 
+namespace {
+
+// The absolute form of `path` with the links of its longest existing
+// leading part resolved and no trailing separator.
+std::string ResolvedPath(const std::string& path) {
+  std::string rest = ExpandFileName(path);
+  while (rest.size() > 1 && rest.back() == '/') rest.pop_back();
+  std::string missing;  // the tail that does not exist (yet)
+  for (;;) {
+    char* real = ::realpath(rest.c_str(), nullptr);
+    if (real != nullptr) {
+      std::string resolved = real;
+      std::free(real);
+      if (resolved.size() > 1 && !missing.empty()) resolved += '/';
+      return resolved + missing;
+    }
+    const size_t slash = rest.rfind('/');
+    if (slash == std::string::npos || rest == "/") return rest + missing;
+    missing = rest.substr(slash + 1) + (missing.empty() ? "" : "/" + missing);
+    rest = slash == 0 ? "/" : rest.substr(0, slash);
+  }
+}
+
+}  // namespace
+
+bool IsSameOrInside(const std::string& path, const std::string& folder) {
+  const std::string inner = ResolvedPath(path);
+  const std::string outer = ResolvedPath(folder);
+  if (inner == outer || outer == "/") return true;
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+         inner[outer.size()] == '/';
+}
+
 std::string SystemTempFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
   std::string folder = tmpdir != nullptr ? tmpdir : "";

@@ -147,6 +147,26 @@ std::string ExpandFileName(const std::string& path) {
   return longer;
 }
 
+bool IsSameOrInside(const std::string& path, const std::string& folder) {
+  // Names on Windows compare without regard to case; either separator may be written.
+  const auto folded = [](const std::string& text) {
+    std::string result = ExpandFileName(text);
+    for (char& c : result) {
+      if (c == '/') c = '\\';
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    while (result.size() > 1 && result.back() == '\\' && result[result.size() - 2] != ':') {
+      result.pop_back();
+    }
+    return result;
+  };
+  const std::string inner = folded(path);
+  const std::string outer = folded(folder);
+  if (inner == outer) return true;
+  const std::string prefix = outer.back() == '\\' ? outer : outer + '\\';
+  return inner.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::string SystemTempFolder() {
   char buffer[MAX_PATH + 1];
   const DWORD length = ::GetTempPathA(sizeof buffer, buffer);

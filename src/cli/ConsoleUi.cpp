@@ -46,6 +46,12 @@ void ConsoleUi::ShowMessage(const std::string& text) {
   std::fprintf(err_, "%s\n", platform::ReplaceAll(text, "\r\n", "\n").c_str());
 }
 
+void ConsoleUi::ProblemReported(const std::string& text) {
+  ClearProgressLine();
+  ++failures_;
+  std::fprintf(err_, "%s\n", text.c_str());
+}
+
 void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string& destFolder) {
   if (options_.quiet) return;
   std::fprintf(out_, "Source folder: %s\nDest folder:   %s\n", sourceFolder.c_str(),

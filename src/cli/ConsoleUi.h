@@ -36,6 +36,7 @@ class ConsoleUi final : public mail::MigrationUi {
   bool RequestPassword(const std::string& fileName, std::string& password) override;
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;
+  void ProblemReported(const std::string& text) override;
 
   // True when an error was shown that the run went on from.
   bool HadFailures() const { return failures_ > 0; }

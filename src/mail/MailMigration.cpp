@@ -46,7 +46,10 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
     const std::string extension = FoldedExtension(entry.name);
     if (entry.kind == platform::EntryKind::Folder) {
       if (extension != ".fld" || entry.isLink) continue;
-      platform::CreateFolder(destFolder + entry.name);
+      const std::string folder = destFolder + entry.name;
+      if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
+        ui.ProblemReported(platform::FolderFailedText(folder));
+      }
       ConvertMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
                         destFolder + entry.name + platform::kPathDelimiter, mailboxSummary, ui);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
@@ -72,10 +75,26 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
                  const MailMigrationSettings& settings, MigrationUi& ui) {
   ProgressWindowScope progress(ui, sourceFolder, destFolder);
   platform::StringList mailboxSummary;
-  const std::vector<std::string> accountNames =
-      ConvertAccounts(sourceFolder, destFolder, settings.convertSignatures);
+  std::vector<std::string> failedAccounts;
+  const std::vector<std::string> accountNames = ConvertAccounts(
+      sourceFolder, destFolder, settings.convertSignatures,
+      [&](const std::string& account, const std::string& reason) {
+        failedAccounts.push_back(account);
+        ui.ProblemReported("The account \"" + account + "\" was not converted: " + reason);
+      });
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
+    for (const std::string& account : failedAccounts) {
+      if (destMailFolder !=
+          destFolder + "Mail" + platform::kPathDelimiter + account + platform::kPathDelimiter) {
+        continue;
+      }
+      // Its folder is missing or lies elsewhere: the mail has nowhere to go.
+      ui.ProblemReported("No mail was converted: the chosen account \"" + account +
+                         "\" was not converted.");
+      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      return;
+    }
     try {
       ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui);
     } catch (const RunStopped&) {

@@ -9,6 +9,7 @@
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
 #include "mail/TR3Message.h"
+#include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
@@ -72,6 +73,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   source.SetFileName(sourcePath);
   OpenDatabase sourceOpen(source);
 
+  // A new mailbox is readable by no more users than its source.
+  const platform::NewFilePermissionLimit limit(sourcePath);
   qdb::TQDB dest;
   dest.SetCacheSize(0);
   dest.SetFileName(destPath);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "SampleWriter.h"
 #include "platform/Files.h"
@@ -178,6 +183,94 @@ TEST_F(GeneratedInstallationTest, RelativeFoldersBecomeAbsoluteAndAnOuterDestina
   const std::string first = summary.substr(0, summary.find("\r\n"));
   EXPECT_EQ(first, temp_ / NativePath("Mail/Work/Inbox.kmx"));
   EXPECT_EQ(testing_support::ListTree(source_ + "/Mail").find(".kmx"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+#ifndef _WIN32
+unsigned ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+TEST_F(GeneratedInstallationTest, WrittenFilesAreNoMoreReadableThanTheirSources) {
+  const mode_t oldMask = ::umask(022);  // the program inherits it
+  ::chmod((source_ + "/TR35_Accounts.ini").c_str(), 0600);
+  ::chmod((source_ + "/Mail/Inbox.trm").c_str(), 0600);
+  ::chmod((source_ + "/Signatures/Work.sig").c_str(), 0600);
+  ::chmod((source_ + "/TR35_Signatures.ini").c_str(), 0640);
+  const std::string dest = temp_ / "out";
+  testing_support::MakeFolders(dest);
+  testing_support::WriteFile(dest + "/Contacts.ini", "old");
+  ::chmod((dest + "/Contacts.ini").c_str(), 0604);  // an existing file keeps its mode
+  const auto result = Run({"--quiet", source_, dest});
+  ::umask(oldMask);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::pair<std::string, unsigned> expected[] = {
+      {"/Mail/Work/Settings.ini", 0600}, {"/Mail/Home/Settings.ini", 0600},
+      {"/Mail/Work/Inbox.kmx", 0600},    {"/Mail/Work/Sent.kmx", 0644},
+      {"/Signatures/Work.sig", 0600},    {"/Signatures.ini", 0640},
+      {"/Contacts.ini", 0604},           {"/Options.ini", 0644},
+      {"/Mailboxes.txt", 0644},
+  };
+  for (const auto& [file, mode] : expected) {
+    EXPECT_EQ(ModeOf(dest + file), mode) << file;
+  }
+  EXPECT_EQ(ReadFile(dest + "/Contacts.ini"), ReadFile(source_ + "/TR35_Contacts.ini"));
+}
+#endif
+
+TEST_F(GeneratedInstallationTest, ABadAccountIsReportedAndSkipped) {
+  const std::string longName(300, 'n');  // too long for a folder name
+  testing_support::WriteFile(source_ + "/TR35_Accounts.ini",
+                             "[Work]\r\nEmail=w@x\r\n[a/b]\r\nEmail=ab@x\r\n[" + longName +
+                                 "]\r\n[Home]\r\nEmail=h@x\r\n");
+  const std::string dest = temp_ / "out";
+  const auto result = Run({"--quiet", source_, dest});
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string mail = dest + NativePath("/Mail/");
+  EXPECT_EQ(result.err, "The account \"a/b\" was not converted: Unable to write to " + mail +
+                            "a/b" + NativePath("/Settings.ini") + "\n" + "The account \"" +
+                            longName + "\" was not converted: Unable to write to " + mail +
+                            longName + NativePath("/Settings.ini") + "\n");
+  EXPECT_TRUE(platform::FileExists(dest + "/Mail/Home/Settings.ini"));
+  EXPECT_TRUE(platform::FileExists(dest + "/Mail/Work/Inbox.kmx"));
+  EXPECT_TRUE(platform::FileExists(dest + "/Signatures/Work.sig"));  // the rest still ran
+
+  // The bad account chosen for the mail: the mail goes nowhere, and says so.
+  const std::string dest2 = temp_ / "out2";
+  const auto chosen = Run({"--account", "a/b", source_, dest2});
+  EXPECT_EQ(chosen.exitStatus, 1);
+  EXPECT_NE(chosen.err.find("No mail was converted: the chosen account \"a/b\" was not converted."),
+            std::string::npos)
+      << chosen.err;
+  EXPECT_NE(chosen.out.find("No mail was converted"), std::string::npos) << chosen.out;
+  EXPECT_EQ(testing_support::ListTree(dest2).find(".kmx"), std::string::npos);
+  EXPECT_EQ(ReadFile(dest2 + "/Mailboxes.txt"), "");
+}
+
+TEST_F(GeneratedInstallationTest, EveryFailedCopyAndFolderIsReported) {
+  const std::string dest = temp_ / "out";
+  // Things in the way: a file where folders must go, a folder where a file must go.
+  testing_support::MakeFolders(dest);
+  testing_support::WriteFile(dest + "/Contacts", "in the way");
+  testing_support::MakeFolders(dest + "/Signatures/Work.sig");
+  testing_support::MakeFolders(dest + "/Mail/Work");
+  testing_support::WriteFile(dest + "/Mail/Work/Archive.fld", "in the way");
+  const auto result = Run({"--quiet", source_, dest});
+  EXPECT_EQ(result.exitStatus, 1);
+  for (const std::string& line :
+       {"Cannot create folder " + dest + NativePath("/Contacts") + "\n",
+        "Cannot create folder " + dest + NativePath("/Mail/Work/Archive.fld") + "\n",
+        "Cannot copy " + source_ + NativePath("/Signatures/Work.sig") + " to " + dest +
+            NativePath("/Signatures/Work.sig") + "\n"}) {
+    EXPECT_NE(result.err.find(line), std::string::npos) << line << " not in\n" << result.err;
+  }
+  EXPECT_TRUE(platform::FileExists(dest + "/Mail/Work/Inbox.kmx"));
+  EXPECT_TRUE(platform::FileExists(dest + "/Signatures.ini"));
 }
 
 }  // namespace

@@ -123,10 +123,10 @@ TEST_F(MailMigrationTest, LinksToFoldersAreNotFollowedButLinksToMailboxesAre) {
 }
 
 TEST_F(MailMigrationTest, AnErrorThatEndsTheMailMigrationClosesTheProgress) {
-  WriteFile(source_ + "TR35_Accounts.ini", "[a/b]\r\n");
-  EXPECT_THROW(Migrate(), platform::EIniFileError);
+  WriteFile(source_ + "TR35_Accounts.ini", "");
+  testing_support::MakeFolders(dest_ + "Mailboxes.txt");  // cannot be written
+  EXPECT_THROW(Migrate(), platform::Exception);
   EXPECT_EQ(ui_.log.back(), "close progress");
-  EXPECT_EQ(ListTree(dest_), "");  // "Mailboxes.txt" is not written on that path
 }
 
 TEST(MailboxNames, ExtensionsCompareAfterFoldingCapitals) {

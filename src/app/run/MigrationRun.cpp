@@ -65,11 +65,16 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
   }
 }
 
-void CreateDestinationSkeleton(const std::string& destFolder) {
-  platform::CreateFolder(destFolder);
-  for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) {
-    platform::CreateFolder(destFolder + name);
-  }
+void CreateDestinationSkeleton(const std::string& destFolder,
+                               const std::function<void(const std::string&)>& onProblem) {
+  const auto create = [&onProblem](const std::string& folder) {
+    // A folder that exists already is what was wanted.
+    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder) && onProblem) {
+      onProblem(platform::FolderFailedText(folder));
+    }
+  };
+  create(platform::RemoveTrailingSlash(destFolder));
+  for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) create(destFolder + name);
 }
 
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
@@ -88,7 +93,8 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   state.SourceContactsDir = ResolveLocation(*state.OptionsIni, source, "Contacts");
   state.SourceSignaturesDir = ResolveLocation(*state.OptionsIni, source, "Signatures");
 
-  CreateDestinationSkeleton(dest);
+  const auto reportProblem = [&ui](const std::string& text) { ui.ProblemReported(text); };
+  CreateDestinationSkeleton(dest, reportProblem);
 
   {
     RunScope scope(state, ui);
@@ -104,11 +110,12 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
         checkStop();
       }
       if (state.ConvertAddressBook) {
-        contacts::MigrateContacts(source, dest, state.SourceContactsDir);
+        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem);
         checkStop();
       }
       if (state.ConvertSignatures) {
-        contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni);
+        contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni,
+                                    reportProblem);
       }
     } catch (const mail::RunStopped&) {
       report.stopped = true;

@@ -4,6 +4,7 @@
 // `RunRequest` from their controls and call `RunMigration`.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,8 +61,10 @@ class ERunRefused : public platform::Exception {
 void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder);
 
 // Creates the destination folder and its "Mail", "Contacts", "Signatures" and
-// "Temp" folders, passing over any that cannot be created.
-void CreateDestinationSkeleton(const std::string& destFolder);
+// "Temp" folders. One that neither exists nor can be created is told to
+// `onProblem`, and the others are still tried.
+void CreateDestinationSkeleton(const std::string& destFolder,
+                               const std::function<void(const std::string&)>& onProblem = {});
 
 // Performs one run and returns its report, which the closing box has shown.
 // Folders that `CheckRunFolders` refuses raise ERunRefused before anything

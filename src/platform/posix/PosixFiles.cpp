@@ -52,6 +52,26 @@ bool FolderExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+thread_local unsigned newFileMask = 07777;
+
+}  // namespace
+
+NewFilePermissionLimit::NewFilePermissionLimit(const std::string& reference)
+    : previous_(newFileMask) {
+  struct stat info {};
+  if (::stat(reference.c_str(), &info) == 0) newFileMask &= info.st_mode & 0777;
+}
+
+NewFilePermissionLimit::~NewFilePermissionLimit() {
+  newFileMask = previous_;
+}
+
+unsigned NewFilePermissionMask() noexcept {
+  return newFileMask;
+}
+
 int GivePermissionsOf(const std::string& path, const std::string& reference) {
   struct stat info {};
   mode_t mode;
@@ -60,12 +80,14 @@ int GivePermissionsOf(const std::string& path, const std::string& reference) {
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~mask & newFileMask;
   }
   return ::chmod(path.c_str(), mode) == 0 ? 0 : -errno;
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  // A new copy is readable by no more users than its original.
+  const NewFilePermissionLimit limit(from);
   OsFile source;
   if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
   const int64_t size = source.Size();

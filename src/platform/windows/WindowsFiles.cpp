@@ -71,6 +71,13 @@ int GivePermissionsOf(const std::string&, const std::string&) {
   return 0;
 }
 
+// Access comes from the folder's inherited list; there are no bits to limit.
+NewFilePermissionLimit::NewFilePermissionLimit(const std::string&) : previous_(07777) {}
+NewFilePermissionLimit::~NewFilePermissionLimit() = default;
+unsigned NewFilePermissionMask() noexcept {
+  return 07777;
+}
+
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
   // CopyFileA writes its target in place; it writes a reserved sibling here,
   // which then replaces the target in one step, so the target is never torn.

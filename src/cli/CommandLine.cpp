@@ -7,6 +7,7 @@
 
 #include "app/run/MigrationRun.h"
 #include "cli/ConsoleUi.h"
+#include "mail/AttachmentLookup.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
@@ -44,6 +45,7 @@ int RunCommandLine(int argc, char** argv) {
   bool noAddressBook = false;
   bool noSignatures = false;
   std::string passwordFile;
+  std::vector<std::string> driveTexts;
   ConsoleOptions options;
 
   parser.add_option("SOURCE", source, "The Torvane 3.5 program folder")->required();
@@ -55,8 +57,16 @@ int RunCommandLine(int argc, char** argv) {
                     "The account that receives the converted mail (default: the first)");
   parser.add_option("--password-file", passwordFile,
                     "A file whose first line is the password of protected mailboxes");
-  parser.add_flag("-q,--quiet", options.quiet, "Print nothing but errors and the final message");
-  parser.add_flag("-v,--verbose", options.verbose, "Also list the attachment files not found");
+  parser.add_option("--drive", driveTexts,
+                    "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
+                    "(repeatable)");
+  CLI::Option* quiet = parser.add_flag("-q,--quiet", options.quiet,
+                                       "Print nothing but errors and the final message");
+  parser
+      .add_flag("-v,--verbose", options.verbose,
+                "Also list the attachment files not found, and those found elsewhere than "
+                "written with the path used")
+      ->excludes(quiet);
   parser.set_version_flag("--version", std::string("vi36dova-cli ") + VI36_VERSION);
 
   try {
@@ -64,6 +74,17 @@ int RunCommandLine(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     const int code = parser.exit(error);
     return code == 0 ? kCompleted : kUsageError;
+  }
+
+  std::vector<mail::DriveMapping> drives;
+  for (const std::string& text : driveTexts) {
+    mail::DriveMapping mapping;
+    if (!mail::ParseDriveMapping(text, mapping)) {
+      std::fprintf(stderr, "--drive wants X:=FOLDER, not \"%s\"\n", text.c_str());
+      return kUsageError;
+    }
+    mapping.folder = platform::ExpandFileName(mapping.folder);
+    drives.push_back(std::move(mapping));
   }
 
   if (!passwordFile.empty()) {
@@ -97,7 +118,7 @@ int RunCommandLine(int argc, char** argv) {
 
   options.showProgress = !options.quiet && platform::StandardErrorIsTerminal();
   ConsoleUi ui(options, stdout, stderr);
-  app::RunRequest request{source, dest, !noMail, !noAddressBook, !noSignatures};
+  app::RunRequest request{source, dest, !noMail, !noAddressBook, !noSignatures, drives};
   app::RunState state;
   mail::RunReport report;
   try {

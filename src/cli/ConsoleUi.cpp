@@ -1,6 +1,7 @@
 #include "cli/ConsoleUi.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "mail/RunReport.h"
 #include "platform/FolderText.h"
@@ -69,6 +70,12 @@ void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCo
 
 void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
   if (!options_.showProgress) return;
+  // A terminal is redrawn about 30 times a second at most, and always for
+  // the first and the last message of a mailbox.
+  const auto now = std::chrono::steady_clock::now();
+  const bool edge = position == 0 || position + 1 >= messageCount_;
+  if (!edge && progressLineShown_ && now - lastDraw_ < kRedrawInterval) return;
+  lastDraw_ = now;
   constexpr int kBarWidth = 30;
   const int filled =
       messageCount_ > 0

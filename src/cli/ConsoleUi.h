@@ -3,6 +3,7 @@
 // for the closing summary.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,12 +45,15 @@ class ConsoleUi final : public mail::MigrationUi {
  private:
   void ClearProgressLine();
 
+  static constexpr std::chrono::milliseconds kRedrawInterval{33};
+
   ConsoleOptions options_;
   std::FILE* out_;
   std::FILE* err_;
   std::string mailbox_;
   int messageCount_ = 0;
   bool progressLineShown_ = false;
+  std::chrono::steady_clock::time_point lastDraw_;
   int failures_ = 0;
 };
 

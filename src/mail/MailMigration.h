@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/AttachmentLookup.h"
 #include "platform/StringList.h"
 
 namespace mail {
@@ -14,6 +15,8 @@ class MigrationUi;
 struct MailMigrationSettings {
   bool convertSignatures = false;
   std::string sourceMailDir;  // root of the 3.5 mailbox tree, ending in the separator
+  // Folders that hold the files of the old machine's drives, for attachment paths.
+  std::vector<DriveMapping> drives;
 };
 
 // Converts accounts and mail from `sourceFolder` into `destFolder`, both
@@ -26,8 +29,10 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
 // ending in the separator, the destination existing), and recursively those
 // of its ".fld" folders into folders of the same names. Links to folders are
 // not followed, so a link back to a parent cannot make the walk endless.
+// Attachment files are looked for through `attachments` when given.
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui);
+                       platform::StringList& mailboxSummary, MigrationUi& ui,
+                       const AttachmentLookup* attachments = nullptr);
 
 // The extension of a name, from its last dot on, with A-Z in small letters;
 // empty for a name without a dot.

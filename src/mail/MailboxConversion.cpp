@@ -60,7 +60,8 @@ class MessageRecords {
 };
 
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
-                     platform::StringList& mailboxSummary, MigrationUi& ui) {
+                     platform::StringList& mailboxSummary, MigrationUi& ui,
+                     const AttachmentLookup* attachments) {
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
@@ -84,9 +85,11 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   ui.SetProgressMailbox(sourcePath, count);
   int unread = 0;
   MessageRecords records;
-  const MissingAttachmentHandler reportMissing = [&ui](const std::string& path) {
-    ui.AttachmentMissing(path);
-  };
+  const AttachmentHandling attachmentHandling{
+      attachments, [&ui](const std::string& path) { ui.AttachmentMissing(path); },
+      [&ui](const std::string& written, const std::string& used) {
+        ui.AttachmentFoundElsewhere(written, used);
+      }};
   platform::MemoryStream item;
   platform::MemoryStream payload;
   const std::string ofCount = " of " + std::to_string(count) + " messages";
@@ -100,7 +103,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     source.SetItemIndex(i);
     source.GetItem(item);
     tr3m_Decode(records.source, item, true);
-    MapMessage(records.source, records.target, reportMissing);
+    MapMessage(records.source, records.target, attachmentHandling);
     if (!records.source.Flag2) ++unread;
     mm_Encode(records.target, payload);
     dest.AddItem(payload, std::to_string(dest.Count()));
@@ -136,10 +139,11 @@ std::string MailboxErrorText(const std::string& message, const std::string& sour
 }
 
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
-                    platform::StringList& mailboxSummary, MigrationUi& ui) {
+                    platform::StringList& mailboxSummary, MigrationUi& ui,
+                    const AttachmentLookup* attachments) {
   std::string message;
   try {
-    ConvertMessages(sourcePath, destPath, mailboxSummary, ui);
+    ConvertMessages(sourcePath, destPath, mailboxSummary, ui, attachments);
     return;
   } catch (const RunStopped&) {
     throw;

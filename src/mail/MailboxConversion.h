@@ -11,14 +11,18 @@ class StringList;
 
 namespace mail {
 
+class AttachmentLookup;
 class MigrationUi;
 
 // Converts `sourcePath` into `destPath`. Never passes an error on: a failure
 // is reported through `ui` with the source and destination named, the
 // destination keeps the messages converted before it, and no summary lines
-// are added for the mailbox.
+// are added for the mailbox. Attachment files are looked for through
+// `attachments` when given (those found elsewhere are told to `ui`), else
+// as written.
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
-                    platform::StringList& mailboxSummary, MigrationUi& ui);
+                    platform::StringList& mailboxSummary, MigrationUi& ui,
+                    const AttachmentLookup* attachments = nullptr);
 
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,

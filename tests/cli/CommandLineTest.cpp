@@ -58,7 +58,10 @@ TEST_F(CommandLineTest, MigratesTheSampleInstallation) {
                             "  " +
                             NativePath("samples/tr35/Attachments/minutes-2019.doc") +
                             " (1 message)\n"
-                            "Migration completed!\n"),
+                            // Relative paths are looked for below the source folder.
+                            "Attachment " +
+                            NativePath("samples/tr35/Attachments/report.txt") + " found as " +
+                            source_ + NativePath("/Attachments/report.txt") + "\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(ReadFile(dest_ + "/Mail/Work/Inbox.kmx").substr(0, 4), std::string("QDB\0", 4));
@@ -271,6 +274,70 @@ TEST_F(GeneratedInstallationTest, EveryFailedCopyAndFolderIsReported) {
   }
   EXPECT_TRUE(platform::FileExists(dest + "/Mail/Work/Inbox.kmx"));
   EXPECT_TRUE(platform::FileExists(dest + "/Signatures.ini"));
+}
+
+}  // namespace
+
+namespace {
+
+// Messages 0, 10, 20, 30 name report.txt; 5, 15, 25, 35 name photo.jpg; 0 names missing-0.doc.
+class CopiedFromWindowsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    sample::SampleOptions options;
+    options.messages = 40;
+    options.mailboxes = 1;
+    options.attachments = true;
+    options.attachmentBase = "C:\\Program Files\\Torvane\\TR35\\Attachments\\";
+    sample::WriteInstallation(source_, options);
+  }
+  testing_support::ProgramResult Run(const std::vector<std::string>& arguments) {
+    return RunProgram(kCli, arguments, "", temp_.Path());
+  }
+  TempFolder temp_;
+  std::string source_ = temp_ / "src";
+  const std::string written_ = NativePath("C:/Program Files/Torvane/TR35/Attachments/");
+};
+
+TEST_F(CopiedFromWindowsTest, AttachmentsAreFoundBelowTheSourceAndThroughDrives) {
+  // photo.jpg only on the old C: drive, copied elsewhere.
+  const std::string oldC = temp_ / "oldc";
+  testing_support::MakeFolders(oldC + "/Program Files/Torvane/TR35/Attachments");
+  testing_support::WriteFile(oldC + "/Program Files/Torvane/TR35/Attachments/photo.jpg",
+                             ReadFile(source_ + "/Attachments/photo.jpg"));
+  platform::DeleteFile(source_ + NativePath("/Attachments/photo.jpg"));
+
+  const auto mapped = Run({"--verbose", "--drive", "c:=" + oldC, source_, temp_ / "out"});
+  EXPECT_EQ(mapped.exitStatus, 0) << mapped.err;
+  for (const std::string& line :
+       {"Attachment files not found: 1\n  " + written_ + "missing-0.doc (1 message)\n",
+        "Attachment " + written_ + "report.txt found as " + source_ +
+            NativePath("/Attachments/report.txt") + "\n",
+        "Attachment " + written_ + "photo.jpg found as " + oldC +
+            NativePath("/Program Files/Torvane/TR35/Attachments/photo.jpg") + "\n"}) {
+    EXPECT_NE(mapped.out.find(line), std::string::npos) << line << " not in\n" << mapped.out;
+  }
+  // Each found-elsewhere file is listed once, however many messages name it.
+  EXPECT_EQ(mapped.out.find("report.txt found", mapped.out.find("report.txt found") + 1),
+            std::string::npos);
+
+  // Without the drive, photo.jpg is missing: listed once, with its count of messages.
+  const auto unmapped = Run({"--verbose", source_, temp_ / "out2"});
+  EXPECT_EQ(unmapped.exitStatus, 0) << unmapped.err;
+  EXPECT_NE(
+      unmapped.out.find("Attachment files not found: 2\n  " + written_ +
+                        "missing-0.doc (1 message)\n  " + written_ + "photo.jpg (4 messages)\n"),
+      std::string::npos)
+      << unmapped.out;
+}
+
+TEST_F(CopiedFromWindowsTest, OptionMistakesAreUsageErrors) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"-q", "-v", source_, temp_ / "out"}, {"--drive", "C=/x", source_, temp_ / "out"}}) {
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.exitStatus, 2) << arguments[0];
+    EXPECT_FALSE(platform::FolderExists(temp_ / "out"));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "mail/AttachmentLookup.h"
 #include "mail/RunReport.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
@@ -24,6 +27,8 @@ struct RunRequest {
   bool convertMail = true;
   bool convertAddressBook = true;
   bool convertSignatures = true;
+  // Where the old machine's drives now are, for attachment paths with a drive letter.
+  std::vector<mail::DriveMapping> drives;
 };
 
 // The state of the last run, read by the conversions. Kept after a run

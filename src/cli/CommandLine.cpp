@@ -17,11 +17,13 @@ namespace cli {
 
 namespace {
 
-// The first line of the password file, without its line end.
+// The first line of the password file, without its line end and without the
+// UTF-8 byte-order mark that some editors put first.
 bool ReadPasswordFile(const std::string& path, std::string& password) {
   std::string contents;
   if (!platform::ReadWholeFile(path, contents)) return false;
-  password = contents.substr(0, contents.find_first_of("\r\n"));
+  const size_t start = contents.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  password = contents.substr(start, contents.find_first_of("\r\n", start) - start);
   std::fill(contents.begin(), contents.end(), '\0');
   return true;
 }

@@ -106,8 +106,10 @@ int ConsoleUi::ChooseDestinationAccount(const std::vector<std::string>& accountN
   return chosen;
 }
 
-bool ConsoleUi::RequestPassword(const std::string& /*fileName*/, std::string& password) {
-  if (!options_.hasPassword) return false;
+bool ConsoleUi::RequestPassword(const std::string& fileName, std::string& password) {
+  // The file gives one answer: asked again for the same mailbox, it was wrong.
+  if (!options_.hasPassword || fileName == passwordGivenFor_) return false;
+  passwordGivenFor_ = fileName;
   password = options_.password;
   return true;
 }

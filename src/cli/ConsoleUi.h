@@ -55,6 +55,7 @@ class ConsoleUi final : public mail::MigrationUi {
   bool progressLineShown_ = false;
   std::chrono::steady_clock::time_point lastDraw_;
   int failures_ = 0;
+  std::string passwordGivenFor_;  // the file the password was last given for
 };
 
 }  // namespace cli

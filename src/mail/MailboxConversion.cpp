@@ -14,6 +14,7 @@
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
 #include "qdb/QDB.h"
+#include "qdb/QDBErrors.h"
 
 namespace mail {
 
@@ -59,6 +60,37 @@ class MessageRecords {
   cMailMessage target;
 };
 
+// Raised from the password question when the user gives none.
+struct PasswordCancelled {};
+
+// Opens the read-only source. A protected one asks for its password and, after
+// a wrong one, asks again, up to kPasswordAnswers answers in all.
+void OpenSource(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui) {
+  constexpr int kPasswordAnswers = 3;
+  int answers = 0;
+  source.OnDemandPassword = [&ui, &answers](qdb::TQDB& sender, qdb::TPassword& password) {
+    std::string answer;
+    const bool given = ui.RequestPassword(sender.FileName(), answer);
+    if (given) password = answer;
+    qdb::WipePassword(answer);
+    if (!given) throw PasswordCancelled();
+    ++answers;
+  };
+  for (;;) {
+    try {
+      source.SetFileName(sourcePath);
+      return;
+    } catch (const qdb::EQDBInvalidPW&) {
+      if (answers >= kPasswordAnswers) throw;
+    } catch (const PasswordCancelled&) {
+      // After a wrong answer, the wrong answer is what failed the mailbox.
+      if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));
+      throw platform::Exception(
+          platform::FormatMessage("No password was given for %s", sourcePath));
+    }
+  }
+}
+
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui,
                      const AttachmentLookup* attachments) {
@@ -66,12 +98,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   qdb::TQDB source;
   source.SetCacheSize(0);
   source.SetReadOnly(true);
-  source.OnDemandPassword = [&ui](qdb::TQDB& sender, qdb::TPassword& password) {
-    std::string answer;
-    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
-    qdb::WipePassword(answer);
-  };
-  source.SetFileName(sourcePath);
+  OpenSource(source, sourcePath, ui);
   OpenDatabase sourceOpen(source);
 
   // A new mailbox is readable by no more users than its source.

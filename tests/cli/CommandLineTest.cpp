@@ -101,7 +101,10 @@ TEST_F(CommandLineTest, TheChosenAccountIsUsedAndAnUnknownOneIsAUsageError) {
   EXPECT_NE(chosen.out.find("Destination account: Club\n"), std::string::npos);
   // Without a password the protected mailbox fails too, and the walk goes on.
   EXPECT_NE(chosen.out.find("Mailboxes failed: 2\n"), std::string::npos) << chosen.out;
-  EXPECT_NE(chosen.err.find("'The password you have provided is invalid'"), std::string::npos);
+  EXPECT_NE(chosen.err.find("'No password was given for " + source_ +
+                            NativePath("/Mail/Private.trm") + "'"),
+            std::string::npos)
+      << chosen.err;
   EXPECT_TRUE(platform::FileExists(dest_ + "/Mail/Club/Inbox.kmx"));
 
   const auto unknown = Run({"--account", "Nobody", source_, dest_ + "2"});
@@ -338,6 +341,39 @@ TEST_F(CopiedFromWindowsTest, OptionMistakesAreUsageErrors) {
     EXPECT_EQ(result.exitStatus, 2) << arguments[0];
     EXPECT_FALSE(platform::FolderExists(temp_ / "out"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PasswordFile, AByteOrderMarkIsIgnoredAndAWrongPasswordFailsOnlyItsMailboxes) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 4;
+  options.mailboxes = 2;
+  options.password = "s\xC3\xA9same";  // protects every mailbox
+  sample::WriteInstallation(temp / "src", options);
+  testing_support::WriteFile(temp / "bom.txt", "\xEF\xBB\xBFs\xC3\xA9same\r\n");
+  const auto right =
+      RunProgram(kCli, {"--password-file", temp / "bom.txt", "-q", temp / "src", temp / "out"});
+  EXPECT_EQ(right.exitStatus, 0) << right.err;
+  EXPECT_TRUE(platform::FileExists(temp / "out/Mail/Work/Sent.kmx"));
+
+  testing_support::WriteFile(temp / "wrong.txt", "\xEF\xBB\xBFsesame\n");
+  const auto wrong =
+      RunProgram(kCli, {"--password-file", temp / "wrong.txt", "-q", temp / "src", temp / "out2"});
+  EXPECT_EQ(wrong.exitStatus, 1);
+  // Each mailbox fails once with the wrong answer; the rest of the run goes on.
+  const std::string invalid = "'The password you have provided is invalid' has occured";
+  size_t failures = 0;
+  for (size_t at = wrong.err.find(invalid); at != std::string::npos;
+       at = wrong.err.find(invalid, at + 1)) {
+    ++failures;
+  }
+  EXPECT_EQ(failures, 2u) << wrong.err;
+  EXPECT_EQ(wrong.err.find("No password was given"), std::string::npos);
+  EXPECT_TRUE(platform::FileExists(temp / "out2/Signatures/Work.sig"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
+#include "platform/StopSignals.h"
 
 namespace cli {
 
@@ -118,6 +119,8 @@ int RunCommandLine(int argc, char** argv) {
     }
   }
 
+  // Ctrl+C and SIGTERM stop the run after the message in hand, soundly.
+  platform::InstallStopSignals();
   options.showProgress = !options.quiet && platform::StandardErrorIsTerminal();
   ConsoleUi ui(options, stdout, stderr);
   app::RunRequest request{source, dest, !noMail, !noAddressBook, !noSignatures, drives};
@@ -130,6 +133,14 @@ int RunCommandLine(int argc, char** argv) {
     return kUsageError;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
+    return kRunFailed;
+  }
+  if (const int signal = platform::StopSignalReceived()) {
+    return platform::ExitStatusForSignal(signal);
+  }
+  // A closed pipe or a full disk on the output: the run is done, its report lost.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "The report could not be written to the standard output\n");
     return kRunFailed;
   }
   return report.HadFailures() || ui.HadFailures() ? kCompletedWithErrors : kCompleted;

@@ -5,7 +5,8 @@
 // Exit status: 0 a completed run without errors, 1 a completed run in which
 // something was reported (a mailbox failed), 2 a usage error or folders the
 // run refuses (no 3.5 installation, a destination inside the source), 3 a run ended
-// by an error.
+// by an error (or whose report could not be written), 128 + the signal's number
+// (130, 143) a run stopped by SIGINT or SIGTERM after the message in hand.
 #pragma once
 
 namespace cli {

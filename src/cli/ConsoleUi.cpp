@@ -5,6 +5,7 @@
 
 #include "mail/RunReport.h"
 #include "platform/FolderText.h"
+#include "platform/StopSignals.h"
 
 namespace cli {
 
@@ -104,6 +105,10 @@ int ConsoleUi::ChooseDestinationAccount(const std::vector<std::string>& accountN
     chosen = at == accountNames.end() ? -1 : static_cast<int>(at - accountNames.begin());
   }
   return chosen;
+}
+
+bool ConsoleUi::StopRequested() {
+  return platform::StopSignalReceived() != 0;
 }
 
 bool ConsoleUi::RequestPassword(const std::string& fileName, std::string& password) {

@@ -35,6 +35,8 @@ class ConsoleUi final : public mail::MigrationUi {
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
+  // True once SIGINT or SIGTERM has asked the program to stop.
+  bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;
   void ProblemReported(const std::string& text) override;

@@ -64,17 +64,24 @@ AttachmentLookup::Found AttachmentLookup::Find(const std::string& written) const
     const std::string relative = sourceFolder_ + local;
     if (platform::FileExists(relative)) return {relative, Way::SourceRelative};
   }
+  const std::vector<std::string> names = NamesOf(written);
   if (drive) {
-    const std::string rest = LocalAttachmentPath(written.substr(2));
+    // ".." never climbs above the drive's root, and so not out of its folder.
+    std::vector<std::string> below;
+    for (const std::string& name : names) {
+      if (name != "..") {
+        below.push_back(name);
+      } else if (!below.empty()) {
+        below.pop_back();
+      }
+    }
     for (const DriveMapping& mapping : drives_) {
       if (UpperCase(mapping.letter) != UpperCase(written[0])) continue;
       std::string mapped = platform::RemoveTrailingSlash(mapping.folder);
-      if (rest.empty() || rest[0] != platform::kPathDelimiter) mapped += platform::kPathDelimiter;
-      mapped += rest;
-      if (platform::FileExists(mapped)) return {mapped, Way::Drive};
+      for (const std::string& name : below) mapped += platform::kPathDelimiter + name;
+      if (!below.empty() && platform::FileExists(mapped)) return {mapped, Way::Drive};
     }
   }
-  const std::vector<std::string> names = NamesOf(written);
   // Longest first; a tail that climbs out with ".." is no place below the source.
   for (size_t first = 0; first + 2 <= names.size(); ++first) {
     bool climbs = false;

@@ -42,6 +42,8 @@ TEST(AttachmentLookup, TriesAsWrittenThenSourceThenDriveThenTail) {
       {"drive letter mapped", "C:\\Docs\\d.txt", Way::Drive, "old-c/Docs/d.txt"},
       {"drive letter in either case", "c:\\Docs\\d.txt", Way::Drive, "old-c/Docs/d.txt"},
       {"drive mapping before the tail", "C:\\Both\\b.txt", Way::Drive, "old-c/Both/b.txt"},
+      {"drive path climbing no higher than its root", "C:\\..\\x\\..\\Docs\\d.txt", Way::Drive,
+       "old-c/Docs/d.txt"},
       {"tail below the source", "C:\\Program Files\\Torvane\\TR35\\Attach\\report.pdf", Way::Tail,
        "src/Attach/report.pdf"},
       {"tail of a mapped drive that lacks the file", "E:\\Torvane\\Attach\\report.pdf", Way::Tail,

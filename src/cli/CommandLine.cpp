@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/run/MigrationRun.h"
+#include "app/run/RunCheck.h"
 #include "cli/ConsoleUi.h"
 #include "mail/AttachmentLookup.h"
 #include "platform/Console.h"
@@ -49,6 +50,7 @@ int RunCommandLine(int argc, char** argv) {
   bool noSignatures = false;
   std::string passwordFile;
   std::vector<std::string> driveTexts;
+  bool check = false;
   ConsoleOptions options;
 
   parser.add_option("SOURCE", source, "The Torvane 3.5 program folder")->required();
@@ -60,6 +62,9 @@ int RunCommandLine(int argc, char** argv) {
                     "The account that receives the converted mail (default: the first)");
   parser.add_option("--password-file", passwordFile,
                     "A file whose first line is the password of protected mailboxes");
+  parser.add_flag("--check", check,
+                  "Write nothing; print what a run would do: accounts, mailboxes and their "
+                  "message counts, what would fail, attachment files that would not be found");
   parser.add_option("--drive", driveTexts,
                     "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
                     "(repeatable)");
@@ -124,6 +129,20 @@ int RunCommandLine(int argc, char** argv) {
   options.showProgress = !options.quiet && platform::StandardErrorIsTerminal();
   ConsoleUi ui(options, stdout, stderr);
   app::RunRequest request{source, dest, !noMail, !noAddressBook, !noSignatures, drives};
+  if (check) {
+    try {
+      const app::RunCheck result = app::CheckMigration(request, ui);
+      for (const auto& line : app::RunCheckLines(result)) std::printf("%s\n", line.c_str());
+      if (std::fflush(stdout) != 0) return kRunFailed;
+      return result.WouldFail() ? kCompletedWithErrors : kCompleted;
+    } catch (const app::ERunRefused& refused) {
+      std::fprintf(stderr, "%s\n", refused.what());
+      return kUsageError;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      return kRunFailed;
+    }
+  }
   app::RunState state;
   mail::RunReport report;
   try {

@@ -7,6 +7,7 @@
 // run refuses (no 3.5 installation, a destination inside the source), 3 a run ended
 // by an error (or whose report could not be written), 128 + the signal's number
 // (130, 143) a run stopped by SIGINT or SIGTERM after the message in hand.
+// With --check: 0 when nothing would fail, 1 otherwise.
 #pragma once
 
 namespace cli {

@@ -37,9 +37,8 @@ std::string FoldedExtension(const std::string& name) {
   return extension;
 }
 
-void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui,
-                       const AttachmentLookup* attachments) {
+void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                    const MailFolderVisitor& visitor) {
   // An empty mail location names no folder (listing it would list the current one).
   if (sourceFolder.empty()) return;
   for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
@@ -47,20 +46,29 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
     const std::string extension = FoldedExtension(entry.name);
     if (entry.kind == platform::EntryKind::Folder) {
       if (extension != ".fld" || entry.isLink) continue;
-      const std::string folder = destFolder + entry.name;
-      if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
-        ui.ProblemReported(platform::FolderFailedText(folder));
-      }
-      ConvertMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
-                        destFolder + entry.name + platform::kPathDelimiter, mailboxSummary, ui,
-                        attachments);
+      if (visitor.enterFolder) visitor.enterFolder(destFolder + entry.name);
+      WalkMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
+                     destFolder + entry.name + platform::kPathDelimiter, visitor);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
-      if (ui.StopRequested()) throw RunStopped();
       const std::string baseName = entry.name.substr(0, entry.name.size() - extension.size());
-      ConvertMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx", mailboxSummary, ui,
-                     attachments);
+      visitor.visitMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx");
     }
   }
+}
+
+void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                       platform::StringList& mailboxSummary, MigrationUi& ui,
+                       const AttachmentLookup* attachments) {
+  WalkMailFolder(sourceFolder, destFolder,
+                 {[&ui](const std::string& folder) {
+                    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
+                      ui.ProblemReported(platform::FolderFailedText(folder));
+                    }
+                  },
+                  [&](const std::string& sourcePath, const std::string& destPath) {
+                    if (ui.StopRequested()) throw RunStopped();
+                    ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, attachments);
+                  }});
 }
 
 std::string ChooseDestinationAccount(const std::string& destFolder,

@@ -2,6 +2,7 @@
 // destination account, the walk of the 3.5 mailbox tree and "Mailboxes.txt".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
                        platform::StringList& mailboxSummary, MigrationUi& ui,
                        const AttachmentLookup* attachments = nullptr);
+
+// The walk of a 3.5 mailbox tree, without converting anything: `enterFolder`
+// with the destination folder of every ".fld" folder before its content, and
+// `visitMailbox` with the source and destination paths of every ".trm"
+// mailbox, in the order of the walk. Links to folders are not followed.
+struct MailFolderVisitor {
+  std::function<void(const std::string& destFolder)> enterFolder;
+  std::function<void(const std::string& sourcePath, const std::string& destPath)> visitMailbox;
+};
+void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                    const MailFolderVisitor& visitor);
 
 // The extension of a name, from its last dot on, with A-Z in small letters;
 // empty for a name without a dot.

@@ -63,12 +63,15 @@ class MessageRecords {
 // Raised from the password question when the user gives none.
 struct PasswordCancelled {};
 
-// Opens the read-only source. A protected one asks for its password and, after
-// a wrong one, asks again, up to kPasswordAnswers answers in all.
-void OpenSource(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui) {
+}  // namespace
+
+bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui) {
   constexpr int kPasswordAnswers = 3;
   int answers = 0;
-  source.OnDemandPassword = [&ui, &answers](qdb::TQDB& sender, qdb::TPassword& password) {
+  bool asked = false;
+  source.SetReadOnly(true);
+  source.OnDemandPassword = [&ui, &answers, &asked](qdb::TQDB& sender, qdb::TPassword& password) {
+    asked = true;
     std::string answer;
     const bool given = ui.RequestPassword(sender.FileName(), answer);
     if (given) password = answer;
@@ -76,10 +79,15 @@ void OpenSource(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& u
     if (!given) throw PasswordCancelled();
     ++answers;
   };
+  // The question refers to this call's counts: it goes with the call.
+  struct ForgetQuestion {
+    qdb::TQDB& source;
+    ~ForgetQuestion() { source.OnDemandPassword = nullptr; }
+  } forget{source};
   for (;;) {
     try {
       source.SetFileName(sourcePath);
-      return;
+      return asked;
     } catch (const qdb::EQDBInvalidPW&) {
       if (answers >= kPasswordAnswers) throw;
     } catch (const PasswordCancelled&) {
@@ -91,14 +99,15 @@ void OpenSource(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& u
   }
 }
 
+namespace {
+
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui,
                      const AttachmentLookup* attachments) {
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
-  source.SetReadOnly(true);
-  OpenSource(source, sourcePath, ui);
+  OpenSourceMailbox(source, sourcePath, ui);
   OpenDatabase sourceOpen(source);
 
   // A new mailbox is readable by no more users than its source.

@@ -9,6 +9,10 @@ namespace platform {
 class StringList;
 }
 
+namespace qdb {
+class TQDB;
+}
+
 namespace mail {
 
 class AttachmentLookup;
@@ -23,6 +27,13 @@ class MigrationUi;
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
                     platform::StringList& mailboxSummary, MigrationUi& ui,
                     const AttachmentLookup* attachments = nullptr);
+
+// Opens the 3.5 mailbox `sourcePath` read-only in `source`. A protected one
+// asks `ui` for its password and, after a wrong one, asks again, three
+// answers in all; the third wrong one raises the database's invalid-password
+// error, and no answer raises "No password was given for %s". True when the
+// file asked for a password (it is protected).
+bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui);
 
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,

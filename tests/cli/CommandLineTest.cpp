@@ -377,3 +377,54 @@ TEST(PasswordFile, AByteOrderMarkIsIgnoredAndAWrongPasswordFailsOnlyItsMailboxes
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CopiedFromWindowsTest, CheckWritesNothingAndSaysWhatWouldFail) {
+  const std::string dest = temp_ / "out";
+  const auto clean = Run({"--check", source_, dest});
+  EXPECT_EQ(clean.exitStatus, 0) << clean.err;
+  EXPECT_EQ(clean.out,
+            "Check only: nothing was written.\n"
+            "Accounts: \"Work\", \"Home\"\n"
+            "The mail would go to the account \"Work\"\n"
+            "Mailboxes: 1 (40 messages)\n"
+            "  " +
+                source_ + NativePath("/Mail/Inbox.trm") +
+                ": 40 messages\n"
+                "Attachment files that would not be found: 1\n"
+                "  " +
+                written_ +
+                "missing-0.doc (1 message)\n"
+                "Nothing would fail.\n");
+  EXPECT_FALSE(platform::FolderExists(dest));
+
+  // A bad account, a damaged mailbox and one converted already.
+  testing_support::WriteFile(source_ + "/TR35_Accounts.ini", "[Work]\r\n[a/b]\r\n");
+  std::string bytes = ReadFile(source_ + "/Mail/Inbox.trm");
+  testing_support::WriteFile(source_ + "/Mail/Archive.fld/Old.fld/Cut.trm",
+                             bytes.substr(0, bytes.size() / 2));
+  ASSERT_EQ(Run({"--quiet", "--no-address-book", "--no-signatures", source_, dest}).exitStatus, 1);
+  const std::string before = testing_support::ListTree(temp_.Path());
+  const std::string inboxBefore = ReadFile(dest + "/Mail/Work/Inbox.kmx");
+
+  const auto failing = Run({"--check", source_, dest});
+  EXPECT_EQ(failing.exitStatus, 1);
+  const std::string cut = source_ + NativePath("/Mail/Archive.fld/Old.fld/Cut.trm");
+  for (const std::string& line :
+       {std::string(
+            "Accounts: \"Work\", \"a/b\"\nThe account \"a/b\" would not be converted: its name "
+            "cannot be a folder name\n"),
+        "  " + cut + ": would fail: The file " + cut + " is not a valid QDB file\n",
+        "  " + source_ + NativePath("/Mail/Inbox.trm") +
+            ": 40 messages\n    already in the "
+            "destination: " +
+            dest + NativePath("/Mail/Work/Inbox.kmx") + " (40 messages)\n",
+        std::string("Something would fail.\n")}) {
+    EXPECT_NE(failing.out.find(line), std::string::npos) << line << " not in\n" << failing.out;
+  }
+  EXPECT_EQ(testing_support::ListTree(temp_.Path()), before);
+  EXPECT_EQ(ReadFile(dest + "/Mail/Work/Inbox.kmx"), inboxBefore);
+}
+
+}  // namespace

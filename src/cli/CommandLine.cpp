@@ -14,6 +14,7 @@
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
 #include "platform/StopSignals.h"
+#include "platform/SystemText.h"
 
 namespace cli {
 
@@ -88,7 +89,8 @@ int RunCommandLine(int argc, char** argv) {
   for (const std::string& text : driveTexts) {
     mail::DriveMapping mapping;
     if (!mail::ParseDriveMapping(text, mapping)) {
-      std::fprintf(stderr, "--drive wants X:=FOLDER, not \"%s\"\n", text.c_str());
+      std::fprintf(stderr, "--drive wants X:=FOLDER, not \"%s\"\n",
+                   platform::TerminalText(text).c_str());
       return kUsageError;
     }
     mapping.folder = platform::ExpandFileName(mapping.folder);
@@ -97,7 +99,8 @@ int RunCommandLine(int argc, char** argv) {
 
   if (!passwordFile.empty()) {
     if (!ReadPasswordFile(passwordFile, options.password)) {
-      std::fprintf(stderr, "Cannot read the password file %s\n", passwordFile.c_str());
+      std::fprintf(stderr, "Cannot read the password file %s\n",
+                   platform::TerminalText(passwordFile).c_str());
       return kUsageError;
     }
     options.hasPassword = true;
@@ -109,7 +112,7 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app::CheckRunFolders(source, dest);
   } catch (const app::ERunRefused& refused) {
-    std::fprintf(stderr, "%s\n", refused.what());
+    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
     return kUsageError;
   }
 
@@ -119,7 +122,8 @@ int RunCommandLine(int argc, char** argv) {
     const std::vector<std::string> names = accounts.ReadSections();
     if (std::find(names.begin(), names.end(), options.account) == names.end()) {
       std::fprintf(stderr, "Unknown account \"%s\"; the accounts are: %s\n",
-                   options.account.c_str(), JoinNames(names).c_str());
+                   platform::TerminalText(options.account).c_str(),
+                   platform::TerminalText(JoinNames(names)).c_str());
       return kUsageError;
     }
   }
@@ -132,14 +136,16 @@ int RunCommandLine(int argc, char** argv) {
   if (check) {
     try {
       const app::RunCheck result = app::CheckMigration(request, ui);
-      for (const auto& line : app::RunCheckLines(result)) std::printf("%s\n", line.c_str());
+      for (const auto& line : app::RunCheckLines(result)) {
+        std::printf("%s\n", platform::TerminalText(line).c_str());
+      }
       if (std::fflush(stdout) != 0) return kRunFailed;
       return result.WouldFail() ? kCompletedWithErrors : kCompleted;
     } catch (const app::ERunRefused& refused) {
-      std::fprintf(stderr, "%s\n", refused.what());
+      std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
       return kUsageError;
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s\n", error.what());
+      std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
       return kRunFailed;
     }
   }
@@ -148,10 +154,10 @@ int RunCommandLine(int argc, char** argv) {
   try {
     report = app::RunMigration(request, state, ui);
   } catch (const app::ERunRefused& refused) {
-    std::fprintf(stderr, "%s\n", refused.what());
+    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
     return kUsageError;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
     return kRunFailed;
   }
   if (const int signal = platform::StopSignalReceived()) {

@@ -10,6 +10,7 @@
 #include "platform/FaultInjection.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
+#include "platform/SystemText.h"
 
 namespace platform {
 
@@ -41,9 +42,10 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
       permissions = 0600;
       break;
   }
+  const std::string name = SystemName(path);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, permissions);
+    fd = ::open(name.c_str(), flags, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};

@@ -1,11 +1,11 @@
 // Where the attachment files named in 3.5 messages are looked for.
 //
 // The messages store the paths that 3.5 saw when the mail came in: usually
-// Windows paths of the old machine ("C:\Program Files\Torvane\TR35\Attach\
-// report.pdf"), sometimes relative ones. An installation is often copied to
-// another machine, where those paths no longer hold, while the files lie in
-// the copied installation folder. A lookup tries, in order, and takes the
-// first regular file that exists:
+// Windows paths of the old machine, such as
+// "C:\Program Files\Torvane\TR35\Attach\report.pdf", sometimes relative
+// ones. An installation is often copied to another machine, where those paths
+// no longer hold, while the files lie in the copied installation folder. A lookup tries, in order,
+// and takes the first regular file that exists:
 //   1. the path as written, "\" read as this system's separator (absolute
 //      paths only: a relative one would depend on the folder the program
 //      was started in);

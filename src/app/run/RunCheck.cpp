@@ -43,7 +43,9 @@ class MailboxReader {
       : check_(check), lookup_(lookup), ui_(ui) {}
 
   void Read(const std::string& sourcePath, const std::string& destPath) {
-    RunCheck::Mailbox mailbox{sourcePath, destPath};
+    RunCheck::Mailbox mailbox;
+    mailbox.sourcePath = sourcePath;
+    mailbox.destPath = destPath;
     try {
       qdb::TQDB source;
       source.SetCacheSize(0);

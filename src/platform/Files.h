@@ -36,6 +36,11 @@ struct FolderEntry {
 // created, which includes a folder that exists already.
 bool CreateFolder(const std::string& path);
 
+// How a run reports a folder that neither exists nor could be created, and a
+// copy that failed.
+std::string FolderFailedText(const std::string& folder);
+std::string CopyFailedText(const std::string& from, const std::string& to);
+
 // The entries of a folder in the order the file system delivers them, "."
 // and ".." left out. Empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
@@ -65,6 +70,27 @@ int WriteFileAtomically(const std::string& path, std::string_view contents);
 // On Windows a file's access comes from its folder, and this does nothing.
 int GivePermissionsOf(const std::string& path, const std::string& reference);
 
+// While one lives, every file that this thread creates as a new file (a
+// replacement put where no file stood, a copy, a file opened with
+// OpenMode::CreateTruncate) is readable and writable by no more users than
+// `reference` is, in addition to the umask. A file that exists already keeps
+// its own permissions. A missing `reference` sets no limit. Nests; on Windows,
+// where access comes from the folder, it does nothing.
+class NewFilePermissionLimit {
+ public:
+  explicit NewFilePermissionLimit(const std::string& reference);
+  ~NewFilePermissionLimit();
+  NewFilePermissionLimit(const NewFilePermissionLimit&) = delete;
+  NewFilePermissionLimit& operator=(const NewFilePermissionLimit&) = delete;
+
+ private:
+  unsigned previous_;
+};
+
+// The permission bits that NewFilePermissionLimit allows on this thread now
+// (all of them when none lives).
+unsigned NewFilePermissionMask() noexcept;
+
 // Reads a whole small file. False when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
@@ -79,6 +105,12 @@ std::string ExtractFileName(const std::string& path);
 // An absolute form of `path`, with "." and ".." resolved as text; the path
 // need not exist.
 std::string ExpandFileName(const std::string& path);
+
+// True when `path` names the folder `folder` itself or something below it.
+// Both are made absolute first; on POSIX the links of the parts that exist
+// are followed, so another name for the same folder counts as the same; on
+// Windows letters compare without regard to case. Neither need exist.
+bool IsSameOrInside(const std::string& path, const std::string& folder);
 
 // The system's folder for temporary files: TMPDIR when it names a folder,
 // else /tmp; on Windows what GetTempPathA gives. Ends without a separator

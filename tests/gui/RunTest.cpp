@@ -59,6 +59,7 @@ class RunTest : public QObject {
     const QString source = temp.path() + QStringLiteral("/Old35");
     const QString dest = temp.path() + QStringLiteral("/New36");
     QVERIFY(QDir().mkpath(source));
+    gui_test::WriteFile(source.toStdString() + "/TR35_Options.ini", "");  // an installation
     TfrmMain window;
     window.fraSource->edtSaveTo->setText(source);
     window.fraDest->edtSaveTo->setText(dest + QLatin1Char('/'));
@@ -172,7 +173,8 @@ class RunTest : public QObject {
     const DialogScript::Shown error = script.Messages().front();
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.caption, GuiMigrationUi::ProgramTitle());
-    QVERIFY2(error.text.startsWith(QStringLiteral("Unable to write to ")), qPrintable(error.text));
+    // The account is reported and skipped; writing "Mailboxes.txt" then ends the run.
+    QVERIFY2(error.text.startsWith(QStringLiteral("Cannot create file ")), qPrintable(error.text));
     QVERIFY(window.LastRun().OptionsIni == nullptr);
 
     // The window goes on working: the next run can be started.

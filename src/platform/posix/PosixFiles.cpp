@@ -54,6 +54,26 @@ bool FolderExists(const std::string& path) {
   return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+thread_local unsigned newFileMask = 07777;
+
+}  // namespace
+
+NewFilePermissionLimit::NewFilePermissionLimit(const std::string& reference)
+    : previous_(newFileMask) {
+  struct stat info {};
+  if (::stat(SystemName(reference).c_str(), &info) == 0) newFileMask &= info.st_mode & 0777;
+}
+
+NewFilePermissionLimit::~NewFilePermissionLimit() {
+  newFileMask = previous_;
+}
+
+unsigned NewFilePermissionMask() noexcept {
+  return newFileMask;
+}
+
 int GivePermissionsOf(const std::string& path, const std::string& reference) {
   struct stat info {};
   mode_t mode;
@@ -62,12 +82,14 @@ int GivePermissionsOf(const std::string& path, const std::string& reference) {
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~mask & newFileMask;
   }
   return ::chmod(SystemName(path).c_str(), mode) == 0 ? 0 : -errno;
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  // A new copy is readable by no more users than its original.
+  const NewFilePermissionLimit limit(from);
   OsFile source;
   if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
   const int64_t size = source.Size();
@@ -137,6 +159,39 @@ std::string ExpandFileName(const std::string& path) {
   if (result.empty()) return "/";
   if (trailing) result += '/';
   return result;
+}
+
+namespace {
+
+// The absolute form of `path` with the links of its longest existing
+// leading part resolved and no trailing separator.
+std::string ResolvedPath(const std::string& path) {
+  std::string rest = ExpandFileName(path);
+  while (rest.size() > 1 && rest.back() == '/') rest.pop_back();
+  std::string missing;  // the tail that does not exist (yet)
+  for (;;) {
+    char* real = ::realpath(SystemName(rest).c_str(), nullptr);
+    if (real != nullptr) {
+      std::string resolved = NameFromSystem(real);
+      std::free(real);
+      if (resolved.size() > 1 && !missing.empty()) resolved += '/';
+      return resolved + missing;
+    }
+    const size_t slash = rest.rfind('/');
+    if (slash == std::string::npos || rest == "/") return rest + missing;
+    missing = rest.substr(slash + 1) + (missing.empty() ? "" : "/" + missing);
+    rest = slash == 0 ? "/" : rest.substr(0, slash);
+  }
+}
+
+}  // namespace
+
+bool IsSameOrInside(const std::string& path, const std::string& folder) {
+  const std::string inner = ResolvedPath(path);
+  const std::string outer = ResolvedPath(folder);
+  if (inner == outer || outer == "/") return true;
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+         inner[outer.size()] == '/';
 }
 
 std::string SystemTempFolder() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FaultInjection.h"
+#include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
 
@@ -34,6 +35,7 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
       break;
     case OpenMode::CreateTruncate:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
+      permissions &= NewFilePermissionMask();
       break;
     case OpenMode::CreateNew:
       flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;

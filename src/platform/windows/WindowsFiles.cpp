@@ -71,6 +71,13 @@ int GivePermissionsOf(const std::string&, const std::string&) {
   return 0;
 }
 
+// Access comes from the folder's inherited list; there are no bits to limit.
+NewFilePermissionLimit::NewFilePermissionLimit(const std::string&) : previous_(07777) {}
+NewFilePermissionLimit::~NewFilePermissionLimit() = default;
+unsigned NewFilePermissionMask() noexcept {
+  return 07777;
+}
+
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
   // CopyFileA writes its target in place; it writes a reserved sibling here,
   // which then replaces the target in one step, so the target is never torn.
@@ -149,6 +156,26 @@ std::string ExpandFileName(const std::string& path) {
   length = ::GetFullPathNameA(path.c_str(), length, longer.data(), &namePart);
   longer.resize(length);
   return longer;
+}
+
+bool IsSameOrInside(const std::string& path, const std::string& folder) {
+  // Names on Windows compare without regard to case; either separator may be written.
+  const auto folded = [](const std::string& text) {
+    std::string result = ExpandFileName(text);
+    for (char& c : result) {
+      if (c == '/') c = '\\';
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    while (result.size() > 1 && result.back() == '\\' && result[result.size() - 2] != ':') {
+      result.pop_back();
+    }
+    return result;
+  };
+  const std::string inner = folded(path);
+  const std::string outer = folded(folder);
+  if (inner == outer) return true;
+  const std::string prefix = outer.back() == '\\' ? outer : outer + '\\';
+  return inner.compare(0, prefix.size(), prefix) == 0;
 }
 
 std::string SystemTempFolder() {

@@ -170,8 +170,7 @@ class ConversionTest : public QObject {
     snapshot.setInterval(5);
     connect(&snapshot, &QTimer::timeout, [&] {
       TfrmMailConvProgress* progress = VisibleProgressWindow();
-      if (progress == nullptr || !progress->lblProgress->text().contains(QStringLiteral(" of ")))
-        return;
+      if (progress == nullptr || progress->pb->value() < 1) return;
       snapshot.stop();
       gui_test::SaveScreenshot(*progress, QStringLiteral("progress-during-run"));
     });

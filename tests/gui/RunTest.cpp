@@ -19,6 +19,7 @@
 #include "app/qt/TfrmDestAccountPrompt.h"
 #include "app/qt/TfrmMailConvProgress.h"
 #include "app/qt/TfrmMain.h"
+#include "app/ui/ReportText.h"
 #include "controls/DialogScript.h"
 #include "controls/TComboBoxEx.h"
 #include "controls/TEdit97.h"
@@ -384,10 +385,14 @@ class RunTest : public QObject {
     });
     timer.start();
     bool closed = false;
+    mail::RunReport report;
+    report.destinationAccount = "Work";
+    report.mailboxesConverted = 2;
+    report.messagesConverted = 120;
+    report.missingAttachments.emplace_back("/home/me/TR35/Attachments/missing-0.doc", 1);
+    report.missingAttachments.emplace_back("/home/me/TR35/Attachments/missing-50.doc", 1);
     ui.ShowMessageBox({"Migration completed!", "Done", app::ui::BoxIcon::Information,
-                       "Destination account: Work\nMailboxes converted: 2 (120 messages)\n"
-                       "Mailboxes failed: 0\nAttachment files not found: 1\n"
-                       "  /home/me/TR35/Attachments/missing-0.doc (1 message)\n"},
+                       app::ui::ReportText(report)},
                       [&] { closed = true; });
     QVERIFY(closed);
     QCOMPARE(seen, QStringLiteral("Migration completed!"));

@@ -1,5 +1,6 @@
 #include "app/qt/QtViews.h"
 
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -35,6 +36,9 @@ QMessageBox::Icon ToQtIcon(ui::BoxIcon icon) {
   }
   return QMessageBox::NoIcon;
 }
+
+// The least width of a box with details.
+constexpr int kDetailsWidth = 440;
 
 // Overwrites a secret's characters before its memory is given back.
 void Wipe(QString& secret) {
@@ -106,7 +110,14 @@ void QtViews::ShowMessageBox(const ui::MessageBoxRequest& request, std::function
                   QMessageBox::Ok, BoxParent());
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
-  if (!request.details.empty()) box.setDetailedText(FromStd(request.details));
+  if (!request.details.empty()) {
+    box.setDetailedText(FromStd(request.details));
+    // Wide enough for a path per line once the details are open.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      grid->addItem(new QSpacerItem(kDetailsWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
   controls::Dialogs::ExecModal(box);
   closed();
 }

@@ -261,6 +261,43 @@ class ConversionTest : public QObject {
     QCOMPARE(written.otherFiles, 2);  // the two accounts' Settings.ini
   }
 
+  // Closing the main window during the run asks as Esc does; on yes the run
+  // stops, shows its report, and the window closes after it.
+  void closingTheMainWindowDuringTheRunAsksFirst() {
+    QTemporaryDir temp;
+    const std::string source = temp.path().toStdString() + "/Old35/";
+    const std::string dest = temp.path().toStdString() + "/New36/";
+    Install(source, 6000, 1);
+
+    TfrmMain window;
+    DialogScript script;
+    script.Then([](QDialog& dialog) { dialog.accept(); });  // the prompt
+    script.Then([](QDialog& dialog) { dialog.done(QMessageBox::No); });
+    script.Then([](QDialog& dialog) { dialog.done(QMessageBox::Yes); });
+    int closes = 0;
+    QTimer closer;
+    closer.setInterval(1);
+    connect(&closer, &QTimer::timeout, [&] {
+      TfrmMailConvProgress* progress = VisibleProgressWindow();
+      if (progress == nullptr || progress->pb->value() < 10 * (closes + 1)) return;
+      window.close();
+      // No: the window stays and the run goes on; yes: it stays until the run has ended.
+      QVERIFY(window.isVisible());
+      if (++closes == 2) closer.stop();
+    });
+    closer.start();
+    QVERIFY(RunThroughTheWindow(window, source, dest));
+
+    QCOMPARE(closes, 2);
+    QVERIFY(!window.isVisible());
+    const auto messages = script.Messages();
+    QCOMPARE(messages.size(), size_t{1});
+    QVERIFY(messages[0].details.startsWith(QStringLiteral("The migration was stopped")));
+    const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail"));
+    QCOMPARE(written.items, window.Logic().LastReport()->messagesConverted);
+    QVERIFY(written.items < 6000);
+  }
+
   void protectedMailboxAsksForItsPassword_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("right");

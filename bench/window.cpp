@@ -16,10 +16,7 @@
 // at most), x_cli_best the best of each (less hurt by other load on the
 // machine), x_cli_cpu the processor times.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "SampleWriter.h"
+#include "ChildProcess.h"
+#include "LargeInstallation.h"
 // clang-format off
 #include <QApplication>
 #include <QPushButton>
@@ -54,57 +52,13 @@ struct Times {
   double cpu = 0;
 };
 
-double Seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double CpuSeconds(const rusage& usage) {
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
 // The command line's runs in this process's run: mean and best.
 Times gCliMean;
 double gCliBest = 0;
 
-Times RunCli(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  const auto stop = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed with status %d\n", arguments[0].c_str(), status);
-    std::exit(1);
-  }
-  return {std::chrono::duration<double>(stop - start).count(), CpuSeconds(usage)};
-}
-
-// The installation of the command line's benchmark: one mailbox.
 const fs::path& Installation() {
-  static const fs::path folder = [] {
-    if (!gGiven.empty()) return gGiven;
-    const fs::path path = gRoot / "tr35";
-    sample::SampleOptions options;
-    options.messages = gMessages;
-    options.mailboxes = 1;
-    options.attachments = true;
-    options.bodyBytes = 4000;
-    sample::WriteInstallation(path.string(), options);
-    return path;
-  }();
+  static const fs::path folder =
+      gGiven.empty() ? bench::WriteLargeInstallation(gRoot, gMessages) : gGiven;
   return folder;
 }
 
@@ -114,11 +68,12 @@ void BM_CommandLine(benchmark::State& state) {
   double best = 1e300;
   for (auto _ : state) {
     fs::remove_all(dest);
-    const Times run = RunCli({VI36_CLI, "--quiet", Installation().string(), dest.string()});
-    state.SetIterationTime(run.wall);
-    total.wall += run.wall;
-    total.cpu += run.cpu;
-    best = std::min(best, run.wall);
+    const bench::ChildRun run =
+        bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
+    state.SetIterationTime(run.seconds);
+    total.wall += run.seconds;
+    total.cpu += run.cpuSeconds;
+    best = std::min(best, run.seconds);
   }
   const auto n = static_cast<double>(state.iterations());
   gCliMean = {total.wall / n, total.cpu / n};
@@ -157,7 +112,7 @@ void BM_Window(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(stop - start).count();
     state.SetIterationTime(seconds);
     total.wall += seconds;
-    total.cpu += CpuSeconds(after) - CpuSeconds(before);
+    total.cpu += bench::CpuSeconds(after) - bench::CpuSeconds(before);
     best = std::min(best, seconds);
   }
   const auto n = static_cast<double>(state.iterations());

@@ -74,16 +74,21 @@ TfrmMailConvProgress* VisibleProgressWindow() {
   return nullptr;
 }
 
-void Install(const std::string& folder, int messages, int mailboxes,
-             const std::string& password = {}) {
-  sample::SampleOptions options;
-  options.messages = messages;
-  options.mailboxes = mailboxes;
-  options.bodyBytes = 200;
-  options.attachments = true;
-  options.password = password;
-  sample::WriteInstallation(folder, options);
-}
+// A generated installation in a temporary folder, and the destination beside it.
+struct Installation {
+  Installation(int messages, int mailboxes, const std::string& password = {}) {
+    sample::SampleOptions options;
+    options.messages = messages;
+    options.mailboxes = mailboxes;
+    options.bodyBytes = 200;
+    options.attachments = true;
+    options.password = password;
+    sample::WriteInstallation(source, options);
+  }
+  QTemporaryDir temp;
+  const std::string source = temp.path().toStdString() + "/Old35/";
+  const std::string dest = temp.path().toStdString() + "/New36/";
+};
 
 // Starts a run of `source` into `dest` with only mail ticked and waits for its end.
 bool RunThroughTheWindow(TfrmMain& window, const std::string& source, const std::string& dest) {
@@ -139,11 +144,10 @@ class ConversionTest : public QObject {
   void initTestCase() { gui_test::UseProgramLook(); }
 
   void realRunPaintsAFewDozenTimesASecondAndAfterThePrompt() {
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
     constexpr int kMessages = 6000;
-    Install(source, kMessages, 2);
+    const Installation installation(kMessages, 2);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
     TfrmMain window;
     DialogScript script;
@@ -214,11 +218,10 @@ class ConversionTest : public QObject {
 
   // Esc on the progress window asks; yes stops after the message in hand.
   void stoppingHalfWayLeavesASoundMailbox() {
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
     constexpr int kMessages = 6000;
-    Install(source, kMessages, 2);
+    const Installation installation(kMessages, 2);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
     TfrmMain window;
     DialogScript script;
@@ -264,10 +267,9 @@ class ConversionTest : public QObject {
   // Closing the main window during the run asks as Esc does; on yes the run
   // stops, shows its report, and the window closes after it.
   void closingTheMainWindowDuringTheRunAsksFirst() {
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
-    Install(source, 6000, 1);
+    const Installation installation(6000, 1);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
     TfrmMain window;
     DialogScript script;
@@ -308,10 +310,9 @@ class ConversionTest : public QObject {
   void protectedMailboxAsksForItsPassword() {
     QFETCH(QString, typed);
     QFETCH(bool, right);
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
-    Install(source, 2, 1, "pass word");
+    const Installation installation(2, 1, "pass word");
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
     TfrmMain window;
     DialogScript script;

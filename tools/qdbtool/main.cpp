@@ -1,15 +1,18 @@
 // qdbtool: lists, reads, adds, deletes, verifies and summarises the items of
 // a database file. Errors are one line on standard error and exit code 1.
 #include <iostream>
+#include <string>
 
 #include "Command.h"
 #include "platform/Console.h"
+#include "platform/SystemText.h"
 
 int main(int argc, char** argv) {
   platform::UseBinaryStandardStreams();
   CLI::App app{"Inspect and edit database files"};
   app.allow_windows_style_options(false);  // "/path" is a file, never an option
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("qdbtool ") + VI36_VERSION);
   std::vector<std::unique_ptr<qdbtool::Command>> commands;
   commands.push_back(qdbtool::MakeListCommand());
   commands.push_back(qdbtool::MakeGetCommand());
@@ -20,11 +23,12 @@ int main(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, qdbtool::Command*>> bound;
   for (auto& command : commands) bound.emplace_back(command->Setup(app), command.get());
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+    platform::ProgramArguments arguments(argc, argv);
+    app.parse(arguments.Argc(), arguments.Argv());
+  } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << platform::TerminalText(e.what()) << '\n';
     return 2;
   }
   try {
@@ -32,7 +36,7 @@ int main(int argc, char** argv) {
       if (sub->parsed()) return command->Run();
     }
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << platform::TerminalText(e.what()) << '\n';
     return 1;
   }
   return 2;

@@ -44,6 +44,27 @@ int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& 
   return PutSiblingInPlace(siblingPath, path);
 }
 
+int CreateFileAtomically(const std::string& path, std::string_view contents) {
+  OsFile file;
+  std::string siblingPath;
+  int error = CreateSiblingFile(path, file, siblingPath);
+  if (error != 0) return error;
+  const int64_t put = file.Write(contents.data(), contents.size());
+  if (put < 0) error = static_cast<int>(put);
+  if (error == 0 && put != static_cast<int64_t>(contents.size()))
+    error = OsErrorOf(OsErrorKind::Other);
+  if (error == 0) error = file.Sync();
+  file.Close();
+  if (error == 0) error = GivePermissionsOf(siblingPath, path);
+  if (error == 0 && !RenameFileIfAbsent(siblingPath, path)) error = LastOsError();
+  if (error != 0) {
+    DeleteFile(siblingPath);
+    return error;
+  }
+  SyncFolder(ExtractFilePath(path));
+  return 0;
+}
+
 int WriteFileAtomically(const std::string& path, std::string_view contents) {
   return ReplaceFileWith(path, [&](OsFile& target) {
     const int64_t put = target.Write(contents.data(), contents.size());

@@ -55,6 +55,10 @@ class OsFile {
   // shared for readers, exclusive for writers. 0, or a negated error number
   // (-EWOULDBLOCK when another holder has it; on Windows -ERROR_LOCK_VIOLATION).
   int Lock(bool exclusive);
+  // Whether the file this handle has open is the one `path` names now (the
+  // same device and inode; on Windows the same volume and file ID). False
+  // when the name has been given to another file or to none since the open.
+  bool IsFileAt(const std::string& path) const;
   // Copies `count` bytes from `source`'s position to this file's position,
   // in the kernel where it can. The bytes copied, or a negated error number.
   int64_t CopyFrom(OsFile& source, int64_t count);

@@ -10,6 +10,10 @@ namespace qdb {
 
 void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
                   platform::OsFile& holder) {
+  // The holder's lock keeps cooperating writers out, but where a holder must
+  // let go before its replace (Windows), another one may have replaced the
+  // file meanwhile: writing back now would drop that one's items.
+  if (holder.IsOpen() && !holder.IsFileAt(fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
   if constexpr (platform::kOpenFilesCanBeReplaced) {
     PackFile(fileName, files, key);
     return;
@@ -32,6 +36,10 @@ void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const
   }
   // The one moment the file is not held: the handle is closed and the
   // sibling renamed over the file at once.
+  if (!holder.IsFileAt(fileName)) {
+    platform::DeleteFile(sibling);
+    RaiseFileError(kFileErrorInUse, {}, fileName);
+  }
   holder.Close();
   if (!platform::RenameFile(sibling, fileName)) {
     platform::DeleteFile(sibling);

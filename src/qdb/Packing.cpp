@@ -323,7 +323,9 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
 }
 
 void CreateEmptyFile(const std::string& fileName) {
-  const int error = platform::WriteFileAtomically(fileName, kEmptyFile);
+  const int error = platform::CreateFileAtomically(fileName, kEmptyFile);
+  // Another program made the file first: that one is the database now.
+  if (platform::ClassifyOsError(error) == platform::OsErrorKind::AlreadyExists) return;
   if (error != 0) RaiseOsFileError(error, fileName);
 }
 

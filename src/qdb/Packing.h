@@ -73,7 +73,8 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
 // Its name, or an empty name when no file can be made there.
 std::string BeginFileInPlace(const std::string& fileName);
 
-// Writes the 21-byte empty database file, replacing any file of that name.
+// Writes the 21-byte empty database file under a name that has no file; a
+// file that another program puts there first is left as it is.
 void CreateEmptyFile(const std::string& fileName);
 
 // Deletes both working files, if present, and clears their names.

@@ -16,6 +16,14 @@
 
 namespace qdb {
 
+namespace {
+
+// Tries at winning the lock on the file the name stands for before the
+// file counts as in use: each failure means another writer replaced it.
+constexpr int kLockAttempts = 20;
+
+}  // namespace
+
 void TQDB::ReportProgress(int64_t step) {
   progress_.Step(step, [this](TPercentage percent, TProgressOrigin kind) {
     if (ProgressUpdate) ProgressUpdate(*this, percent, kind);
@@ -24,12 +32,19 @@ void TQDB::ReportProgress(int64_t step) {
 
 void TQDB::LoadIndex() {
   if (platform::IsFileReadOnly(fileName_)) SetReadOnly(true);
-  int error = lockHandle_.Open(fileName_, platform::OpenMode::ReadOnly);
-  if (error != 0) RaiseOsFileError(error, fileName_);
   // Each writer writes back its own index, so a second one would drop the
-  // first one's items: hold the file from opening to closing.
-  error = lockHandle_.Lock(!readOnly_);
-  if (error != 0) RaiseFileError(kFileErrorInUse, {}, fileName_);
+  // first one's items: hold the file from opening to closing. A writer that
+  // closes renames a new file over the name, so a lock won on the file that
+  // was opened before that rename holds a file that is no longer the
+  // database: open the name again and lock anew.
+  for (int attempt = 0;; ++attempt) {
+    const int error = lockHandle_.Open(fileName_, platform::OpenMode::ReadOnly);
+    if (error != 0) RaiseOsFileError(error, fileName_);
+    if (lockHandle_.Lock(!readOnly_) != 0) RaiseFileError(kFileErrorInUse, {}, fileName_);
+    if (lockHandle_.IsFileAt(fileName_)) break;
+    lockHandle_.Close();
+    if (attempt == kLockAttempts) RaiseFileError(kFileErrorInUse, {}, fileName_);
+  }
 
   const TUnpackResult unpacked = UnpackFile(
       lockHandle_, fileName_, [this](const TDigest& stored) { return CheckPassword(stored); },

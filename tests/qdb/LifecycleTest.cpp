@@ -68,6 +68,36 @@ TEST_F(Lifecycle, DestroyingAnOpenComponentWritesTheFile) {
   EXPECT_TRUE(WorkingFiles().empty());
 }
 
+TEST_F(Lifecycle, AWriterThatLocksAReplacedFileOpensTheNewOne) {
+  // The second writer opens the file; before it takes the lock, the first
+  // writer opens it, adds an item and renames its new file over the name.
+  // The second one then locks a file that is no longer the database, and
+  // writing back from it would drop the first one's item.
+  const std::string path = MakeDatabase("race.qdb", {{"a", "1"}});
+  platform::InjectAfterOpen(path, [&] {
+    TQDB first;
+    first.SetFileName(path);
+    platform::MemoryStream s;
+    SetText(s, "2");
+    first.AddItem(s, "b");
+    first.SetFileName("");
+  });
+  TQDB second;
+  second.SetFileName(path);
+  platform::InjectAfterOpen({}, nullptr);
+  EXPECT_EQ(second.Count(), 2) << "the file as the first writer left it";
+  platform::MemoryStream s;
+  SetText(s, "3");
+  second.AddItem(s, "c");
+  second.SetFileName("");
+
+  TQDB reader;
+  reader.SetReadOnly(true);
+  reader.SetFileName(path);
+  ASSERT_EQ(reader.Count(), 3);
+  EXPECT_EQ(reader.KeyAt(0) + reader.KeyAt(1) + reader.KeyAt(2), "abc");
+}
+
 TEST_F(Lifecycle, SecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
   const std::string path = MakeDatabase("lock.qdb", {{"a", "1"}});
   TQDB first;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "platform/Files.h"
 #include "qdb/Packing.h"
@@ -14,6 +17,7 @@
 namespace {
 
 using testing_support::RunProgram;
+using testing_support::RunProgramWithin;
 
 class QdbTool : public ::testing::Test {
  protected:
@@ -33,8 +37,23 @@ class QdbTool : public ::testing::Test {
     return folder_ + platform::kPathDelimiter + std::string(name);
   }
 
+  static std::string Tool() { return std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool"; }
   testing_support::ProgramResult Run(std::vector<std::string> args, const std::string& input = "") {
-    return RunProgram(std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool", args, input);
+    return RunProgram(Tool(), args, input);
+  }
+
+  // The keys `list` prints, one per line after the position.
+  std::set<std::string> ListedKeys(const std::string& file) {
+    const auto list = Run({"list", file});
+    EXPECT_EQ(list.exitStatus, 0) << list.err;
+    std::set<std::string> keys;
+    std::istringstream lines(list.out);
+    std::string position, key, size;
+    while (std::getline(lines, position, '\t') && std::getline(lines, key, '\t') &&
+           std::getline(lines, size)) {
+      keys.insert(key);
+    }
+    return keys;
   }
 
   std::string folder_;
@@ -124,6 +143,36 @@ TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
   EXPECT_EQ(with.out, "secret stuff");
   EXPECT_NE(Run({"info", db_, "--password-file", Path("pw.txt")}).out.find("protected\tyes"),
             std::string::npos);
+}
+
+TEST_F(QdbTool, ParallelPutsEitherLandOrReportTheFileInUse) {
+  // Writers that close rename a new file over the name while others wait to
+  // open it: no put may report success for an item the file then lacks.
+  constexpr int kWriters = 30;
+  ASSERT_EQ(Run({"put", db_, "first"}, "0").exitStatus, 0);
+  std::vector<testing_support::ProgramResult> results(kWriters);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([this, i, &results] {
+      results[i] = RunProgramWithin(120, Tool(), {"put", db_, "k" + std::to_string(i)},
+                                    std::string(1000 + i, 'x'));
+    });
+  }
+  for (auto& writer : writers) writer.join();
+
+  std::set<std::string> expected = {"first"};
+  for (int i = 0; i < kWriters; ++i) {
+    const auto& result = results[i];
+    ASSERT_FALSE(result.timedOut) << "put " << i << " did not end";
+    if (result.exitStatus == 0) {
+      expected.insert("k" + std::to_string(i));
+    } else {
+      EXPECT_EQ(result.err, "The file " + db_ + " seems to be in use by another program\n");
+    }
+  }
+  EXPECT_GT(expected.size(), 1u) << "no put got through";
+  EXPECT_EQ(ListedKeys(db_), expected);
+  EXPECT_EQ(Run({"verify", db_}).exitStatus, 0);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
     return -EISDIR;
   }
   handle_ = fd;
+  RunInjectedAfterOpen(path);
   return 0;
 }
 
@@ -134,6 +135,13 @@ int OsFile::Lock(bool exclusive) {
     result = ::flock(Fd(handle_), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0 ? 0 : -errno;
+}
+
+bool OsFile::IsFileAt(const std::string& path) const {
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(Fd(handle_), &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {

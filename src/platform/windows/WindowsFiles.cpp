@@ -129,6 +129,11 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing target.
+  return Move(from, to, 0);
+}
+
 int SyncFolder(const std::string&) {
   // Renames are written through (RenameFile); folders cannot be flushed on their own.
   return 0;

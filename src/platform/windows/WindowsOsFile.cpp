@@ -69,6 +69,7 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   handle_ = reinterpret_cast<intptr_t>(handle);
+  RunInjectedAfterOpen(path);
   return 0;
 }
 
@@ -144,6 +145,22 @@ int OsFile::Lock(bool exclusive) {
   where.OffsetHigh = 0x7FFFFFFFu;
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   return ::LockFileEx(H(handle_), flags, 0, 1, 0, &where) ? 0 : LastError();
+}
+
+bool OsFile::IsFileAt(const std::string& path) const {
+  BY_HANDLE_FILE_INFORMATION held;
+  if (!::GetFileInformationByHandle(H(handle_), &held)) return false;
+  // Attributes only: this open neither reads nor conflicts with any sharing mode.
+  const HANDLE named = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION current;
+  const bool known = ::GetFileInformationByHandle(named, &current) != 0;
+  ::CloseHandle(named);
+  return known && held.dwVolumeSerialNumber == current.dwVolumeSerialNumber &&
+         held.nFileIndexHigh == current.nFileIndexHigh &&
+         held.nFileIndexLow == current.nFileIndexLow;
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {

@@ -66,7 +66,11 @@ void TQDB::LoadIndex() {
     indexBytes_ = kLengthSize;
     std::string key;
     for (int32_t k = 1; k <= entries; ++k) {
-      if (!index.ReadString(key)) RaiseNotValidIndex();
+      // A key beyond the format's 255 characters is a damaged index: cutting
+      // it would rename the item and write it back renamed.
+      if (!index.ReadString(key) || key.size() > static_cast<size_t>(kMaxKeyLength)) {
+        RaiseNotValidIndex();
+      }
       auto entry = std::make_unique<TIndex>();
       if (!index.ReadInteger(entry->Offset) || !index.ReadInteger(entry->StoredSize) ||
           !index.ReadInteger(entry->Flags)) {

@@ -150,15 +150,23 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
       if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
         RaiseNotValidIndex();
       }
+      int64_t itemSize = entry.StoredSize;
       if ((entry.Flags & TIndex::kCompressed) != 0) {
-        ExpandStream(*dataFile_, stream, entry.StoredSize);
+        itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize);
       } else if (entry.StoredSize > 0) {
         // Read straight into the stream's bytes; a longer stream keeps its tail.
         if (stream.Size() < entry.StoredSize) stream.SetSize(entry.StoredSize);
         dataFile_->ReadBuffer(stream.Data(), entry.StoredSize);
       }
       stream.SetPosition(0);
-      cache_.Store(stream, key);
+      if (stream.Size() == itemSize) {
+        cache_.Store(stream, key);
+      } else {
+        // The cache keeps the item, never the caller's tail after it.
+        platform::MemoryStream item;
+        item.WriteBuffer(stream.Data(), itemSize);
+        cache_.Store(item, key);
+      }
     }
     stream.SetPosition(0);
   } catch (const EQDBError& e) {

@@ -32,6 +32,11 @@ TEST_F(Lifecycle, AssigningNames) {
 
   db.SetFileName(Path("sub/../noext.QDB"));
   EXPECT_EQ(assigned, 1) << "the same full path does nothing";
+  const auto working = WorkingFiles();
+  db.SetFileName(Path("noext"));
+  db.SetFileName(Path("noext"));
+  EXPECT_EQ(assigned, 1) << "the open name without its extension does nothing";
+  EXPECT_EQ(WorkingFiles(), working) << "no close and reopen, which makes new working files";
   db.SetFileName(Path("NOEXT.QDB"));
   EXPECT_EQ(assigned, 2) << "another letter case is another name";
   db.SetFileName("");

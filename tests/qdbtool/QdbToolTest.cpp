@@ -107,12 +107,28 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
   const auto verify = Run({"verify", Path("bad.qdb")});
   EXPECT_NE(verify.exitStatus, 0);
   EXPECT_EQ(verify.err, "The item 'x' lies outside the data section\n");
-  const auto garbage = Run({"list", Path("nothing-like-it.bin")});
-  EXPECT_EQ(garbage.exitStatus, 0) << "a missing file is created empty";
   ASSERT_EQ(platform::WriteFileAtomically(Path("junk.qdb"), "junk"), 0);
   const auto junk = Run({"info", Path("junk.qdb")});
   EXPECT_NE(junk.exitStatus, 0);
   EXPECT_EQ(junk.err, "The file " + Path("junk.qdb") + " is not a valid QDB file\n");
+}
+
+TEST_F(QdbTool, OnlyPutCreatesAMissingFile) {
+  // A mistyped name must not leave an empty database that verify then passes.
+  for (const std::string command : {"list", "get", "info", "verify", "delete"}) {
+    for (const std::string name : {"missing.kmx", "missing"}) {
+      std::vector<std::string> args = {command, Path(name)};
+      if (command == "get" || command == "delete") args.push_back("k");
+      const auto result = Run(args);
+      const std::string opened = name == "missing" ? Path("missing.QDB") : Path(name);
+      EXPECT_EQ(result.exitStatus, 1) << command << ' ' << name;
+      EXPECT_EQ(result.err, "Could not find the file " + opened + "\n") << command;
+      EXPECT_TRUE(platform::ListFolder(folder_).empty()) << command << ' ' << name;
+    }
+  }
+  EXPECT_EQ(Run({"put", Path("new"), "k"}, "v").exitStatus, 0);
+  EXPECT_EQ(Run({"get", Path("new"), "k"}).out, "v");
+  EXPECT_TRUE(platform::FileExists(Path("new.QDB")));
 }
 
 TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {

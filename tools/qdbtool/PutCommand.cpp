@@ -28,7 +28,7 @@ class PutCommand : public Command {
     if (std::ferror(stdin)) throw platform::Exception("Cannot read standard input");
     qdb::TQDB db;
     db.SetCompression(compress_);
-    Open(db, false);
+    Open(db, false, true);
     db.AddItem(item, key_);
     db.SetFileName("");
     return 0;

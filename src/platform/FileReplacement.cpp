@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
+#include "platform/TransientFiles.h"
 
 namespace platform {
 
@@ -13,6 +14,7 @@ int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblin
   for (int attempt = 0; attempt < 100; ++attempt) {
     siblingPath = path + ".~" + std::to_string(random() % 1000000000);
     error = file.Open(siblingPath, OpenMode::CreateNew);
+    if (error == 0) NoteTransientFile(siblingPath);
     if (ClassifyOsError(error) != OsErrorKind::AlreadyExists) return error;
   }
   return error;

@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
+#include "platform/UniqueFile.h"
 #include "qdb/FileErrors.h"
 #include "qdb/Password.h"
 #include "qdb/QDBErrors.h"
@@ -48,28 +49,27 @@ class FileRemover {
   std::string name_;
 };
 
-// Creates the pair of working files with one unique part, open in `data` and `index`.
+// Creates the two working files, open for writing in `data` and `index`.
 void CreateWorkingFiles(TWorkingFiles& files, platform::OsFile& data, platform::OsFile& index) {
   const std::string folder = TempFolder();
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const auto create = [&folder](std::string_view prefix, platform::OsFile& holder,
+                                platform::OsFile& file) {
     int error = 0;
-    std::string dataName = CreateTempFile(folder, "QDB", data, error);
-    if (dataName.empty()) RaiseOsFileError(error, folder);
-    const std::string name = platform::ExtractFileName(dataName);
-    std::string indexName = platform::ExtractFilePath(dataName) + "QIX" + name.substr(3);
-    error = index.Open(indexName, platform::OpenMode::CreateNew);
-    if (error == 0) {
-      files.DataName = std::move(dataName);
-      files.IndexName = std::move(indexName);
-      return;
-    }
+    std::string name = platform::CreateWorkingFile(
+        folder, prefix, platform::WorkingFileUse::Discarded, holder, error);
+    if (name.empty()) RaiseOsFileError(error, folder);
+    error = file.Open(name, platform::OpenMode::ReadWrite);
+    if (error != 0) RaiseOsFileError(error, folder);
+    return name;
+  };
+  try {
+    files.DataName = create("QDB", files.DataHolder, data);
+    files.IndexName = create("QIX", files.IndexHolder, index);
+  } catch (...) {
     data.Close();
-    platform::DeleteFile(dataName);
-    if (platform::ClassifyOsError(error) != platform::OsErrorKind::AlreadyExists) {
-      RaiseOsFileError(error, indexName);
-    }
+    DeleteWorkingFiles(files);
+    throw;
   }
-  RaiseFileError(kFileErrorInUse, {}, folder);
 }
 
 // True when the index marker stands at `offset` of the file.
@@ -258,16 +258,20 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files) {
 
 }  // namespace
 
-std::string BeginFileInPlace(const std::string& fileName) {
+std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& holder) {
   platform::OsFile file;
   int error = 0;
-  const std::string name = CreateTempFile(platform::ExtractFilePath(fileName), "QDD", file, error);
+  const std::string name =
+      platform::CreateWorkingFile(platform::ExtractFilePath(fileName), "QDD",
+                                  platform::WorkingFileUse::Committed, holder, error);
   if (name.empty()) return {};
   // Room for the header, which is written when the data length is known.
   uint8_t header[kInPlaceDataOffset] = {};
-  if (file.Write(header, sizeof header) != static_cast<int64_t>(sizeof header)) {
+  if (file.Open(name, platform::OpenMode::ReadWrite) != 0 ||
+      file.Write(header, sizeof header) != static_cast<int64_t>(sizeof header)) {
     file.Close();
     platform::DeleteFile(name);
+    holder.Close();
     return {};
   }
   return name;
@@ -291,12 +295,17 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
     throw EQDBFileError(platform::FormatMessage(kMsgTooLarge, fileName));
   }
 
+  // The holder keeps a new file without a name until it is linked in place.
+  platform::OsFile holder;
   platform::OsFile packed;
   const std::string folder = platform::ExtractFilePath(fileName);
   int error = 0;
-  const std::string packedName = CreateTempFile(folder, "QDD", packed, error);
+  const std::string packedName = platform::CreateWorkingFile(
+      folder, "QDD", platform::WorkingFileUse::Committed, holder, error);
   if (packedName.empty()) RaiseOsFileError(error, fileName);
   FileRemover remover(packedName);
+  error = packed.Open(packedName, platform::OpenMode::ReadWrite);
+  if (error != 0) RaiseOsFileError(error, fileName);
 
   uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
   size_t used = 0;
@@ -332,6 +341,8 @@ void CreateEmptyFile(const std::string& fileName) {
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
   if (!files.DataName.empty()) platform::DeleteFile(files.DataName);
   if (!files.IndexName.empty()) platform::DeleteFile(files.IndexName);
+  files.DataHolder.Close();
+  files.IndexHolder.Close();
   files.DataName.clear();
   files.IndexName.clear();
   files.DataInPlace = false;

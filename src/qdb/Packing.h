@@ -19,11 +19,15 @@
 
 namespace qdb {
 
-// The two working files of an open database, in the temporary folder. The
-// index file's name is the data file's with "QIX" in place of its prefix.
+// The two working files of an open database, in the temporary folder. They
+// are made so that nothing stays of them when the program dies (see
+// platform::CreateWorkingFile): the holders keep them while the database is
+// open, and the names open them again meanwhile.
 struct TWorkingFiles {
   std::string DataName;
   std::string IndexName;
+  platform::OsFile DataHolder;
+  platform::OsFile IndexHolder;
   // Set when the data working file is the new database file itself, begun
   // beside the database file with its header's room before the data section
   // (kInPlaceDataOffset bytes): packing then appends the index and renames
@@ -69,15 +73,16 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
                      int32_t readPiece = kSegmentSize);
 
 // Begins a new unprotected database file beside `fileName`, for a data
-// section written in place: a private file holding the room for the header.
-// Its name, or an empty name when no file can be made there.
-std::string BeginFileInPlace(const std::string& fileName);
+// section written in place: a private working file holding the room for the
+// header, kept by `holder`. Its name, or an empty name when no file can be
+// made there.
+std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& holder);
 
 // Writes the 21-byte empty database file under a name that has no file; a
 // file that another program puts there first is left as it is.
 void CreateEmptyFile(const std::string& fileName);
 
-// Deletes both working files, if present, and clears their names.
+// Deletes both working files, if present, closes their holders and clears their names.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;
 
 }  // namespace qdb

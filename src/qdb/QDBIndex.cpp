@@ -22,6 +22,9 @@ namespace {
 // file counts as in use: each failure means another writer replaced it.
 constexpr int kLockAttempts = 20;
 
+// The buffer the index is written back through.
+constexpr int64_t kIndexWriteBuffer = 32768;
+
 }  // namespace
 
 void TQDB::ReportProgress(int64_t step) {
@@ -142,7 +145,13 @@ void TQDB::EnsureKeyOrder() {
 }
 
 void TQDB::WriteIndex() {
-  TTempBFStream out(working_.IndexName);
+  // Written over the index working file itself: a failure from here on fails
+  // the close, and the database file is replaced only by a complete new one.
+  TNamedFile target{platform::OsFile(), working_.IndexName};
+  int error = target.File.Open(working_.IndexName, platform::OpenMode::ReadWrite);
+  if (error == 0) error = target.File.Truncate(0);
+  if (error != 0) RaiseOsFileError(error, working_.IndexName);
+  TBFStream out(std::move(target), kIndexWriteBuffer);
   out.WriteInteger(mainIndex_.Count() + internalIndex_.Count());
   const auto writeLast = [&out](TIndexList& list) {
     const int32_t last = list.Count() - 1;
@@ -159,7 +168,7 @@ void TQDB::WriteIndex() {
     ReportProgress(i);
     writeLast(mainIndex_);
   }
-  out.Commit();
+  out.Close();
 }
 
 void TQDB::ReleaseIndex() {

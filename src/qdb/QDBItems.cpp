@@ -27,7 +27,8 @@ int64_t WorstStoredSize(int64_t size, bool compressed) {
 // working file in the temporary folder stays.
 void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
                       std::unique_ptr<TDataFile>& dataFile) {
-  const std::string name = BeginFileInPlace(fileName);
+  platform::OsFile holder;
+  const std::string name = BeginFileInPlace(fileName, holder);
   if (name.empty()) return;
   std::unique_ptr<TDataFile> inPlace;
   try {
@@ -40,6 +41,7 @@ void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
   inPlace.reset();
   platform::DeleteFile(files.DataName);
   files.DataName = name;
+  files.DataHolder = std::move(holder);
   files.DataInPlace = true;
 }
 

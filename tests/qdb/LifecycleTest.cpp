@@ -8,6 +8,7 @@
 #include "QDBTestSupport.h"
 #include "platform/FaultInjection.h"
 #include "platform/OsErrors.h"
+#include "platform/UniqueFile.h"
 #include "qdb/QDBErrors.h"
 
 namespace qdbtest {
@@ -36,7 +37,7 @@ TEST_F(Lifecycle, AssigningNames) {
   db.SetFileName(Path("noext"));
   db.SetFileName(Path("noext"));
   EXPECT_EQ(assigned, 1) << "the open name without its extension does nothing";
-  EXPECT_EQ(WorkingFiles(), working) << "no close and reopen, which makes new working files";
+  EXPECT_EQ(WorkingFiles(), working) << "a close and reopen makes new working files";
   db.SetFileName(Path("NOEXT.QDB"));
   EXPECT_EQ(assigned, 2) << "another letter case is another name";
   db.SetFileName("");
@@ -45,6 +46,43 @@ TEST_F(Lifecycle, AssigningNames) {
   db.SetAboutVersion("9.99");
   EXPECT_EQ(db.AboutVersion(), "2.11");
 }
+
+#ifdef __linux__
+TEST_F(Lifecycle, UnnamedWorkingFilesShowInNoFolderAndCommitInPlace) {
+  // A killed program leaves no working file when no working file has a name:
+  // neither the two in the temporary folder nor the new database file beside
+  // the old one, until it is linked in place at closing.
+  platform::UseNamedWorkingFilesOnly(false);
+  const std::string existing = MakeDatabase("old.qdb", {{"a", "1"}});
+  const std::string created = Path("new.qdb");
+  const auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : platform::ListFolder(folder_)) {
+      if (entry.name != "temp" && entry.name != "old.qdb" && entry.name != "new.qdb") {
+        names.push_back(entry.name);
+      }
+    }
+    return names;
+  };
+  {
+    TQDB grown;
+    grown.SetFileName(existing);
+    TQDB fresh;
+    fresh.SetFileName(created);
+    platform::MemoryStream s;
+    SetText(s, "2");
+    grown.AddItem(s, "b");
+    fresh.AddItem(s, "b");
+    EXPECT_TRUE(WorkingFiles().empty());
+    EXPECT_TRUE(others().empty());
+  }
+  EXPECT_TRUE(WorkingFiles().empty());
+  EXPECT_TRUE(others().empty());
+  EXPECT_EQ(ReadFile(existing),
+            DatabaseFile("12", IndexSection({Entry("b", 1, 1), Entry("a", 0, 1)})));
+  EXPECT_EQ(ReadFile(created), DatabaseFile("2", IndexSection({Entry("b", 0, 1)})));
+}
+#endif
 
 TEST_F(Lifecycle, SaveOnCloseClearKeepsOldItemsAndTheLongerDataSection) {
   const std::string path = MakeDatabase("s.qdb", {{"a", "old"}});

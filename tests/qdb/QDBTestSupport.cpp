@@ -1,5 +1,7 @@
 #include "QDBTestSupport.h"
 
+#include "platform/UniqueFile.h"
+
 #include <random>
 
 #include "platform/FaultInjection.h"
@@ -112,9 +114,13 @@ void QDBTest::SetUp() {
   tempFolder_ = folder_ + platform::kPathDelimiter + "temp";
   platform::CreateFolder(tempFolder_);
   qdb::TempDirectory = tempFolder_;
+  // Named working files, so that the tests can see them come and go; the
+  // unnamed ones, which no folder shows, have tests of their own.
+  platform::UseNamedWorkingFilesOnly(true);
 }
 
 void QDBTest::TearDown() {
+  platform::UseNamedWorkingFilesOnly(false);
   RemoveTree(folder_);
   qdb::TempDirectory.clear();
 }

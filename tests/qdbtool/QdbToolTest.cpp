@@ -2,6 +2,15 @@
 // line on standard error with a non-zero exit.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+
 #include <random>
 #include <set>
 #include <sstream>
@@ -13,6 +22,7 @@
 #include "qdb/QDB.h"
 #include "qdb/TempFiles.h"
 #include "support/RunProgram.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -190,5 +200,76 @@ TEST_F(QdbTool, ParallelPutsEitherLandOrReportTheFileInUse) {
   EXPECT_EQ(ListedKeys(db_), expected);
   EXPECT_EQ(Run({"verify", db_}).exitStatus, 0);
 }
+
+#ifndef _WIN32
+// Starts `qdbtool args` with its working files in `tempFolder` and its
+// standard output into a pipe; the pipe's reading end, or -1.
+int StartWithPipe(const std::vector<std::string>& args, const std::string& tempFolder,
+                  const std::string& errFile, pid_t& child) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  const std::string tool = std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool";
+  child = ::fork();
+  if (child == 0) {
+    ::setenv("TMPDIR", tempFolder.c_str(), 1);
+    ::dup2(ends[1], 1);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, 2);
+    ::close(ends[0]);
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(tool.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  return ends[0];
+}
+
+// Waits up to a minute; the wait status, or -1 when the child had to be killed.
+int WaitWithin(pid_t child) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+TEST_F(QdbTool, AClosedPipeOrAnInterruptionLeavesNoWorkingFile) {
+  // The item is far larger than a pipe holds, so the tool is still writing
+  // it, with its working files open, when the reader stops.
+  const std::string big = Path("big.kmx");
+  ASSERT_EQ(Run({"put", big, "k"}, std::string(10 << 20, 'b')).exitStatus, 0);
+  const std::string temp = Path("tmp");
+  ASSERT_TRUE(platform::CreateFolder(temp));
+  for (const bool interrupt : {false, true}) {
+    SCOPED_TRACE(interrupt ? "SIGINT" : "closed pipe");
+    pid_t child = -1;
+    const int out = StartWithPipe({"get", big, "k"}, temp, Path("err.txt"), child);
+    ASSERT_GE(out, 0);
+    char first[10];
+    ASSERT_EQ(::read(out, first, sizeof first), static_cast<ssize_t>(sizeof first));
+    if (interrupt) ::kill(child, SIGINT);
+    ::close(out);
+    const int status = WaitWithin(child);
+    ASSERT_NE(status, -1) << "the tool did not end";
+    if (interrupt) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    } else {
+      // An ordinary write error: a message and exit status 1, not death by SIGPIPE.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_EQ(testing_support::ReadFile(Path("err.txt")).substr(0, 31),
+                "Cannot write to standard output");
+    }
+    EXPECT_TRUE(platform::ListFolder(temp).empty());
+  }
+}
+#endif
 
 }  // namespace

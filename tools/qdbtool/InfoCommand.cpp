@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Command.h"
+#include "platform/Exceptions.h"
 
 namespace qdbtool {
 namespace {
@@ -32,6 +33,7 @@ class InfoCommand : public Command {
       const qdb::TIndex entry = db.InternalEntryAt(i);
       std::cout << "internal\t" << db.InternalKeyAt(i) << '\t' << entry.StoredSize << '\n';
     }
+    if (!std::cout.flush()) throw platform::Exception("Cannot write to standard output");
     return 0;
   }
 };

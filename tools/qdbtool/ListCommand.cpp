@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Command.h"
+#include "platform/Exceptions.h"
 
 namespace qdbtool {
 namespace {
@@ -24,7 +25,9 @@ class ListCommand : public Command {
       item.Clear();
       db.GetItem(item);
       std::cout << i << '\t' << db.KeyAt(i) << '\t' << item.Size() << '\n';
+      if (!std::cout) break;  // a closed pipe: reported below
     }
+    if (!std::cout.flush()) throw platform::Exception("Cannot write to standard output");
     return 0;
   }
 };

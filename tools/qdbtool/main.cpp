@@ -4,9 +4,12 @@
 
 #include "Command.h"
 #include "platform/Console.h"
+#include "platform/TransientFiles.h"
 
 int main(int argc, char** argv) {
   platform::UseBinaryStandardStreams();
+  // Ctrl+C and a closed pipe end the program like any error: no working file stays.
+  platform::EndCleanlyOnInterrupt();
   CLI::App app{"Inspect and edit database files"};
   app.allow_windows_style_options(false);  // "/path" is a file, never an option
   app.require_subcommand(1);

@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 
 #include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
+#include "platform/TransientFiles.h"
+#include "platform/posix/HandlePaths.h"
 
 namespace platform {
 
@@ -78,16 +81,56 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool DeleteFile(const std::string& path) {
+  // A file without a name goes when its last handle closes.
+  if (IsHandlePath(path)) return false;
+  ForgetTransientFile(path);
   return ::unlink(path.c_str()) == 0;
 }
 
+namespace {
+
+// Gives a file without a name the name `to`, replacing what is there: it is
+// linked under a fresh name beside `to` (a link never replaces), which is
+// then renamed over `to`.
+bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string aside = to + ".~" + std::to_string(random() % 1000000000);
+    NoteTransientFile(aside);
+    if (::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int error = errno;
+      ForgetTransientFile(aside);
+      if (error == EEXIST) continue;
+      errno = error;
+      return false;
+    }
+    if (::rename(aside.c_str(), to.c_str()) == 0) {
+      ForgetTransientFile(aside);
+      return true;
+    }
+    const int error = errno;
+    ::unlink(aside.c_str());
+    ForgetTransientFile(aside);
+    errno = error;
+    return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+}  // namespace
+
 bool RenameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (IsHandlePath(from)) return LinkIntoPlace(from, to);
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  ForgetTransientFile(from);
+  return true;
 }
 
 bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
   // A hard link never replaces its target, so the check and the rename are one step.
   if (::link(from.c_str(), to.c_str()) == 0) {
+    ForgetTransientFile(from);
     ::unlink(from.c_str());
     return true;
   }
@@ -97,7 +140,7 @@ bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
     errno = EEXIST;
     return false;
   }
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return RenameFile(from, to);
 }
 
 int SyncFolder(const std::string& folder) {

@@ -9,6 +9,7 @@
 
 #include "platform/FaultInjection.h"
 #include "platform/OsFile.h"
+#include "platform/posix/HandlePaths.h"
 
 namespace platform {
 
@@ -38,6 +39,16 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
       flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
       permissions = 0600;
       break;
+    case OpenMode::CreateUnnamed:
+#ifdef O_TMPFILE
+      flags |= O_RDWR | O_TMPFILE;
+      permissions = 0600;
+      break;
+#else
+      return -EOPNOTSUPP;
+#endif
+    case OpenMode::CreateNewDeletedOnClose:
+      return -EOPNOTSUPP;
   }
   int fd;
   do {
@@ -45,7 +56,7 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (mode != OpenMode::CreateUnnamed && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return -EISDIR;
   }
@@ -135,6 +146,13 @@ int OsFile::Lock(bool exclusive) {
     result = ::flock(Fd(handle_), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0 ? 0 : -errno;
+}
+
+std::string OsFile::HandlePath() const {
+#ifdef __linux__
+  if (handle_ >= 0) return std::string(kHandlePathPrefix) + std::to_string(handle_);
+#endif
+  return {};
 }
 
 bool OsFile::IsFileAt(const std::string& path) const {

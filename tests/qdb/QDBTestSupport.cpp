@@ -82,13 +82,14 @@ std::string ItemAt(qdb::TQDB& db, int32_t index) {
 }
 
 bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth) {
-  platform::InjectWriteFault(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
+  const int diskFull = platform::OsErrorOf(platform::OsErrorKind::DiskFull);
+  platform::InjectWriteFault(nth, diskFull);
   bool failed = false;
   try {
     db.SetFileName("");
   } catch (const qdb::EQDBError& e) {
     failed = true;
-    EXPECT_EQ(std::string(e.what()), "The drive is full");
+    EXPECT_EQ(std::string(e.what()), "The drive is full: " + platform::OsErrorText(diskFull));
   }
   const bool fired = platform::InjectedFaultFired();
   platform::InjectWriteFault(0, 0);

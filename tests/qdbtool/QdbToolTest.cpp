@@ -108,6 +108,19 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(result.err, c.err);
   }
+  for (const std::string key : {"a\tb", "line\n", "cr\r", "del\x7f", "bell\a"}) {
+    const auto put = Run({"put", db_, key}, "x");
+    EXPECT_EQ(put.exitStatus, 1);
+    EXPECT_EQ(put.err, "A key must not hold control characters (tabs, line ends, ...)\n");
+  }
+  EXPECT_EQ(Run({"list", db_}).out, "0\tk\t1\n") << "no refused key was stored";
+  const auto unknown = Run({"frob", "x"});
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_EQ(unknown.err,
+            "Unknown command 'frob'; the commands are list, get, put, delete, verify, info\n");
+  const auto help = Run({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_NE(help.out.find("Keys compare ignoring case"), std::string::npos) << help.out;
   // A damaged file: an entry that points past the data section.
   std::string bad =
       std::string("QDB\0", 4) + std::string("\2\0\0\0", 4) + "ab" + std::string("QIX\0", 4) +

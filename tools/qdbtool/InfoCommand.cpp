@@ -4,6 +4,7 @@
 
 #include "Command.h"
 #include "platform/Exceptions.h"
+#include "platform/OsErrors.h"
 
 namespace qdbtool {
 namespace {
@@ -33,7 +34,9 @@ class InfoCommand : public Command {
       const qdb::TIndex entry = db.InternalEntryAt(i);
       std::cout << "internal\t" << db.InternalKeyAt(i) << '\t' << entry.StoredSize << '\n';
     }
-    if (!std::cout.flush()) throw platform::Exception("Cannot write to standard output");
+    if (!std::cout.flush())
+      throw platform::Exception(
+          platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
     return 0;
   }
 };

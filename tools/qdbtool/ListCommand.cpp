@@ -4,6 +4,7 @@
 
 #include "Command.h"
 #include "platform/Exceptions.h"
+#include "platform/OsErrors.h"
 
 namespace qdbtool {
 namespace {
@@ -27,7 +28,9 @@ class ListCommand : public Command {
       std::cout << i << '\t' << db.KeyAt(i) << '\t' << item.Size() << '\n';
       if (!std::cout) break;  // a closed pipe: reported below
     }
-    if (!std::cout.flush()) throw platform::Exception("Cannot write to standard output");
+    if (!std::cout.flush())
+      throw platform::Exception(
+          platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
     return 0;
   }
 };

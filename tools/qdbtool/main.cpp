@@ -22,6 +22,22 @@ int main(int argc, char** argv) {
   commands.push_back(qdbtool::MakeInfoCommand());
   std::vector<std::pair<CLI::App*, qdbtool::Command*>> bound;
   for (auto& command : commands) bound.emplace_back(command->Setup(app), command.get());
+  app.footer(
+      "Keys compare ignoring case: \"Inbox\" and \"INBOX\" are one key, unless the "
+      "file was made to compare them case-sensitively.");
+  // The first word that is not an option names the command: say so when it names none.
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    std::string names;
+    for (const auto& [sub, command] : bound) {
+      known = known || sub->get_name() == argv[1];
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    if (!known) {
+      std::cerr << "Unknown command '" << argv[1] << "'; the commands are " << names << '\n';
+      return 2;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

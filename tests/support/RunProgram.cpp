@@ -11,6 +11,7 @@
 #endif
 
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -78,6 +79,10 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   std::string commandLine = QuoteArgument(executable);
   for (const auto& argument : arguments) commandLine += " " + QuoteArgument(argument);
 
+  // Children inherit every inheritable handle open at their start: programs
+  // started from several threads at once must not get each other's.
+  static std::mutex starting;
+  std::unique_lock<std::mutex> startLock(starting);
   const HANDLE in = InheritableFile(inPath, false);
   const HANDLE out = InheritableFile(outPath, true);
   const HANDLE err = InheritableFile(errPath, true);
@@ -102,6 +107,7 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   ::CloseHandle(in);
   ::CloseHandle(out);
   ::CloseHandle(err);
+  startLock.unlock();
   if (!started) {
     throw std::runtime_error("cannot start " + executable + " (error " + std::to_string(error) +
                              ")");

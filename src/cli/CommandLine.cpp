@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
+#include "platform/SystemText.h"
 
 namespace cli {
 
@@ -68,7 +69,8 @@ int RunCommandLine(int argc, char** argv) {
 
   if (!passwordFile.empty()) {
     if (!ReadPasswordFile(passwordFile, options.password)) {
-      std::fprintf(stderr, "Cannot read the password file %s\n", passwordFile.c_str());
+      std::fprintf(stderr, "Cannot read the password file %s\n",
+                   platform::TerminalText(passwordFile).c_str());
       return kUsageError;
     }
     options.hasPassword = true;
@@ -80,7 +82,8 @@ int RunCommandLine(int argc, char** argv) {
     const std::vector<std::string> names = accounts.ReadSections();
     if (std::find(names.begin(), names.end(), options.account) == names.end()) {
       std::fprintf(stderr, "Unknown account \"%s\"; the accounts are: %s\n",
-                   options.account.c_str(), JoinNames(names).c_str());
+                   platform::TerminalText(options.account).c_str(),
+                   platform::TerminalText(JoinNames(names)).c_str());
       return kUsageError;
     }
   }
@@ -93,7 +96,7 @@ int RunCommandLine(int argc, char** argv) {
   try {
     report = app::RunMigration(request, state, ui);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
     return kRunFailed;
   }
   return report.HadFailures() || ui.HadFailures() ? kCompletedWithErrors : kCompleted;

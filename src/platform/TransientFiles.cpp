@@ -1,5 +1,7 @@
 #include "platform/TransientFiles.h"
 
+#include "platform/SystemText.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -25,7 +27,21 @@ Place places[kPlaces];
 
 }  // namespace
 
-void NoteTransientFile(const std::string& path) noexcept {
+namespace {
+
+// The name the system knows the file by, which the handler deletes.
+std::string HandlerName(const std::string& path) noexcept {
+  try {
+    return SystemName(path);
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
+void NoteTransientFile(const std::string& internalPath) noexcept {
+  const std::string path = HandlerName(internalPath);
   if (path.empty() || path.size() >= kLongestPath) return;
   for (auto& place : places) {
     if (place.used.load(std::memory_order_acquire)) continue;
@@ -37,7 +53,8 @@ void NoteTransientFile(const std::string& path) noexcept {
   }
 }
 
-void ForgetTransientFile(const std::string& path) noexcept {
+void ForgetTransientFile(const std::string& internalPath) noexcept {
+  const std::string path = HandlerName(internalPath);
   for (auto& place : places) {
     if (place.used.load(std::memory_order_acquire) && path == place.path) {
       place.used.store(false, std::memory_order_release);

@@ -1,9 +1,11 @@
 // qdbtool: lists, reads, adds, deletes, verifies and summarises the items of
 // a database file. Errors are one line on standard error and exit code 1.
 #include <iostream>
+#include <string>
 
 #include "Command.h"
 #include "platform/Console.h"
+#include "platform/SystemText.h"
 #include "platform/TransientFiles.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Inspect and edit database files"};
   app.allow_windows_style_options(false);  // "/path" is a file, never an option
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("qdbtool ") + VI36_VERSION);
   std::vector<std::unique_ptr<qdbtool::Command>> commands;
   commands.push_back(qdbtool::MakeListCommand());
   commands.push_back(qdbtool::MakeGetCommand());
@@ -25,25 +28,29 @@ int main(int argc, char** argv) {
   app.footer(
       "Keys compare ignoring case: \"Inbox\" and \"INBOX\" are one key, unless the "
       "file was made to compare them case-sensitively.");
-  // The first word that is not an option names the command: say so when it names none.
-  if (argc > 1 && argv[1][0] != '-') {
-    bool known = false;
-    std::string names;
-    for (const auto& [sub, command] : bound) {
-      known = known || sub->get_name() == argv[1];
-      names += (names.empty() ? "" : ", ") + sub->get_name();
-    }
-    if (!known) {
-      std::cerr << "Unknown command '" << argv[1] << "'; the commands are " << names << '\n';
-      return 2;
-    }
-  }
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+    platform::ProgramArguments arguments(argc, argv);
+    // The first word that is not an option names the command: say so when it names none.
+    if (arguments.Argc() > 1 && arguments.Argv()[1][0] != '-') {
+      const std::string word = arguments.Argv()[1];
+      bool known = false;
+      std::string names;
+      for (const auto& [sub, command] : bound) {
+        known = known || sub->get_name() == word;
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+      }
+      if (!known) {
+        std::cerr << platform::TerminalText("Unknown command '" + word + "'; the commands are " +
+                                            names)
+                  << '\n';
+        return 2;
+      }
+    }
+    app.parse(arguments.Argc(), arguments.Argv());
+  } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << platform::TerminalText(e.what()) << '\n';
     return 2;
   }
   try {
@@ -51,7 +58,7 @@ int main(int argc, char** argv) {
       if (sub->parsed()) return command->Run();
     }
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << platform::TerminalText(e.what()) << '\n';
     return 1;
   }
   return 2;

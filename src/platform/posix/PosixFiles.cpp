@@ -10,25 +10,26 @@
 #include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
+#include "platform/SystemText.h"
 #include "platform/TransientFiles.h"
 #include "platform/posix/HandlePaths.h"
 
 namespace platform {
 
 bool CreateFolder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0;
+  return ::mkdir(SystemName(path).c_str(), 0777) == 0;
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  std::string base = SystemName(folder);
+  DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
   if (dir == nullptr) return entries;
-  std::string base = folder;
   if (!base.empty() && base.back() != kPathDelimiter) base += kPathDelimiter;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string full = base + name;
+    const std::string systemName = entry->d_name;
+    if (systemName == "." || systemName == "..") continue;
+    const std::string full = base + systemName;
     struct stat own {};
     struct stat target {};
     const bool isLink = ::lstat(full.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
@@ -39,7 +40,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
       else if (S_ISREG(target.st_mode))
         kind = EntryKind::File;
     }
-    entries.push_back({name, kind, isLink});
+    entries.push_back({NameFromSystem(systemName), kind, isLink});
   }
   ::closedir(dir);
   return entries;
@@ -47,25 +48,25 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FolderExists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int GivePermissionsOf(const std::string& path, const std::string& reference) {
   struct stat info {};
   mode_t mode;
-  if (::stat(reference.c_str(), &info) == 0) {
+  if (::stat(SystemName(reference).c_str(), &info) == 0) {
     mode = info.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  return ::chmod(path.c_str(), mode) == 0 ? 0 : -errno;
+  return ::chmod(SystemName(path).c_str(), mode) == 0 ? 0 : -errno;
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
@@ -84,7 +85,7 @@ bool DeleteFile(const std::string& path) {
   // A file without a name goes when its last handle closes.
   if (IsHandlePath(path)) return false;
   ForgetTransientFile(path);
-  return ::unlink(path.c_str()) == 0;
+  return ::unlink(SystemName(path).c_str()) == 0;
 }
 
 namespace {
@@ -97,19 +98,21 @@ bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string aside = to + ".~" + std::to_string(random() % 1000000000);
     NoteTransientFile(aside);
-    if (::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const std::string asideName = SystemName(aside);
+    if (::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, asideName.c_str(), AT_SYMLINK_FOLLOW) !=
+        0) {
       const int error = errno;
       ForgetTransientFile(aside);
       if (error == EEXIST) continue;
       errno = error;
       return false;
     }
-    if (::rename(aside.c_str(), to.c_str()) == 0) {
+    if (::rename(asideName.c_str(), SystemName(to).c_str()) == 0) {
       ForgetTransientFile(aside);
       return true;
     }
     const int error = errno;
-    ::unlink(aside.c_str());
+    ::unlink(asideName.c_str());
     ForgetTransientFile(aside);
     errno = error;
     return false;
@@ -122,16 +125,17 @@ bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
   if (IsHandlePath(from)) return LinkIntoPlace(from, to);
-  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  if (::rename(SystemName(from).c_str(), SystemName(to).c_str()) != 0) return false;
   ForgetTransientFile(from);
   return true;
 }
 
 bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
+  const std::string source = SystemName(from);
   // A hard link never replaces its target, so the check and the rename are one step.
-  if (::link(from.c_str(), to.c_str()) == 0) {
+  if (::link(source.c_str(), SystemName(to).c_str()) == 0) {
     ForgetTransientFile(from);
-    ::unlink(from.c_str());
+    ::unlink(source.c_str());
     return true;
   }
   if (errno == EEXIST) return false;
@@ -144,7 +148,8 @@ bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
 }
 
 int SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string name = folder.empty() ? std::string(".") : SystemName(folder);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
   const int result = ::fsync(fd) == 0 ? 0 : -errno;
   ::close(fd);
@@ -155,7 +160,7 @@ std::string ExpandFileName(const std::string& path) {
   std::string absolute = path;
   if (absolute.empty() || absolute.front() != '/') {
     char* cwd = ::getcwd(nullptr, 0);
-    std::string base = cwd != nullptr ? cwd : "/";
+    std::string base = cwd != nullptr ? NameFromSystem(cwd) : "/";
     std::free(cwd);
     if (base.back() != '/') base += '/';
     absolute = base + absolute;
@@ -184,7 +189,7 @@ std::string ExpandFileName(const std::string& path) {
 
 std::string SystemTempFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string folder = tmpdir != nullptr ? tmpdir : "";
+  std::string folder = tmpdir != nullptr ? NameFromSystem(tmpdir) : "";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty() || !FolderExists(folder)) folder = "/tmp";
   return folder;

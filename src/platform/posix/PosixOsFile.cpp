@@ -9,6 +9,7 @@
 
 #include "platform/FaultInjection.h"
 #include "platform/OsFile.h"
+#include "platform/SystemText.h"
 #include "platform/posix/HandlePaths.h"
 
 namespace platform {
@@ -50,9 +51,10 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
     case OpenMode::CreateNewDeletedOnClose:
       return -EOPNOTSUPP;
   }
+  const std::string name = SystemName(path);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, permissions);
+    fd = ::open(name.c_str(), flags, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};
@@ -158,7 +160,9 @@ std::string OsFile::HandlePath() const {
 bool OsFile::IsFileAt(const std::string& path) const {
   struct stat held {};
   struct stat named {};
-  if (::fstat(Fd(handle_), &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  if (::fstat(Fd(handle_), &held) != 0 || ::stat(SystemName(path).c_str(), &named) != 0) {
+    return false;
+  }
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 

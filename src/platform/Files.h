@@ -55,14 +55,22 @@ bool CopyFileReplacing(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Renames a file, replacing the target in one step.
 bool RenameFile(const std::string& from, const std::string& to);
-// Renames a file only where no file has the target name, in one step: false,
-// with both files untouched, when one has.
-bool RenameFileNoReplace(const std::string& from, const std::string& to);
+
+// Renames a file unless the target name exists, the check and the rename in
+// one step: then false, both files untouched and the last error the system's
+// "file exists". A working file without a name (CreateWorkingFile) is linked
+// under `to` the same way.
+bool RenameFileIfAbsent(const std::string& from, const std::string& to);
 
 // Replaces a file's whole contents atomically: the bytes go to a new private
 // file in the same folder, are flushed to disk, and the new file is renamed
 // over the old one. 0, or a negated operating-system error number.
 int WriteFileAtomically(const std::string& path, std::string_view contents);
+
+// Creates a file with `contents`, written in full before it takes its name,
+// unless a file of that name exists: then the negated "file exists" error
+// and the existing file stays as it is. 0, or a negated error number.
+int CreateFileAtomically(const std::string& path, std::string_view contents);
 
 // Gives `path` the permissions of `reference` when that exists, else those
 // of a new file made under the process's umask. Replacement files are created

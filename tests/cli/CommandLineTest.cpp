@@ -134,7 +134,10 @@ TEST_F(CommandLineTest, ARunEndedByAnErrorExitsWithThree) {
   testing_support::MakeFolders(dest_ + "/Options.ini");  // the default signature cannot be written
   const auto result = Run({"--no-mail", source_, dest_});
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_EQ(result.err, "Unable to write to " + dest_ + NativePath("/Options.ini") + "\n");
+  // The message, then the system's reason.
+  const std::string said = "Unable to write to " + dest_ + NativePath("/Options.ini") + ": ";
+  EXPECT_EQ(result.err.compare(0, said.size(), said), 0) << result.err;
+  EXPECT_GT(result.err.size(), said.size() + 1) << result.err;
   EXPECT_EQ(result.out.find("Migration completed!"), std::string::npos);
 }
 

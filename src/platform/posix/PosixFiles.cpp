@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
+#include "platform/TransientFiles.h"
+#include "platform/posix/HandlePaths.h"
 
 namespace platform {
 
@@ -102,23 +105,82 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool DeleteFile(const std::string& path) {
+  // A file without a name goes when its last handle closes.
+  if (IsHandlePath(path)) return false;
+  ForgetTransientFile(path);
   return ::unlink(SystemName(path).c_str()) == 0;
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-  return ::rename(SystemName(from).c_str(), SystemName(to).c_str()) == 0;
+namespace {
+
+// Gives a file without a name the name `to`, replacing what is there: it is
+// linked under a fresh name beside `to` (a link never replaces), which is
+// then renamed over `to`.
+bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string aside = to + ".~" + std::to_string(random() % 1000000000);
+    NoteTransientFile(aside);
+    const std::string asideName = SystemName(aside);
+    if (::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, asideName.c_str(), AT_SYMLINK_FOLLOW) !=
+        0) {
+      const int error = errno;
+      ForgetTransientFile(aside);
+      if (error == EEXIST) continue;
+      errno = error;
+      return false;
+    }
+    if (::rename(asideName.c_str(), SystemName(to).c_str()) == 0) {
+      ForgetTransientFile(aside);
+      return true;
+    }
+    const int error = errno;
+    ::unlink(asideName.c_str());
+    ForgetTransientFile(aside);
+    errno = error;
+    return false;
+  }
+  errno = EEXIST;
+  return false;
 }
 
-bool RenameFileNoReplace(const std::string& from, const std::string& to) {
+}  // namespace
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (IsHandlePath(from)) return LinkIntoPlace(from, to);
+  if (::rename(SystemName(from).c_str(), SystemName(to).c_str()) != 0) return false;
+  ForgetTransientFile(from);
+  return true;
+}
+
+bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
+  const std::string target = SystemName(to);
+  // A link never replaces its target, so the check and the naming are one step.
+  if (IsHandlePath(from)) {
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+  const std::string source = SystemName(from);
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    ForgetTransientFile(from);
+    return true;
+  }
   if (errno != EINVAL && errno != ENOSYS) return false;
 #endif
   // Where the file system cannot rename without replacing, a second link
   // fails on an existing target just the same.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
+  if (::link(source.c_str(), target.c_str()) == 0) {
+    ForgetTransientFile(from);
+    ::unlink(source.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without hard links: the plain rename, unless the name is taken.
+  if (FileExists(to) || FolderExists(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return RenameFile(from, to);
 }
 
 int SyncFolder(const std::string& folder) {

@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
+#include "platform/TransientFiles.h"
 #include "platform/windows/WindowsApi.h"
 
 namespace platform {
@@ -94,6 +95,7 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool DeleteFile(const std::string& path) {
+  ForgetTransientFile(path);
   return ::DeleteFileA(path.c_str()) != 0;
 }
 
@@ -106,12 +108,11 @@ bool Move(const std::string& from, const std::string& to, DWORD flags) {
 
 }  // namespace
 
-bool RenameFileNoReplace(const std::string& from, const std::string& to) {
-  return Move(from, to, 0);
-}
-
 bool RenameFile(const std::string& from, const std::string& to) {
-  if (Move(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+  if (Move(from, to, MOVEFILE_REPLACE_EXISTING)) {
+    ForgetTransientFile(from);
+    return true;
+  }
   // A target that someone holds open (sharing deletion, as readers here do)
   // cannot be replaced, but it can be renamed: set it aside under a unique
   // name, move the new file in, and delete the old one, which vanishes when
@@ -124,9 +125,11 @@ bool RenameFile(const std::string& from, const std::string& to) {
     OsFile reserved;
     if (CreateSiblingFile(to, reserved, aside) != 0) return false;
   }
+  // The old file is about to stand under this name: an interruption must not delete it.
+  ForgetTransientFile(aside);
   if (!Move(to, aside, MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = ::GetLastError();
-    ::DeleteFileA(aside.c_str());
+    DeleteFile(aside);
     ::SetLastError(error);
     return false;
   }
@@ -136,7 +139,15 @@ bool RenameFile(const std::string& from, const std::string& to) {
     ::SetLastError(error);
     return false;
   }
-  ::DeleteFileA(aside.c_str());
+  DeleteFile(aside);
+  ForgetTransientFile(from);
+  return true;
+}
+
+bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing target.
+  if (!Move(from, to, 0)) return false;
+  ForgetTransientFile(from);
   return true;
 }
 

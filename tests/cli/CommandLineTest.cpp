@@ -244,10 +244,17 @@ TEST_F(GeneratedInstallationTest, ABadAccountIsReportedAndSkipped) {
   const auto result = Run({"--quiet", source_, dest});
   EXPECT_EQ(result.exitStatus, 1);
   const std::string mail = dest + NativePath("/Mail/");
-  EXPECT_EQ(result.err, "The account \"a/b\" was not converted: Unable to write to " + mail +
-                            "a/b" + NativePath("/Settings.ini") + "\n" + "The account \"" +
-                            longName + "\" was not converted: Unable to write to " + mail +
-                            longName + NativePath("/Settings.ini") + "\n");
+  const std::string longReport = "The account \"" + longName +
+                                 "\" was not converted: Unable to write to " + mail + longName +
+                                 NativePath("/Settings.ini");
+  const std::string abReport = "The account \"a/b\" was not converted: Unable to write to " + mail +
+                               "a/b" + NativePath("/Settings.ini");
+#ifdef _WIN32
+  // The system's reason, in the system's words, follows the long name's message.
+  EXPECT_EQ(result.err.rfind(abReport + "\n" + longReport, 0), 0u) << result.err;
+#else
+  EXPECT_EQ(result.err, abReport + "\n" + longReport + ": File name too long\n");
+#endif
   EXPECT_TRUE(platform::FileExists(dest + "/Mail/Home/Settings.ini"));
   EXPECT_TRUE(platform::FileExists(dest + "/Mail/Work/Inbox.kmx"));
   EXPECT_TRUE(platform::FileExists(dest + "/Signatures/Work.sig"));  // the rest still ran

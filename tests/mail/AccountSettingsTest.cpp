@@ -87,8 +87,14 @@ TEST_F(AccountSettingsTest, ANameThatIsNoPlainFolderNameIsReportedAndSkipped) {
           reported.push_back(account + ": " + reason);
         });
     EXPECT_EQ(converted, (std::vector<std::string>{"Good", name, "After"}));
-    EXPECT_EQ(reported, (std::vector<std::string>{name + ": Unable to write to " + dest_ + "Mail" +
-                                                  sep + name + sep + "Settings.ini"}));
+    // The message names the file; the system's reason, where it gives one, follows.
+    ASSERT_EQ(reported.size(), 1u);
+    const std::string expected =
+        name + ": Unable to write to " + dest_ + "Mail" + sep + name + sep + "Settings.ini";
+    EXPECT_EQ(reported[0].substr(0, expected.size()), expected);
+#ifndef _WIN32
+    if (name.size() > 255) EXPECT_EQ(reported[0], expected + ": File name too long");
+#endif
     // The accounts around it are converted; nothing else was written anywhere.
     EXPECT_EQ(testing_support::ListTree(temp_.Path()),
               "dest/Mail/After/Settings.ini\ndest/Mail/Good/Settings.ini\nsrc/TR35_Accounts.ini\n");

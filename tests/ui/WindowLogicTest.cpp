@@ -185,7 +185,9 @@ TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   ASSERT_EQ(views_.boxes.size(), 1u);
   EXPECT_EQ(views_.boxes[0].caption, app::ui::kProgramTitle);
   EXPECT_EQ(views_.boxes[0].icon, BoxIcon::Error);
-  EXPECT_NE(views_.boxes[0].text.find("Unable to write to "), std::string::npos)
+  // The account's folder cannot be made (it is reported and skipped); writing
+  // "Mailboxes.txt" then ends the run.
+  EXPECT_NE(views_.boxes[0].text.find("Cannot create file "), std::string::npos)
       << views_.boxes[0].text;
 
   // The next run goes ahead.

@@ -52,6 +52,13 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
 bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
                        qdb::TPassword* acceptedPassword = nullptr);
 
+// Gives the destination mailbox `dest` the password question a run gives
+// it: a protected one (written so by an earlier run) is opened with the
+// password its source took, `sourcePassword`, or, when that is empty, with
+// the user's answer through `ui`. Both must outlive the opening of `dest`.
+void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
+                                    const qdb::TPassword& sourcePassword);
+
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,
                              const std::string& destPath);

@@ -136,15 +136,11 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui,
                      const MailboxOptions& options) {
   // The source's password, kept for a destination protected like it.
-  qdb::TPassword sourcePassword;
-  struct Wiper {
-    qdb::TPassword& password;
-    ~Wiper() { qdb::WipePassword(password); }
-  } wipeSourcePassword{sourcePassword};
+  KeptPassword sourcePassword;
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
-  OpenSourceMailbox(source, sourcePath, ui, &sourcePassword);
+  OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
   OpenDatabase sourceOpen(source);
 
   // What a killed run left beside the mailboxes goes before this one is written.
@@ -154,7 +150,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   const platform::NewFilePermissionLimit limit(sourcePath);
   qdb::TQDB dest;
   dest.SetCacheSize(0);
-  SetDestinationPasswordQuestion(dest, ui, sourcePassword);
+  SetDestinationPasswordQuestion(dest, ui, sourcePassword.text);
   // A mailbox that did not exist appears only when it is written back
   // complete: a run cut short leaves no empty file that looks converted.
   dest.SetCreateOnWriteBack(true);
@@ -163,7 +159,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // Only a mailbox made now takes the source's protection; an existing one
   // keeps its own.
   if (source.IsProtected() && options.keepProtection && dest.IsNewFile()) {
-    dest.SetPassword(sourcePassword);
+    dest.SetPassword(sourcePassword.text);
   }
   // Messages of a protected source that end up unprotected are reported.
   const bool unprotects = source.IsProtected() && !dest.IsProtected();

@@ -43,6 +43,15 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
                     platform::StringList& mailboxSummary, MigrationUi& ui,
                     const MailboxOptions& options = {});
 
+// A password kept while mailboxes are open, wiped from memory when it goes.
+struct KeptPassword {
+  qdb::TPassword text;
+  KeptPassword() = default;
+  ~KeptPassword() { qdb::WipePassword(text); }
+  KeptPassword(const KeptPassword&) = delete;
+  KeptPassword& operator=(const KeptPassword&) = delete;
+};
+
 // Opens the 3.5 mailbox `sourcePath` read-only in `source`. A protected one
 // asks `ui` for its password and, after a wrong one, asks again, three
 // answers in all; the third wrong one raises the database's invalid-password

@@ -48,23 +48,20 @@ class MailboxReader {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
-    qdb::TPassword sourcePassword;
-    struct Wiper {
-      qdb::TPassword& password;
-      ~Wiper() { qdb::WipePassword(password); }
-    } wipeSourcePassword{sourcePassword};
+    mail::KeptPassword sourcePassword;
     qdb::TQDB source;
     source.SetCacheSize(0);
     bool sourceOpen = false;
     try {
-      mailbox.protectedFile = mail::OpenSourceMailbox(source, sourcePath, ui_, &sourcePassword);
+      mailbox.protectedFile =
+          mail::OpenSourceMailbox(source, sourcePath, ui_, &sourcePassword.text);
       sourceOpen = true;
       mailbox.messages = source.Count();
     } catch (...) {
       mailbox.failure = MessageOf(std::current_exception());
     }
     if (platform::FileExists(destPath)) {
-      ReadDestination(mailbox, sourceOpen ? &source : nullptr, sourcePassword);
+      ReadDestination(mailbox, sourceOpen ? &source : nullptr, sourcePassword.text);
     } else {
       // A mailbox made by the run takes its source's protection only when asked to.
       mailbox.writtenProtected = options_.keepProtection;

@@ -3,9 +3,10 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (the fuzzers included) and
 # runs every test: unit tests, end-to-end runs, GUI tests offscreen and a
 # bounded run of each fuzzer. Then the Windows build of the core and its
-# tests runs under Wine (scripts/test-windows.sh), whatever CTest found.
-# Ends with CTest's summary and the line "windows: N passed, N failed";
-# exits non-zero when anything failed.
+# tests runs under Wine (scripts/test-windows.sh), whatever CTest found, and
+# last the packages are built and checked (scripts/test-packages.sh). Ends
+# with CTest's summary, the line "windows: N passed, N failed" and the line
+# "packages: N passed, N failed"; exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,4 +22,5 @@ status=0
 unset CC CXX
 # The end-to-end comparison uses the Linux programs just built and tested.
 VI36_HOST_BUILD=build/test bash scripts/test-windows.sh || status=1
+bash scripts/test-packages.sh || status=1
 exit "$status"

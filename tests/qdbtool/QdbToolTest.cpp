@@ -96,6 +96,22 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
   EXPECT_EQ(junk.err, "The file " + Path("junk.qdb") + " is not a valid QDB file\n");
 }
 
+TEST_F(QdbTool, HelpVersionAndUsage) {
+  // The manual page and the packages are made from these two answers.
+  const auto version = Run({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, std::string("qdbtool ") + VI36_VERSION + "\n");
+  const auto help = Run({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* command : {"list", "get", "put", "delete", "verify", "info", "--version"}) {
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  }
+  const auto none = Run({});
+  EXPECT_EQ(none.exitStatus, 2);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err, "");
+}
+
 TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
   // Protect a database through the component's own writer.
   ASSERT_EQ(Run({"put", db_, "k"}, "secret stuff").exitStatus, 0);

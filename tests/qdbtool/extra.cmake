@@ -1,1 +1,2 @@
 add_dependencies(${target} qdbtool)
+target_compile_definitions(${target} PRIVATE VI36_VERSION="${PROJECT_VERSION}")

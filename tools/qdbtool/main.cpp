@@ -1,6 +1,7 @@
 // qdbtool: lists, reads, adds, deletes, verifies and summarises the items of
 // a database file. Errors are one line on standard error and exit code 1.
 #include <iostream>
+#include <string>
 
 #include "Command.h"
 #include "platform/Console.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Inspect and edit database files"};
   app.allow_windows_style_options(false);  // "/path" is a file, never an option
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("qdbtool ") + VI36_VERSION);
   std::vector<std::unique_ptr<qdbtool::Command>> commands;
   commands.push_back(qdbtool::MakeListCommand());
   commands.push_back(qdbtool::MakeGetCommand());
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
   for (auto& command : commands) bound.emplace_back(command->Setup(app), command.get());
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << e.what() << '\n';

@@ -1,0 +1,211 @@
+#include "app/win32/Form.h"
+
+#include <vector>
+
+namespace app::win32 {
+
+namespace {
+
+int ScreenDpi() {
+  static const int dpi = [] {
+    HDC screen = ::GetDC(nullptr);
+    const int value = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return value > 0 ? value : 96;
+  }();
+  return dpi;
+}
+
+HFONT MakeFont(int designHeight, int weight) {
+  return ::CreateFontW(-Scale(designHeight), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+}
+
+constexpr wchar_t kPanelClass[] = L"Vi36DovaPanel";
+
+struct PanelData {
+  PanelLook look;
+  UINT edge;
+};
+
+LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* data = reinterpret_cast<PanelData*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+      ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      break;
+    }
+    case WM_NCDESTROY:
+      delete data;
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      break;
+    case WM_ERASEBKGND: {
+      if (data == nullptr) break;
+      RECT area;
+      ::GetClientRect(window, &area);
+      const HDC dc = reinterpret_cast<HDC>(wParam);
+      ::FillRect(dc, &area,
+                 data->look == PanelLook::White ? static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH))
+                                                : ::GetSysColorBrush(COLOR_BTNFACE));
+      if (data->edge != 0) ::DrawEdge(dc, &area, data->edge, BF_RECT);
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (data != nullptr) return StaticColours(reinterpret_cast<HDC>(wParam), data->look);
+      break;
+    case WM_COMMAND:
+    case WM_NOTIFY:
+      return ::SendMessageW(::GetParent(window), message, wParam, lParam);
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int Scale(int designPixels) {
+  return ::MulDiv(designPixels, ScreenDpi(), 96);
+}
+
+HFONT FormFont() {
+  static const HFONT font = MakeFont(11, FW_NORMAL);
+  return font;
+}
+
+HFONT TitleFont() {
+  static const HFONT font = MakeFont(13, FW_BOLD);
+  return font;
+}
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background, HICON icon) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  if (::GetClassInfoExW(instance, name, &existing)) return;
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof type;
+  type.style = CS_HREDRAW | CS_VREDRAW;
+  type.lpfnWndProc = procedure;
+  type.hInstance = instance;
+  type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  type.hbrBackground = background;
+  type.hIcon = icon;
+  type.lpszClassName = name;
+  ::RegisterClassExW(&type);
+}
+
+HWND CreateForm(const wchar_t* className, const wchar_t* caption, int clientWidth, int clientHeight,
+                HWND owner, void* self, DWORD exStyle) {
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  exStyle |= WS_EX_CONTROLPARENT;
+  RECT frame{0, 0, Scale(clientWidth), Scale(clientHeight)};
+  ::AdjustWindowRectEx(&frame, kStyle, FALSE, exStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int left = work.left + (work.right - work.left - width) / 2;
+  const int top = work.top + (work.bottom - work.top - height) / 2;
+  return ::CreateWindowExW(exStyle, className, caption, kStyle, left, top, width, height, owner,
+                           nullptr, ::GetModuleHandleW(nullptr), self);
+}
+
+HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int x,
+                 int y, int width, int height, int id, DWORD exStyle) {
+  HWND child = ::CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, Scale(x),
+                                 Scale(y), Scale(width), Scale(height), parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  if (child != nullptr) ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont()), 0);
+  return child;
+}
+
+HWND CreatePanel(HWND parent, int x, int y, int width, int height, int id, PanelLook look,
+                 UINT edge) {
+  RegisterWindowClass(kPanelClass, PanelProcedure);
+  return ::CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"",
+                           WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, Scale(x), Scale(y),
+                           Scale(width), Scale(height), parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleW(nullptr), new PanelData{look, edge});
+}
+
+LRESULT StaticColours(HDC dc, PanelLook look) {
+  if (look == PanelLook::White) {
+    ::SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+  }
+  ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void SizeToText(HWND label) {
+  const std::wstring text = WindowText(label);
+  HDC dc = ::GetDC(label);
+  const HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  ::SetWindowPos(label, nullptr, 0, 0, size.cx, metrics.tmHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(label, nullptr, TRUE);
+}
+
+void DispatchWithDialogKeys(MSG& message) {
+  HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root != nullptr && ::IsDialogMessageW(root, &message)) return;
+  ::TranslateMessage(&message);
+  ::DispatchMessageW(&message);
+}
+
+void RunModal(HWND dialog, HWND focus, const std::function<bool()>& done) {
+  // Every other enabled window of this thread is disabled while the dialog
+  // is open, and enabled again after it.
+  std::vector<HWND> disabled;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM list) -> BOOL {
+        auto& windows = *reinterpret_cast<std::vector<HWND>*>(list);
+        if (::IsWindowVisible(window) && ::IsWindowEnabled(window)) windows.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&disabled));
+  std::erase(disabled, dialog);
+  for (HWND window : disabled) ::EnableWindow(window, FALSE);
+  ::ShowWindow(dialog, SW_SHOW);
+  ::SetForegroundWindow(dialog);
+  if (focus != nullptr) ::SetFocus(focus);
+  MSG message;
+  bool quit = false;
+  int quitCode = 0;
+  while (!done()) {
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      quit = true;
+      quitCode = static_cast<int>(message.wParam);
+      break;
+    }
+    DispatchWithDialogKeys(message);
+  }
+  for (HWND window : disabled) {
+    if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+  }
+  ::ShowWindow(dialog, SW_HIDE);
+  if (quit) ::PostQuitMessage(quitCode);
+}
+
+HICON LoadProgramIcon(int id, int designSize) {
+  return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                         IMAGE_ICON, Scale(designSize), Scale(designSize),
+                                         LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+}  // namespace app::win32

@@ -1,5 +1,6 @@
 #include "app/win32/Form.h"
 
+#include <cwchar>
 #include <vector>
 
 namespace app::win32 {
@@ -16,10 +17,39 @@ int ScreenDpi() {
   return dpi;
 }
 
-HFONT MakeFont(int designHeight, int weight) {
-  return ::CreateFontW(-Scale(designHeight), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+HFONT MakeFont(int designHeight, int weight, int width = 0) {
+  return ::CreateFontW(-Scale(designHeight), width, 0, 0, weight, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+}
+
+// The width of `text` in `font`, and the font's average character width.
+SIZE Measure(HFONT font, const wchar_t* text, int* averageWidth) {
+  HDC screen = ::GetDC(nullptr);
+  const HGDIOBJ old = ::SelectObject(screen, font);
+  SIZE size{};
+  ::GetTextExtentPoint32W(screen, text, static_cast<int>(std::wcslen(text)), &size);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(screen, &metrics);
+  ::SelectObject(screen, old);
+  ::ReleaseDC(nullptr, screen);
+  if (averageWidth != nullptr) *averageWidth = metrics.tmAveCharWidth;
+  return size;
+}
+
+// The layouts were drawn for the narrow 8 point bitmap face. Where the
+// system stands a wider face in for it, the face is narrowed until the
+// longest text of the windows fits the width it has in the design.
+HFONT MakeFormFont(int designHeight, int weight, const wchar_t* longest, int designWidth) {
+  HFONT font = MakeFont(designHeight, weight);
+  int average = 0;
+  if (Measure(font, longest, &average).cx <= Scale(designWidth)) return font;
+  for (int width = average - 1; width >= Scale(3); --width) {
+    ::DeleteObject(font);
+    font = MakeFont(designHeight, weight, width);
+    if (Measure(font, longest, nullptr).cx <= Scale(designWidth)) break;
+  }
+  return font;
 }
 
 constexpr wchar_t kPanelClass[] = L"Vi36DovaPanel";
@@ -72,12 +102,14 @@ int Scale(int designPixels) {
 }
 
 HFONT FormFont() {
-  static const HFONT font = MakeFont(11, FW_NORMAL);
+  // The rules notice of the main window, beside its check mark.
+  static const HFONT font = MakeFormFont(
+      11, FW_NORMAL, L"Because of design changes, message rules cannot be migrated", 300);
   return font;
 }
 
 HFONT TitleFont() {
-  static const HFONT font = MakeFont(13, FW_BOLD);
+  static const HFONT font = MakeFormFont(13, FW_BOLD, L"Welcome to Torvane migration utility", 279);
   return font;
 }
 
@@ -182,6 +214,7 @@ void RunModal(HWND dialog, HWND focus, const std::function<bool()>& done) {
   for (HWND window : disabled) ::EnableWindow(window, FALSE);
   ::ShowWindow(dialog, SW_SHOW);
   ::SetForegroundWindow(dialog);
+  if (focus != nullptr) ::SetFocus(focus);
   if (focus != nullptr) ::SetFocus(focus);
   MSG message;
   bool quit = false;

@@ -75,9 +75,11 @@ void MainWindow::CreateControls() {
   HWND notice = CheckBox(window_, L"Because of design changes, message rules cannot be migrated",
                          16, 124, 321, kIdRulesNotice, false, 0);
   ::EnableWindow(notice, FALSE);
-  CreateChild(window_, WC_STATICW, L"v35 folder", SS_RIGHT | SS_NOPREFIX, 8, 156, 47, 13,
+  // Right-aligned labels ending at 55; they may reach further left than
+  // their design place, so that a wider face does not wrap them.
+  CreateChild(window_, WC_STATICW, L"v35 folder", SS_RIGHT | SS_NOPREFIX, 0, 156, 55, 13,
               kIdSourceLabel);
-  CreateChild(window_, WC_STATICW, L"Save to", SS_RIGHT | SS_NOPREFIX, 8, 184, 47, 13,
+  CreateChild(window_, WC_STATICW, L"Save to", SS_RIGHT | SS_NOPREFIX, 0, 184, 55, 13,
               kIdDestLabel);
 
   // The start texts; the change handler is not bound yet, so Convert keeps

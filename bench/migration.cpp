@@ -8,20 +8,16 @@
 // resident memory of vi36dova-cli and its time as a multiple of the copy
 // (x_cp, the target's measure) and of the copy flushed to disk (x_cp_sync).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "SampleWriter.h"
+#include "ChildProcess.h"
+#include "LargeInstallation.h"
 
 namespace {
 
@@ -30,49 +26,14 @@ namespace fs = std::filesystem;
 int gMessages = 100000;
 fs::path gRoot;
 
-struct ChildRun {
-  double seconds;
-  long peakKiB;
-};
+using bench::ChildRun;
 
 ChildRun Run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  // Spawned, not forked: a forked child would start its peak memory at this process's.
-  pid_t child = 0;
-  const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  const auto stop = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed with status %d\n", arguments[0].c_str(), status);
-    std::exit(1);
-  }
-  return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
+  return bench::RunChild(arguments);
 }
 
 const fs::path& Installation() {
-  static const fs::path folder = [] {
-    const fs::path path = gRoot / "tr35";
-    sample::SampleOptions options;
-    options.messages = gMessages;
-    options.mailboxes = 1;
-    options.attachments = true;
-    options.bodyBytes = 4000;
-    sample::WriteInstallation(path.string(), options);
-    return path;
-  }();
+  static const fs::path folder = bench::WriteLargeInstallation(gRoot, gMessages);
   return folder;
 }
 

@@ -74,16 +74,21 @@ TfrmMailConvProgress* VisibleProgressWindow() {
   return nullptr;
 }
 
-void Install(const std::string& folder, int messages, int mailboxes,
-             const std::string& password = {}) {
-  sample::SampleOptions options;
-  options.messages = messages;
-  options.mailboxes = mailboxes;
-  options.bodyBytes = 200;
-  options.attachments = true;
-  options.password = password;
-  sample::WriteInstallation(folder, options);
-}
+// A generated installation in a temporary folder, and the destination beside it.
+struct Installation {
+  Installation(int messages, int mailboxes, const std::string& password = {}) {
+    sample::SampleOptions options;
+    options.messages = messages;
+    options.mailboxes = mailboxes;
+    options.bodyBytes = 200;
+    options.attachments = true;
+    options.password = password;
+    sample::WriteInstallation(source, options);
+  }
+  QTemporaryDir temp;
+  const std::string source = temp.path().toStdString() + "/Old35/";
+  const std::string dest = temp.path().toStdString() + "/New36/";
+};
 
 // Starts a run of `source` into `dest` with only mail ticked and waits for its end.
 bool RunThroughTheWindow(TfrmMain& window, const std::string& source, const std::string& dest) {
@@ -139,11 +144,10 @@ class ConversionTest : public QObject {
   void initTestCase() { gui_test::UseProgramLook(); }
 
   void realRunPaintsAFewDozenTimesASecondAndAfterThePrompt() {
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
     constexpr int kMessages = 6000;
-    Install(source, kMessages, 2);
+    const Installation installation(kMessages, 2);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
     TfrmMain window;
     DialogScript script;
@@ -214,11 +218,10 @@ class ConversionTest : public QObject {
 
   // Esc on the progress window asks; yes stops after the message in hand.
   void stoppingHalfWayLeavesASoundMailbox() {
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
     constexpr int kMessages = 6000;
-    Install(source, kMessages, 2);
+    const Installation installation(kMessages, 2);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
     TfrmMain window;
     DialogScript script;
@@ -261,6 +264,42 @@ class ConversionTest : public QObject {
     QCOMPARE(written.otherFiles, 2);  // the two accounts' Settings.ini
   }
 
+  // Closing the main window during the run asks as Esc does; on yes the run
+  // stops, shows its report, and the window closes after it.
+  void closingTheMainWindowDuringTheRunAsksFirst() {
+    const Installation installation(6000, 1);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
+
+    TfrmMain window;
+    DialogScript script;
+    script.Then([](QDialog& dialog) { dialog.accept(); });  // the prompt
+    script.Then([](QDialog& dialog) { dialog.done(QMessageBox::No); });
+    script.Then([](QDialog& dialog) { dialog.done(QMessageBox::Yes); });
+    int closes = 0;
+    QTimer closer;
+    closer.setInterval(1);
+    connect(&closer, &QTimer::timeout, [&] {
+      TfrmMailConvProgress* progress = VisibleProgressWindow();
+      if (progress == nullptr || progress->pb->value() < 10 * (closes + 1)) return;
+      window.close();
+      // No: the window stays and the run goes on; yes: it stays until the run has ended.
+      QVERIFY(window.isVisible());
+      if (++closes == 2) closer.stop();
+    });
+    closer.start();
+    QVERIFY(RunThroughTheWindow(window, source, dest));
+
+    QCOMPARE(closes, 2);
+    QVERIFY(!window.isVisible());
+    const auto messages = script.Messages();
+    QCOMPARE(messages.size(), size_t{1});
+    QVERIFY(messages[0].details.startsWith(QStringLiteral("The migration was stopped")));
+    const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail"));
+    QCOMPARE(written.items, window.Logic().LastReport()->messagesConverted);
+    QVERIFY(written.items < 6000);
+  }
+
   void protectedMailboxAsksForItsPassword_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("right");
@@ -271,10 +310,9 @@ class ConversionTest : public QObject {
   void protectedMailboxAsksForItsPassword() {
     QFETCH(QString, typed);
     QFETCH(bool, right);
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
-    Install(source, 2, 1, "pass word");
+    const Installation installation(2, 1, "pass word");
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
     TfrmMain window;
     DialogScript script;

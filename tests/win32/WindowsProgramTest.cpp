@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "SampleWriter.h"
 #include "app/ui/MainWindowLogic.h"
 #include "app/win32/ControlIds.h"
 #include "app/win32/Win32.h"
@@ -427,6 +428,74 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
 
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_TRUE(program.Ended(10s));
+}
+
+// Answers the run's boxes until `until` holds: the account prompt with
+// Proceed, message boxes with their first button. Returns false on timeout.
+bool AnswerUntil(const Program& program, const std::function<bool()>& until,
+                 std::chrono::seconds limit) {
+  return WaitFor(
+      [&] {
+        if (HWND prompt = program.FindWindow(win::kPromptWindowClass)) {
+          ::PostMessageW(Program::Control(prompt, win::kIdOk), BM_CLICK, 0, 0);
+          WaitFor([&] { return !::IsWindowVisible(prompt); });
+        }
+        return until();
+      },
+      limit);
+}
+
+TEST(WindowsProgram, StopsARunHalfWayWhenTheUserSaysYes) {
+  testing_support::TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 40000;
+  options.mailboxes = 1;
+  options.bodyBytes = 200;
+  sample::WriteInstallation(temp / "Old35\\", options);
+
+  Program program;
+  HWND main = program.Main();
+  ASSERT_NE(main, nullptr);
+  SetText(program.Control(win::kIdSourceEdit), win::Wide(temp / "Old35"));
+  SetText(program.Control(win::kIdDestEdit), win::Wide(temp / "New36"));
+  ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+
+  // Under way: the count of the progress window moves, and the window
+  // answers at once while it does.
+  HWND progress = nullptr;
+  HWND count = nullptr;
+  ASSERT_TRUE(AnswerUntil(
+      program,
+      [&] {
+        progress = program.FindWindow(win::kProgressWindowClass);
+        count = progress != nullptr ? Program::Control(progress, win::kIdMessageCount) : nullptr;
+        return count != nullptr && TextOf(count).find(L" of 40000 messages") != std::wstring::npos;
+      },
+      120s));
+  const std::wstring first = TextOf(count);
+  ASSERT_TRUE(WaitFor([&] { return TextOf(count) != first; }, 10s)) << win::Narrow(first);
+  DWORD_PTR ignored = 0;
+  EXPECT_NE(::SendMessageTimeoutW(progress, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
+  EXPECT_FALSE(::IsWindowEnabled(main));
+
+  // Esc on the progress window asks first; the run waits for the answer.
+  PressKey(progress, VK_ESCAPE);
+  HWND question = program.WaitForWindow(L"#32770");
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
+  const std::wstring held = TextOf(count);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(TextOf(count), held);
+  ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+
+  HWND done = program.WaitForWindow(win::kDetailsBoxClass, 60s);
+  ASSERT_NE(done, nullptr);
+  EXPECT_NE(TextOf(Program::Control(done, win::kIdDetails))
+                .find(L"The migration was stopped before its end."),
+            std::wstring::npos);
+  ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+  EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
 }
 
 }  // namespace

@@ -290,6 +290,24 @@ TEST(WindowsProgram, TabVisitsTheControlsInOrderAndEscCloses) {
   EXPECT_EQ(program.ExitCode(), 0u);
 }
 
+TEST(WindowsProgram, AccessKeysToggleTheirBoxes) {
+  Program program;
+  ASSERT_NE(program.Main(), nullptr);
+  const struct {
+    wchar_t key;
+    int box;
+  } cases[] = {{L'm', win::kIdConvertMail},
+               {L'a', win::kIdConvertAddressBook},
+               {L's', win::kIdConvertSignatures}};
+  for (const auto& c : cases) {
+    HWND box = program.Control(c.box);
+    ASSERT_TRUE(Ticked(box));
+    // The letter with Alt held, as the keyboard's translation delivers it.
+    ::PostMessageW(program.Main(), WM_SYSCHAR, c.key, 1 | (1 << 29));
+    EXPECT_TRUE(WaitFor([&] { return !Ticked(box); }, 5s)) << win::Narrow(std::wstring(1, c.key));
+  }
+}
+
 TEST(WindowsProgram, EnterStartsNoRunWhileConvertIsDisabled) {
   Program program;
   ASSERT_NE(program.Main(), nullptr);
@@ -372,8 +390,15 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       // Moved aside, as a user would, to see the progress window below it.
       ::SetWindowPos(prompt, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       Screenshot(program.FindWindow(win::kProgressWindowClass), "progress-start");
-      // Enter presses Proceed.
-      PressKey(accounts, VK_RETURN);
+      // Esc does nothing (the prompt has no cancel button): once the Tab
+      // queued after it has moved the focus to Proceed, the prompt is still
+      // there. Then Enter presses Proceed.
+      HWND proceed = Program::Control(prompt, win::kIdOk);
+      PressKey(program.Focus(), VK_ESCAPE);
+      PressKey(program.Focus(), VK_TAB);
+      ASSERT_TRUE(WaitFor([&] { return program.Focus() == proceed; }));
+      EXPECT_TRUE(::IsWindowVisible(prompt));
+      PressKey(proceed, VK_RETURN);
       ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(prompt); })) << "Enter left the prompt";
       continue;
     }

@@ -19,7 +19,7 @@ linux=build/package-linux
 windows=build/package-windows
 options=(-DCMAKE_BUILD_TYPE=Release -DVI36_TESTS=OFF -DVI36_BENCH=OFF -DVI36_FUZZ=OFF)
 
-cmake -S . -B "$linux" -G Ninja "${options[@]}" -DVI36_GUI=ON >/dev/null
+cmake -S . -B "$linux" -G Ninja "${options[@]}" -DVI36_GUI=ON -DVI36_MAN_PAGES=ON >/dev/null
 cmake --build "$linux" -j "$jobs"
 cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   "${options[@]}" -DVI36_GUI=OFF >/dev/null

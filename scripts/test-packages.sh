@@ -54,6 +54,7 @@ objdump=x86_64-w64-mingw32-objdump
 mib=$((1024 * 1024))
 
 # The Windows programs the zip must hold: the desktop one once it is built.
+# Each prints "<name> <version>" for --version, vi36dova.exe as well.
 programs=(qdbtool vi36dova-cli)
 if [ -n "$(find build/package-windows -name vi36dova.exe -not -path '*/cpack/*' -print -quit)" ]; then
   programs+=(vi36dova)

@@ -4,6 +4,7 @@
 
 #include "mail/RunReport.h"
 #include "platform/FolderText.h"
+#include "platform/SystemText.h"
 
 namespace cli {
 
@@ -19,11 +20,11 @@ void ConsoleUi::ShowMessageBox(const std::string& text, const std::string& /*cap
                                mail::MessageIcon icon) {
   ClearProgressLine();
   if (icon == mail::MessageIcon::Information) {
-    std::fprintf(out_, "%s\n", text.c_str());
+    std::fprintf(out_, "%s\n", platform::TerminalText(text).c_str());
     std::fflush(out_);
   } else {
     ++failures_;
-    std::fprintf(err_, "%s\n", text.c_str());
+    std::fprintf(err_, "%s\n", platform::TerminalText(text).c_str());
   }
 }
 
@@ -32,10 +33,10 @@ void ConsoleUi::ShowCompletion(const std::string& text, const std::string& /*cap
   ClearProgressLine();
   if (!options_.quiet) {
     for (const auto& line : mail::ReportLines(report, options_.verbose)) {
-      std::fprintf(out_, "%s\n", line.c_str());
+      std::fprintf(out_, "%s\n", platform::TerminalText(line).c_str());
     }
   }
-  std::fprintf(out_, "%s\n", text.c_str());
+  std::fprintf(out_, "%s\n", platform::TerminalText(text).c_str());
   std::fflush(out_);
 }
 
@@ -43,13 +44,15 @@ void ConsoleUi::ShowMessage(const std::string& text) {
   ClearProgressLine();
   ++failures_;
   // Message boxes break lines with CR LF; a terminal wants LF alone.
-  std::fprintf(err_, "%s\n", platform::ReplaceAll(text, "\r\n", "\n").c_str());
+  std::fprintf(err_, "%s\n",
+               platform::TerminalText(platform::ReplaceAll(text, "\r\n", "\n")).c_str());
 }
 
 void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string& destFolder) {
   if (options_.quiet) return;
-  std::fprintf(out_, "Source folder: %s\nDest folder:   %s\n", sourceFolder.c_str(),
-               destFolder.c_str());
+  std::fprintf(out_, "Source folder: %s\nDest folder:   %s\n",
+               platform::TerminalText(sourceFolder).c_str(),
+               platform::TerminalText(destFolder).c_str());
   std::fflush(out_);
 }
 
@@ -58,7 +61,7 @@ void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCo
   messageCount_ = messageCount;
   if (!options_.showProgress) return;
   ClearProgressLine();
-  std::fprintf(err_, "Processing mailbox %s\n", mailboxPath.c_str());
+  std::fprintf(err_, "Processing mailbox %s\n", platform::TerminalText(mailboxPath).c_str());
 }
 
 void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
@@ -69,7 +72,8 @@ void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
           ? static_cast<int>(static_cast<long long>(position) * kBarWidth / messageCount_)
           : 0;
   std::fprintf(err_, "\r[%s%s] %s", std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(), text.c_str());
+               std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(),
+               platform::TerminalText(text).c_str());
   std::fflush(err_);
   progressLineShown_ = true;
 }

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
+#include "platform/SystemText.h"
 
 int main(int argc, char** argv) {
-  return cli::RunCommandLine(argc, argv);
+  platform::ProgramArguments arguments(argc, argv);
+  return cli::RunCommandLine(arguments.Argc(), arguments.Argv());
 }

@@ -15,6 +15,12 @@ namespace {
 
 const char kSep = platform::kPathDelimiter;
 
+// Names in the installation's code page (Windows-1252).
+const std::string kInternationalAccount = "B\xFCro";
+const std::string kInternationalMailbox = "Entw\xFCrfe.trm";
+const std::string kInternationalFolder = "Anh\xE4nge";
+const std::string kInternationalFile = "Rechnung M\xE4rz.pdf";
+
 void Write(const std::string& path, const std::string& contents) {
   if (platform::WriteFileAtomically(path, contents) != 0) {
     throw std::runtime_error("cannot write " + path);
@@ -101,16 +107,17 @@ void WriteMailbox(const std::string& path, int count,
   if (!password.empty()) ProtectFile(path, password);
 }
 
-void WriteSettings(const std::string& folder) {
+void WriteSettings(const std::string& folder, const std::string& firstAccount) {
   Write(folder + "TR35_Options.ini",
         "[General]\r\nLanguage=English\r\n\r\n[Locations]\r\nMail=$APPDIR\\Mail\r\n"
         "Contacts=$APPDIR\\Contacts\r\nSignatures=$APPDIR\\Signatures\r\n\r\n"
         "[Signatures]\r\nDefaultSig=Work.sig\r\n");
   Write(folder + "TR35_Accounts.ini",
-        "[Work]\r\nAccountName=Alice Example\r\nEmail=alice@work.example\r\n"
-        "POP3Server=pop.work.example\r\nUserID=alice\r\nPOP3Port=110\r\n"
-        "SMTPServer=smtp.work.example\r\nSMTPPort=25\r\n\r\n"
-        "[Home]\r\nAccountName=Alice\r\nEmail=alice@home.example\r\n");
+        "[" + firstAccount +
+            "]\r\nAccountName=Alice Example\r\nEmail=alice@work.example\r\n"
+            "POP3Server=pop.work.example\r\nUserID=alice\r\nPOP3Port=110\r\n"
+            "SMTPServer=smtp.work.example\r\nSMTPPort=25\r\n\r\n"
+            "[Home]\r\nAccountName=Alice\r\nEmail=alice@home.example\r\n");
   Write(folder + "TR35_Contacts.ini", "[Contacts]\r\nCount=0\r\n");
   Write(folder + "TR35_Signatures.ini", "[Signatures]\r\nCount=1\r\nSig0=Work.sig\r\n");
   MakeFolder(folder + "Contacts");
@@ -121,10 +128,17 @@ void WriteSettings(const std::string& folder) {
 void WriteInstallation(const std::string& folder, const SampleOptions& options) {
   MakeFolder(folder);
   const std::string root = folder.back() == kSep ? folder : folder + kSep;
-  WriteSettings(root);
+  WriteSettings(root, options.international ? kInternationalAccount : "Work");
   MessageText text(options.seed);
   if (options.attachments) WriteAttachmentFiles(root, text);
   const std::string prefix = AttachmentPrefix(root, options.attachmentBase);
+  std::string otherAttachment = "photo.jpg";
+  if (options.attachments && options.international) {
+    const std::string folder = root + "Attachments" + kSep + kInternationalFolder;
+    MakeFolder(folder);
+    Write(folder + kSep + kInternationalFile, "%PDF-1.4\n" + text.Sentence() + "\n");
+    otherAttachment = kInternationalFolder + kSep + kInternationalFile;
+  }
 
   const std::string mail = root + "Mail" + kSep;
   MakeFolder(mail);
@@ -137,7 +151,7 @@ void WriteInstallation(const std::string& folder, const SampleOptions& options) 
     const auto make = [&](int) {
       std::vector<std::string> files;
       if (options.attachments && number % 5 == 0) {
-        files.push_back(prefix + (number % 10 == 0 ? "report.txt" : "photo.jpg"));
+        files.push_back(prefix + (number % 10 == 0 ? "report.txt" : otherAttachment));
         if (number % 50 == 0)
           files.push_back(prefix + "missing-" + std::to_string(number) + ".doc");
       }
@@ -147,7 +161,7 @@ void WriteInstallation(const std::string& folder, const SampleOptions& options) 
     if (box == 0)
       path = mail + "Inbox.trm";
     else if (box == 1)
-      path = mail + "Sent.trm";
+      path = mail + (options.international ? kInternationalMailbox : "Sent.trm");
     else if (box % 2 == 0)
       path = mail + "Archive.fld" + kSep + "Box" + std::to_string(box) + ".trm";
     else

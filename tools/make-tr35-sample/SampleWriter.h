@@ -23,13 +23,18 @@ struct SampleOptions {
   // Put before an attachment file's name in the payloads; empty: the
   // installation's own absolute "Attachments" folder.
   std::string attachmentBase;
+  // Names beyond ASCII, in the installation's code page: the first account
+  // is "Büro", the second mailbox "Entwürfe" and the attachment files that
+  // are not reports lie in "Anhänge" as "Rechnung März.pdf".
+  bool international = false;
 };
 
 // A whole installation in `folder` (created when missing).
 void WriteInstallation(const std::string& folder, const SampleOptions& options);
 
-// The settings files of an installation: options, accounts, contacts, signatures.
-void WriteSettings(const std::string& folder);
+// The settings files of an installation: options, accounts, contacts,
+// signatures. `firstAccount` names the first of the two accounts.
+void WriteSettings(const std::string& folder, const std::string& firstAccount = "Work");
 
 // The showcase mail tree of the bundled sample, in `folder` + "Mail" and
 // `folder` + "Attachments": nested ".fld" folders, a folder without ".fld",

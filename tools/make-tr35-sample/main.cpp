@@ -1,7 +1,7 @@
 // make-tr35-sample: writes a Torvane 3.5 installation of generated mail.
 //
 //   make-tr35-sample [--messages N] [--mailboxes N] [--attachments] [--compress]
-//                    [--password TEXT] [--seed N] [--body-bytes N] FOLDER
+//                    [--password TEXT] [--seed N] [--body-bytes N] [--international] FOLDER
 //   make-tr35-sample --showcase [--attachment-base TEXT] [--password TEXT] FOLDER
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "SampleWriter.h"
 #include "platform/FolderText.h"
+#include "platform/SystemText.h"
 
 int main(int argc, char** argv) {
   CLI::App parser{"Writes a Torvane 3.5 installation of generated mail.", "make-tr35-sample"};
@@ -26,8 +27,11 @@ int main(int argc, char** argv) {
   parser.add_option("--body-bytes", options.bodyBytes, "Body text per message");
   parser.add_option("--attachment-base", options.attachmentBase,
                     "Text put before attachment file names in the messages");
+  parser.add_flag("--international", options.international,
+                  "Name an account, a mailbox and an attachment beyond ASCII");
   parser.add_flag("--showcase", showcase, "Write the showcase mail tree of the bundled sample");
-  CLI11_PARSE(parser, argc, argv);
+  platform::ProgramArguments arguments(argc, argv);
+  CLI11_PARSE(parser, arguments.Argc(), arguments.Argv());
   try {
     const std::string root = platform::AddTrailingSlash(folder);
     if (showcase) {
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
       sample::WriteInstallation(root, options);
     }
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
     return 1;
   }
   return 0;

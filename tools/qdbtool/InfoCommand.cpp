@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Command.h"
+#include "platform/SystemText.h"
 
 namespace qdbtool {
 namespace {
@@ -30,7 +31,8 @@ class InfoCommand : public Command {
               << "internal items\t" << db.InternalCount() << '\n';
     for (int32_t i = 0; i < db.InternalCount(); ++i) {
       const qdb::TIndex entry = db.InternalEntryAt(i);
-      std::cout << "internal\t" << db.InternalKeyAt(i) << '\t' << entry.StoredSize << '\n';
+      std::cout << "internal\t" << platform::TerminalText(db.InternalKeyAt(i)) << '\t'
+                << entry.StoredSize << '\n';
     }
     return 0;
   }

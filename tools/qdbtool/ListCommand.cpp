@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Command.h"
+#include "platform/SystemText.h"
 
 namespace qdbtool {
 namespace {
@@ -23,7 +24,7 @@ class ListCommand : public Command {
       db.SetItemIndex(i);
       item.Clear();
       db.GetItem(item);
-      std::cout << i << '\t' << db.KeyAt(i) << '\t' << item.Size() << '\n';
+      std::cout << i << '\t' << platform::TerminalText(db.KeyAt(i)) << '\t' << item.Size() << '\n';
     }
     return 0;
   }

@@ -5,6 +5,7 @@
 
 #include "Command.h"
 #include "platform/Console.h"
+#include "platform/SystemText.h"
 
 int main(int argc, char** argv) {
   platform::UseBinaryStandardStreams();
@@ -22,11 +23,12 @@ int main(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, qdbtool::Command*>> bound;
   for (auto& command : commands) bound.emplace_back(command->Setup(app), command.get());
   try {
-    app.parse(argc, argv);
+    platform::ProgramArguments arguments(argc, argv);
+    app.parse(arguments.Argc(), arguments.Argv());
   } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << platform::TerminalText(e.what()) << '\n';
     return 2;
   }
   try {
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
       if (sub->parsed()) return command->Run();
     }
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << platform::TerminalText(e.what()) << '\n';
     return 1;
   }
   return 2;

@@ -4,28 +4,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
+#include "platform/SystemText.h"
 
 namespace platform {
 
 bool CreateFolder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0;
+  return ::mkdir(SystemName(path).c_str(), 0777) == 0;
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  std::string base = SystemName(folder);
+  DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
   if (dir == nullptr) return entries;
-  std::string base = folder;
   if (!base.empty() && base.back() != kPathDelimiter) base += kPathDelimiter;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string full = base + name;
+    const std::string systemName = entry->d_name;
+    if (systemName == "." || systemName == "..") continue;
+    const std::string full = base + systemName;
     struct stat own {};
     struct stat target {};
     const bool isLink = ::lstat(full.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
@@ -36,7 +38,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
       else if (S_ISREG(target.st_mode))
         kind = EntryKind::File;
     }
-    entries.push_back({name, kind, isLink});
+    entries.push_back({NameFromSystem(systemName), kind, isLink});
   }
   ::closedir(dir);
   return entries;
@@ -44,25 +46,25 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FolderExists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int GivePermissionsOf(const std::string& path, const std::string& reference) {
   struct stat info {};
   mode_t mode;
-  if (::stat(reference.c_str(), &info) == 0) {
+  if (::stat(SystemName(reference).c_str(), &info) == 0) {
     mode = info.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  return ::chmod(path.c_str(), mode) == 0 ? 0 : -errno;
+  return ::chmod(SystemName(path).c_str(), mode) == 0 ? 0 : -errno;
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
@@ -78,15 +80,28 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool DeleteFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0;
+  return ::unlink(SystemName(path).c_str()) == 0;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return ::rename(SystemName(from).c_str(), SystemName(to).c_str()) == 0;
+}
+
+bool RenameFileNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // Where the file system cannot rename without replacing, a second link
+  // fails on an existing target just the same.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
 }
 
 int SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string name = folder.empty() ? std::string(".") : SystemName(folder);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
   const int result = ::fsync(fd) == 0 ? 0 : -errno;
   ::close(fd);
@@ -97,7 +112,7 @@ std::string ExpandFileName(const std::string& path) {
   std::string absolute = path;
   if (absolute.empty() || absolute.front() != '/') {
     char* cwd = ::getcwd(nullptr, 0);
-    std::string base = cwd != nullptr ? cwd : "/";
+    std::string base = cwd != nullptr ? NameFromSystem(cwd) : "/";
     std::free(cwd);
     if (base.back() != '/') base += '/';
     absolute = base + absolute;
@@ -126,7 +141,7 @@ std::string ExpandFileName(const std::string& path) {
 
 std::string SystemTempFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string folder = tmpdir != nullptr ? tmpdir : "";
+  std::string folder = tmpdir != nullptr ? NameFromSystem(tmpdir) : "";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty() || !FolderExists(folder)) folder = "/tmp";
   return folder;

@@ -9,6 +9,7 @@
 
 #include "platform/FaultInjection.h"
 #include "platform/OsFile.h"
+#include "platform/SystemText.h"
 
 namespace platform {
 
@@ -39,9 +40,10 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
       permissions = 0600;
       break;
   }
+  const std::string name = SystemName(path);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, permissions);
+    fd = ::open(name.c_str(), flags, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};

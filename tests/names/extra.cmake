@@ -1,0 +1,2 @@
+target_link_libraries(${target} PRIVATE vi36sample)
+add_dependencies(${target} vi36dova-cli)

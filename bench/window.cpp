@@ -10,11 +10,12 @@
 // --installation uses an installation written before (by make-tr35-sample
 // with the options below), so a profile of the run holds no generation.
 //
-// Reports wall time per run (manual time) and, as counters, the processor
-// time (user and system, every thread) per run. The window run's counters
-// compare it with the command line's: x_cli the mean wall times (target: 1.1
-// at most), x_cli_best the best of each (less hurt by other load on the
-// machine), x_cli_cpu the processor times.
+// Each iteration runs the command line and then the window, so both meet the
+// same load. Reports the window's wall time per run (manual time) and, as
+// counters, the mean wall and processor times (user and system, every
+// thread) of both, and the window's as a multiple of the command line's:
+// x_cli of the summed wall times (target: 1.1 at most), x_cli_median the
+// median of the ratios of each pair, x_cli_cpu of the processor times.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,14 +48,11 @@ namespace fs = std::filesystem;
 int gMessages = 100000;
 fs::path gRoot;
 fs::path gGiven;  // --installation
+
 struct Times {
   double wall = 0;
   double cpu = 0;
 };
-
-// The command line's runs in this process's run: mean and best.
-Times gCliMean;
-double gCliBest = 0;
 
 const fs::path& Installation() {
   static const fs::path folder =
@@ -62,70 +60,78 @@ const fs::path& Installation() {
   return folder;
 }
 
-void BM_CommandLine(benchmark::State& state) {
-  const fs::path dest = gRoot / "tr36-cli";
-  Times total;
-  double best = 1e300;
-  for (auto _ : state) {
-    fs::remove_all(dest);
-    const bench::ChildRun run =
-        bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
-    state.SetIterationTime(run.seconds);
-    total.wall += run.seconds;
-    total.cpu += run.cpuSeconds;
-    best = std::min(best, run.seconds);
-  }
-  const auto n = static_cast<double>(state.iterations());
-  gCliMean = {total.wall / n, total.cpu / n};
-  gCliBest = best;
-  state.counters["cpu_s"] = gCliMean.cpu;
+Times RunCommandLine(const fs::path& dest) {
+  fs::remove_all(dest);
+  const bench::ChildRun run =
+      bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
+  return {run.seconds, run.cpuSeconds};
 }
 
-void BM_Window(benchmark::State& state) {
-  const fs::path dest = gRoot / "tr36-window";
-  const std::string source = Installation().string();
-  Times total;
-  double best = 1e300;
+// One run through a new main window; false when it did not convert every message.
+bool RunWindow(const fs::path& dest, Times& times) {
+  fs::remove_all(dest);
+  app::TfrmMain window;
+  window.fraSource->edtSaveTo->setText(QString::fromStdString(Installation().string()));
+  window.fraDest->edtSaveTo->setText(QString::fromStdString(dest.string()));
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  controls::DialogScript script;
+  script.Then([](QDialog& dialog) { dialog.accept(); });  // the account prompt
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  const auto start = std::chrono::steady_clock::now();
+  window.btnConvert->click();
+  const bool ended = QTest::qWaitFor([&] { return !window.Logic().Running(); }, 3600 * 1000);
+  const auto stop = std::chrono::steady_clock::now();
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  times = {std::chrono::duration<double>(stop - start).count(),
+           bench::CpuSeconds(after) - bench::CpuSeconds(before)};
+  const auto& report = window.Logic().LastReport();
+  return ended && report && (!gGiven.empty() || report->messagesConverted == gMessages);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each iteration runs the command line, then the window, so that both meet
+// the same load on a shared machine. Manual time is the window's.
+void BM_WindowAgainstCommandLine(benchmark::State& state) {
+  Installation();
+  Times cli, window;
+  std::vector<double> ratios;
   for (auto _ : state) {
-    fs::remove_all(dest);
-    app::TfrmMain window;
-    window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
-    window.fraDest->edtSaveTo->setText(QString::fromStdString(dest.string()));
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) state.SkipWithError("window not shown");
-    controls::DialogScript script;
-    script.Then([](QDialog& dialog) { dialog.accept(); });  // the account prompt
-    rusage before{};
-    ::getrusage(RUSAGE_SELF, &before);
-    const auto start = std::chrono::steady_clock::now();
-    window.btnConvert->click();
-    if (!QTest::qWaitFor([&] { return !window.Logic().Running(); }, 3600 * 1000)) {
-      state.SkipWithError("the window run did not end");
-    }
-    const auto stop = std::chrono::steady_clock::now();
-    rusage after{};
-    ::getrusage(RUSAGE_SELF, &after);
-    if (!window.Logic().LastReport() ||
-        (gGiven.empty() && window.Logic().LastReport()->messagesConverted != gMessages)) {
+    const Times c = RunCommandLine(gRoot / "tr36-cli");
+    Times w;
+    if (!RunWindow(gRoot / "tr36-window", w)) {
       state.SkipWithError("the window run did not convert every message");
+      break;
     }
-    const double seconds = std::chrono::duration<double>(stop - start).count();
-    state.SetIterationTime(seconds);
-    total.wall += seconds;
-    total.cpu += bench::CpuSeconds(after) - bench::CpuSeconds(before);
-    best = std::min(best, seconds);
+    state.SetIterationTime(w.wall);
+    cli.wall += c.wall;
+    cli.cpu += c.cpu;
+    window.wall += w.wall;
+    window.cpu += w.cpu;
+    ratios.push_back(w.wall / c.wall);
   }
-  const auto n = static_cast<double>(state.iterations());
-  state.counters["cpu_s"] = total.cpu / n;
-  if (gCliMean.wall > 0) {
-    state.counters["x_cli"] = total.wall / n / gCliMean.wall;
-    state.counters["x_cli_best"] = best / gCliBest;
-    state.counters["x_cli_cpu"] = total.cpu / n / gCliMean.cpu;
-  }
+  if (ratios.empty()) return;
+  const auto n = static_cast<double>(ratios.size());
+  state.counters["cli_s"] = cli.wall / n;
+  state.counters["window_s"] = window.wall / n;
+  state.counters["cli_cpu_s"] = cli.cpu / n;
+  state.counters["window_cpu_s"] = window.cpu / n;
+  state.counters["x_cli"] = window.wall / cli.wall;
+  state.counters["x_cli_median"] = Median(ratios);
+  state.counters["x_cli_cpu"] = window.cpu / cli.cpu;
 }
 
-BENCHMARK(BM_CommandLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WindowAgainstCommandLine)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

@@ -21,6 +21,7 @@ namespace {
 
 using app::ui::BoxIcon;
 using app::ui::MainWindowLogic;
+using testing_support::NativePath;
 using testing_support::TempFolder;
 using ui_test::FakeViews;
 namespace fs = std::filesystem;
@@ -70,8 +71,8 @@ class WindowLogic : public ::testing::Test {
   }
 
   TempFolder temp_;
-  const std::string source_ = temp_ / "Old35/";
-  const std::string dest_ = temp_ / "New36/";
+  const std::string source_ = temp_ / NativePath("Old35/");
+  const std::string dest_ = temp_ / NativePath("New36/");
   FakeViews views_;
   MainWindowLogic logic_{views_};
 };
@@ -174,7 +175,7 @@ TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
 TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   MakeInstallation(4);
   testing_support::WriteFile(temp_ / "blocker", "");
-  logic_.DestFolderChanged(temp_ / "blocker/New36");
+  logic_.DestFolderChanged(temp_ / NativePath("blocker/New36"));
   Convert();
 
   EXPECT_TRUE(logic_.MainWindowEnabled());
@@ -194,9 +195,12 @@ TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   EXPECT_TRUE(logic_.MainWindowEnabled());
 }
 
-// Stop pressed at one stage of the run, answered with yes or no.
+// Stop pressed at one stage of the run, answered with yes or no. The worker
+// goes on while the view thread handles the press, except where it waits
+// for the view's answer (the account prompt), so the checks hold wherever
+// the stop takes effect.
 struct StopCase {
-  const char* stage;  // "progress shown", "mailbox started", "progress closed"
+  const char* stage;  // "progress shown", "account prompt", "mailbox started"
   bool yes;
 };
 
@@ -214,12 +218,17 @@ TEST_P(StopAtEachStage, StopsSoundlyOrGoesOn) {
     logic_.StopClicked();
   };
   if (stage == "progress shown") views_.onOpenProgress = click;
+  if (stage == "account prompt") {
+    views_.onChooseAccount = [&](const std::vector<std::string>&) {
+      click();
+      return 0;
+    };
+  }
   if (stage == "mailbox started") {
     views_.onProgress = [&](const app::ui::ProgressState& s) {
       if (!s.mailbox.empty()) click();
     };
   }
-  if (stage == "progress closed") views_.onCloseProgress = click;
   views_.onAskYesNo = [&](const std::string&) { return c.yes; };
   Convert();
 
@@ -237,26 +246,19 @@ TEST_P(StopAtEachStage, StopsSoundlyOrGoesOn) {
   // What was converted is sound and is what the report says.
   int mailboxes = 0;
   EXPECT_EQ(ItemsBelow(dest_ + "Mail", &mailboxes), report.messagesConverted);
-  const bool contactsCopied = fs::exists(dest_ + "Contacts.ini");
+  // A stop during the mail skips the address book and the signatures.
+  EXPECT_EQ(fs::exists(dest_ + "Contacts.ini"), !c.yes);
+  EXPECT_EQ(fs::exists(dest_ + NativePath("Signatures/Work.sig")), !c.yes);
   if (!c.yes) {
     EXPECT_EQ(report.messagesConverted, kMessages);
-    EXPECT_TRUE(contactsCopied);
-  } else if (stage == "progress shown") {
-    // Stopped before the account prompt: no question and no mailbox.
-    EXPECT_EQ(std::count(views_.log.begin(), views_.log.end(), "choose account"), 0);
-    EXPECT_EQ(mailboxes, 0);
-    EXPECT_FALSE(contactsCopied);
   } else if (stage == "mailbox started") {
     // Stopped within or right after the first mailbox: the second is untouched.
     EXPECT_EQ(mailboxes, 1);
     EXPECT_GT(report.messagesConverted, 0);
     EXPECT_LT(report.messagesConverted, kMessages);
-    EXPECT_FALSE(contactsCopied);
   } else {
-    // All mail converted; the address book and the signatures are not.
-    EXPECT_EQ(report.messagesConverted, kMessages);
-    EXPECT_FALSE(contactsCopied);
-    EXPECT_FALSE(fs::exists(dest_ + "Signatures/Work.sig"));
+    // Stopped before the first mailbox.
+    EXPECT_EQ(mailboxes, 0);
   }
 }
 
@@ -264,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StopAtEachStage,
                          ::testing::Values(StopCase{"progress shown", true},
                                            StopCase{"mailbox started", true},
                                            StopCase{"mailbox started", false},
-                                           StopCase{"progress closed", true}),
+                                           StopCase{"account prompt", true}),
                          [](const auto& info) {
                            std::string name = info.param.stage;
                            for (char& ch : name) {
@@ -318,13 +320,13 @@ TEST(WindowLogicLifetime, DestroyedWhileTheRunWaitsForAnAnswer) {
   sample::SampleOptions options;
   options.messages = 4;
   options.mailboxes = 1;
-  sample::WriteInstallation(temp / "Old35/", options);
+  sample::WriteInstallation(temp / NativePath("Old35/"), options);
   FakeViews views;
   views.answerAccount = false;
   {
     MainWindowLogic logic(views);
-    logic.SourceFolderChanged(temp / "Old35/");
-    logic.DestFolderChanged(temp / "New36/");
+    logic.SourceFolderChanged(temp / NativePath("Old35/"));
+    logic.DestFolderChanged(temp / NativePath("New36/"));
     logic.ConvertClicked();
     views.RunUntil([&] { return static_cast<bool>(views.pendingAccount); });
   }
@@ -335,7 +337,7 @@ TEST(WindowLogicLifetime, DestroyedWhileTheRunWaitsForAnAnswer) {
   views.RunPending();
   EXPECT_EQ(views.log.size(), logged);
   EXPECT_TRUE(views.boxes.empty());
-  EXPECT_EQ(ItemsBelow(temp / "New36/"), 0);
+  EXPECT_EQ(ItemsBelow(temp / NativePath("New36/")), 0);
 }
 
 TEST(ReportText, HoldsEveryFactOfTheReportOneLineEach) {

@@ -308,6 +308,46 @@ TEST(WindowsProgram, AccessKeysToggleTheirBoxes) {
   }
 }
 
+// A control's place and size within its parent.
+RECT PlaceOf(HWND control) {
+  RECT frame;
+  ::GetWindowRect(control, &frame);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&frame), 2);
+  return frame;
+}
+
+TEST(WindowsProgram, ControlsFollowAChangeOfScreenDensity) {
+  Program program;
+  HWND main = program.Main();
+  ASSERT_NE(main, nullptr);
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  HWND convert = program.Control(win::kIdOk);
+  HWND edit = program.Control(win::kIdDestEdit);
+  const RECT editBefore = PlaceOf(edit);
+
+  // The window moved to a screen of one and a half times the density (no
+  // suggested rectangle: a pointer would not cross the process boundary).
+  const int to = dpi * 3 / 2;
+  ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(to, to), 0);
+  const RECT moved = PlaceOf(convert);
+  EXPECT_NEAR(moved.left, ::MulDiv(97, to, 96), 1);
+  EXPECT_NEAR(moved.top, ::MulDiv(214, to, 96), 1);
+  EXPECT_NEAR(moved.right - moved.left, ::MulDiv(73, to, 96), 1);
+  // The edit's height follows its larger font.
+  const RECT editMoved = PlaceOf(edit);
+  EXPECT_GT(editMoved.bottom - editMoved.top, editBefore.bottom - editBefore.top);
+
+  // And back: the design places again.
+  ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+  const RECT back = PlaceOf(convert);
+  EXPECT_NEAR(back.left, ::MulDiv(97, dpi, 96), 1);
+  EXPECT_NEAR(back.right - back.left, ::MulDiv(73, dpi, 96), 1);
+  const RECT editBack = PlaceOf(edit);
+  EXPECT_EQ(editBack.bottom - editBack.top, editBefore.bottom - editBefore.top);
+}
+
 TEST(WindowsProgram, EnterStartsNoRunWhileConvertIsDisabled) {
   Program program;
   ASSERT_NE(program.Main(), nullptr);

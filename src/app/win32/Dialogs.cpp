@@ -30,6 +30,9 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         state->done = true;
       }
       return 0;
+    case WM_DPICHANGED:
+      FollowDpiChange(window, wParam, lParam);
+      return 0;
     case WM_CLOSE:
       if (state != nullptr) {
         state->result = kIdCancel;

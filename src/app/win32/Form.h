@@ -20,6 +20,11 @@ int Scale(int designPixels);
 HFONT FormFont();
 HFONT TitleFont();
 
+// WM_DPICHANGED of a form: the form takes the suggested rectangle, and its
+// controls scale their places and sizes and take the fonts made for the new
+// density.
+void FollowDpiChange(HWND form, WPARAM wParam, LPARAM lParam);
+
 // Registers a window class once per name (later calls do nothing).
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background = nullptr,
                          HICON icon = nullptr);

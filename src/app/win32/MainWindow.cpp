@@ -144,6 +144,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetFocus(focus_);
       }
       return 0;
+    case WM_DPICHANGED:
+      FollowDpiChange(window_, wParam, lParam);
+      return 0;
     case WM_CTLCOLORSTATIC:
       return StaticColours(reinterpret_cast<HDC>(wParam), PanelLook::ButtonFace);
     case WM_CLOSE:

@@ -74,6 +74,9 @@ LRESULT CALLBACK ProgressWindow::Procedure(HWND window, UINT message, WPARAM wPa
       // Esc comes as the cancel command.
       if (LOWORD(wParam) == kIdCancel && self != nullptr && self->onStop) self->onStop();
       return 0;
+    case WM_DPICHANGED:
+      FollowDpiChange(window, wParam, lParam);
+      return 0;
     case WM_CLOSE:
       // The window goes with the run; closing it asks to stop the run.
       if (self != nullptr && self->onStop) self->onStop();

@@ -510,7 +510,7 @@ bool AnswerUntil(const Program& program, const std::function<bool()>& until,
       limit);
 }
 
-TEST(WindowsProgram, StopsARunHalfWayWhenTheUserSaysYes) {
+TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   testing_support::TempFolder temp;
   sample::SampleOptions options;
   options.messages = 40000;
@@ -524,6 +524,16 @@ TEST(WindowsProgram, StopsARunHalfWayWhenTheUserSaysYes) {
   SetText(program.Control(win::kIdSourceEdit), win::Wide(temp / "Old35"));
   SetText(program.Control(win::kIdDestEdit), win::Wide(temp / "New36"));
   ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+
+  // The second account chosen, and the prompt closed by its close box: the
+  // run takes the row that was selected.
+  HWND prompt = program.WaitForWindow(win::kPromptWindowClass, 120s);
+  ASSERT_NE(prompt, nullptr);
+  HWND accounts = Program::Control(prompt, win::kIdAccounts);
+  ASSERT_EQ(::SendMessageW(accounts, CB_GETCOUNT, 0, 0), 2);
+  ::SendMessageW(accounts, CB_SETCURSEL, 1, 0);
+  ::PostMessageW(prompt, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(prompt); }));
 
   // Under way: the count of the progress window moves, and the window
   // answers at once while it does.
@@ -555,9 +565,9 @@ TEST(WindowsProgram, StopsARunHalfWayWhenTheUserSaysYes) {
 
   HWND done = program.WaitForWindow(win::kDetailsBoxClass, 60s);
   ASSERT_NE(done, nullptr);
-  EXPECT_NE(TextOf(Program::Control(done, win::kIdDetails))
-                .find(L"The migration was stopped before its end."),
-            std::wstring::npos);
+  const std::wstring report = TextOf(Program::Control(done, win::kIdDetails));
+  EXPECT_NE(report.find(L"The migration was stopped before its end."), std::wstring::npos);
+  EXPECT_NE(report.find(L"Destination account: Home"), std::wstring::npos) << win::Narrow(report);
   ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
   EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);

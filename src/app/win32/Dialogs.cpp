@@ -33,6 +33,9 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_DPICHANGED:
       FollowDpiChange(window, wParam, lParam);
       return 0;
+    case WM_NCDESTROY:
+      ForgetDpi(window);
+      break;
     case WM_CLOSE:
       if (state != nullptr) {
         state->result = kIdCancel;

@@ -143,6 +143,10 @@ HFONT TitleFont() {
   return FontsFor(ScreenDpi()).title;
 }
 
+void ForgetDpi(HWND form) {
+  ::RemovePropW(form, kDpiProperty);
+}
+
 void FollowDpiChange(HWND form, WPARAM wParam, LPARAM lParam) {
   const int from = FormDpi(form);
   const int to = HIWORD(wParam);
@@ -152,7 +156,6 @@ void FollowDpiChange(HWND form, WPARAM wParam, LPARAM lParam) {
     struct Change {
       int from, to;
     } change{from, to};
-    // Our forms' and containers' classes are all named "Vi36Dova...".
     // Every control keeps its design place: positions and sizes scale, and
     // the fonts are made again for the new density.
     ::EnumChildWindows(
@@ -160,7 +163,8 @@ void FollowDpiChange(HWND form, WPARAM wParam, LPARAM lParam) {
         [](HWND child, LPARAM data) -> BOOL {
           const auto& c = *reinterpret_cast<const Change*>(data);
           // The parts of a system control (the combo box inside the image
-          // combo box) follow their control by themselves.
+          // combo box) follow their control by themselves; the program's own
+          // forms and containers are the classes named "Vi36Dova...".
           wchar_t parentClass[64] = {};
           ::GetClassNameW(::GetParent(child), parentClass, 64);
           if (std::wcsncmp(parentClass, L"Vi36Dova", 8) != 0) return TRUE;

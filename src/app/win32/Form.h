@@ -24,6 +24,8 @@ HFONT TitleFont();
 // controls scale their places and sizes and take the fonts made for the new
 // density.
 void FollowDpiChange(HWND form, WPARAM wParam, LPARAM lParam);
+// What FollowDpiChange keeps about a form; at its WM_NCDESTROY.
+void ForgetDpi(HWND form);
 
 // Registers a window class once per name (later calls do nothing).
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background = nullptr,

@@ -158,6 +158,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ::PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
+      ForgetDpi(window_);
       window_ = nullptr;
       break;
     default:

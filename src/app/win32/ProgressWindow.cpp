@@ -77,6 +77,9 @@ LRESULT CALLBACK ProgressWindow::Procedure(HWND window, UINT message, WPARAM wPa
     case WM_DPICHANGED:
       FollowDpiChange(window, wParam, lParam);
       return 0;
+    case WM_NCDESTROY:
+      ForgetDpi(window);
+      break;
     case WM_CLOSE:
       // The window goes with the run; closing it asks to stop the run.
       if (self != nullptr && self->onStop) self->onStop();

@@ -10,7 +10,6 @@
 #include <unistd.h>
 #endif
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,12 +27,14 @@
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
+#include "support/MailboxContents.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::MaskBoundaries;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
@@ -51,23 +52,6 @@ std::string Hex(const qdb::TDigest& digest) {
     hex += kDigits[digest[i] & 0xF];
   }
   return hex;
-}
-
-// A payload with its message boundaries, which carry the time of day, masked.
-std::string MaskBoundaries(std::string_view payload) {
-  constexpr std::string_view kBoundary = "!TR36_xMailBoundary";
-  std::string masked;
-  size_t at = 0;
-  for (size_t found; (found = payload.find(kBoundary, at)) != std::string_view::npos;) {
-    masked.append(payload.substr(at, found - at)).append(kBoundary).append("#");
-    at = found + kBoundary.size();
-    while (at < payload.size() &&
-           (std::isdigit(static_cast<unsigned char>(payload[at])) != 0 || payload[at] == '_')) {
-      ++at;
-    }
-  }
-  masked.append(payload.substr(at));
-  return masked;
 }
 
 // A mailbox as its reader sees it: every item (key and masked bytes) and

@@ -7,14 +7,11 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SampleWriter.h"
-#include "platform/Files.h"
-#include "platform/FolderText.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "support/MailboxContents.h"
@@ -23,9 +20,7 @@
 
 namespace {
 
-using testing_support::NativePath;
 using testing_support::ProgramResult;
-using testing_support::ReadFile;
 using testing_support::TempFolder;
 
 const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
@@ -55,35 +50,10 @@ std::string DescribeMailbox(const std::string& path) {
   return description;
 }
 
-// A text's lines, sorted.
-std::string SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  std::string sorted;
-  for (const auto& line : lines) sorted += line + "\n";
-  return sorted;
-}
-
-// Every file of a destination; "Mailboxes.txt" with the folder's own path
-// taken out. The settings files are written a value at a time, each write
-// replacing the whole file, so two runs writing the same values may leave
-// them in another order: their lines are compared sorted.
+// Every file of a destination: mailboxes as above, other files byte for byte.
 std::map<std::string, std::string> DescribeDestination(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  std::istringstream listing(testing_support::ListTree(folder));
-  for (std::string name; std::getline(listing, name);) {
-    const std::string path = folder + NativePath(name);
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".kmx") {
-      files[name] = DescribeMailbox(path);
-    } else if (name == "Mailboxes.txt") {
-      files[name] = platform::ReplaceAll(ReadFile(path), folder, "DEST/");
-    } else {
-      files[name] = SortedLines(ReadFile(path));
-    }
-  }
-  return files;
+  return testing_support::DescribeDestination(folder, DescribeMailbox,
+                                              [](const std::string& bytes) { return bytes; });
 }
 
 std::string Describe(const ProgramResult& run) {

@@ -16,14 +16,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "SampleWriter.h"
 #include "app/run/MigrationRun.h"
 #include "platform/Files.h"
-#include "platform/FolderText.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
@@ -36,7 +34,6 @@ namespace {
 
 using testing_support::MaskBoundaries;
 using testing_support::NativePath;
-using testing_support::ReadFile;
 using testing_support::TempFolder;
 
 const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
@@ -83,19 +80,8 @@ std::string DescribeMailbox(const std::string& path) {
 // "Mailboxes.txt" with the destination folder's own path taken out, other
 // files byte for byte.
 std::map<std::string, std::string> DescribeDestination(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  std::istringstream listing(testing_support::ListTree(folder));
-  for (std::string name; std::getline(listing, name);) {
-    const std::string path = folder + NativePath(name);
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".kmx") {
-      files[name] = DescribeMailbox(path);
-    } else if (name == "Mailboxes.txt") {
-      files[name] = platform::ReplaceAll(ReadFile(path), folder, "DEST/");
-    } else {
-      files[name] = ReadFile(path);
-    }
-  }
-  return files;
+  return testing_support::DescribeDestination(folder, DescribeMailbox,
+                                              [](const std::string& bytes) { return bytes; });
 }
 
 class ResumeTest : public testing::Test {

@@ -1,6 +1,10 @@
 #include "support/MailboxContents.h"
 
 #include <cctype>
+#include <sstream>
+
+#include "platform/FolderText.h"
+#include "support/TempFolder.h"
 
 namespace testing_support {
 
@@ -18,6 +22,25 @@ std::string MaskBoundaries(std::string_view payload) {
   }
   masked.append(payload.substr(at));
   return masked;
+}
+
+std::map<std::string, std::string> DescribeDestination(
+    const std::string& folder,
+    const std::function<std::string(const std::string&)>& describeMailbox,
+    const std::function<std::string(const std::string&)>& describeOther) {
+  std::map<std::string, std::string> files;
+  std::istringstream listing(ListTree(folder));
+  for (std::string name; std::getline(listing, name);) {
+    const std::string path = folder + NativePath(name);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".kmx") {
+      files[name] = describeMailbox(path);
+    } else if (name == "Mailboxes.txt") {
+      files[name] = platform::ReplaceAll(ReadFile(path), folder, "DEST/");
+    } else {
+      files[name] = describeOther(ReadFile(path));
+    }
+  }
+  return files;
 }
 
 }  // namespace testing_support

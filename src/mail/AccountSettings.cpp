@@ -27,12 +27,6 @@ bool IsPlainFolderName(std::string_view name) {
          name.find_first_of("/\\") == std::string_view::npos;
 }
 
-void CopyAccountValue(const platform::IniFile& source, std::string_view account,
-                      platform::IniFile& dest, std::string_view sourceKey,
-                      std::string_view destSection, std::string_view destKey) {
-  dest.WriteString(destSection, destKey, source.ReadString(account, sourceKey, ""));
-}
-
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
                                          const AccountFailureHandler& onFailure) {
@@ -49,11 +43,15 @@ std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
       // fails like a folder that cannot be created, before anything is written.
       if (!IsPlainFolderName(account)) throw platform::EIniFileError(settingsPath, 0);
       platform::CreateFolder(accountFolder);
-      platform::IniFile settings(settingsPath);
+      // A missing source key is written with an empty value. All the values go in one write: two
+      // runs into one destination leave the values of one of them, never a mix with some lost.
+      std::vector<platform::IniValue> values;
       for (const AccountKeyMapping& row : kAccountKeyMap) {
         if (row.onlyWithSignatures && !convertSignatures) continue;
-        CopyAccountValue(source, account, settings, row.sourceKey, row.destSection, row.destKey);
+        values.push_back({std::string(row.destSection), std::string(row.destKey),
+                          source.ReadString(account, row.sourceKey, "")});
       }
+      platform::IniFile(settingsPath).WriteStrings(values);
     } catch (const platform::EIniFileError& error) {
       if (!onFailure) throw;
       onFailure(account, error.Message());

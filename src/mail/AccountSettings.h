@@ -8,10 +8,6 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
-class IniFile;
-}
-
 namespace mail {
 
 // One row of the key map: a key of the account's 3.5 section and where its
@@ -29,12 +25,6 @@ extern const std::vector<AccountKeyMapping> kAccountKeyMap;
 // True when `name` can be used as one folder name below "Mail": not empty,
 // not "." or "..", and free of folder separators of either platform.
 bool IsPlainFolderName(std::string_view name);
-
-// Copies one value of the account's section into its "Settings.ini". A
-// missing source key is written with an empty value.
-void CopyAccountValue(const platform::IniFile& source, std::string_view account,
-                      platform::IniFile& dest, std::string_view sourceKey,
-                      std::string_view destSection, std::string_view destKey);
 
 // Told of an account that could not be converted, with the reason.
 using AccountFailureHandler =

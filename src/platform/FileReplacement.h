@@ -1,6 +1,13 @@
 // Replacing a file without tearing it: the new contents go to a private
-// sibling file in the same folder, are flushed to disk, and the sibling is
-// renamed over the old file, so a crash leaves either the old or the new file.
+// file in the same folder, are flushed to disk, and that file is renamed
+// over the old one, so a crash leaves either the old or the new file.
+//
+// On Linux the new file has no name while it is written (O_TMPFILE); it is
+// linked under a sibling name ("NAME.~digits") only for the instant of the
+// rename. Elsewhere, and on file systems without unnamed files, it is written
+// under that sibling name. On POSIX the writer holds its sibling locked, and
+// each writer of NAME removes the siblings of NAME that no program holds, so
+// a file left by a killed program goes with the next write of the same file.
 //
 // Used by the platform layer's whole-file writers on every system. The
 // routines keep no state; safe from any thread on different paths.
@@ -20,6 +27,11 @@ int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblin
 // Puts the sibling `siblingPath` (closed, complete) in place of `path`; the
 // sibling is removed when that fails. 0 or a negated error number.
 int PutSiblingInPlace(const std::string& siblingPath, const std::string& path);
+
+// Removes the file `path` when no program holds it locked (OsFile::Lock) and
+// it is still the file opened; true when removed. Only where files are held
+// locked while in use (POSIX); elsewhere false, and nothing is removed.
+bool RemoveAbandonedFile(const std::string& path);
 
 // Creates a sibling, lets `fill` write it (0 or a negated error number),
 // flushes it and puts it in place of `path`. 0 or a negated error number.

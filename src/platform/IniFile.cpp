@@ -139,8 +139,12 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return std::string(value.substr(0, kMaxValueLength));
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string contents = ReadContents(path_);
+namespace {
+
+// `contents` with the key's value replaced in place, or the key added to its
+// section, or the section added at the end.
+std::string WithValue(const std::string& contents, std::string_view section, std::string_view key,
+                      std::string_view value) {
   const std::vector<Line> lines = SplitLines(contents);
   const Location where = Find(lines, section, key);
 
@@ -180,8 +184,21 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (!result.empty() && result.back() != '\n') result += "\r\n";
     result.append("[").append(section).append("]\r\n").append(newLine);
   }
+  return result;
+}
 
-  const int error = WriteFileAtomically(path_, result);
+}  // namespace
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  WriteStrings({{std::string(section), std::string(key), std::string(value)}});
+}
+
+void IniFile::WriteStrings(const std::vector<IniValue>& values) {
+  std::string contents = ReadContents(path_);
+  for (const IniValue& entry : values) {
+    contents = WithValue(contents, entry.section, entry.key, entry.value);
+  }
+  const int error = WriteFileAtomically(path_, contents);
   if (error != 0) throw EIniFileError(path_, error);
 }
 

@@ -15,6 +15,12 @@
 
 namespace platform {
 
+struct IniValue {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
 class IniFile {
  public:
   // Section names are returned through a budget of this many bytes (each
@@ -33,6 +39,10 @@ class IniFile {
   // Replaces the key's value in place, or adds the key to its section, or
   // adds the section at the end of the file.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // Writes the values in order as WriteString would, reading the file once
+  // and replacing it once: a program writing the same file meanwhile finds
+  // all of them or none.
+  void WriteStrings(const std::vector<IniValue>& values);
 
  private:
   std::string path_;

@@ -19,6 +19,14 @@ namespace platform {
 std::string CreateUniqueFile(const std::string& folder, std::string_view prefix, OsFile& file,
                              int& error);
 
+// Opens a new unnamed file in `folder` (Linux: O_TMPFILE) in `holder`, for
+// reading and writing, private, and returns its handle path
+// (OsFile::HandlePath), which RenameFile and RenameFileIfAbsent give a name.
+// Empty where the system or the file system has no unnamed files, or tests
+// asked for named files only: then `error` is 0. Empty with `error` set to
+// the negated error number on any other failure.
+std::string CreateUnnamedFile(const std::string& folder, OsFile& holder, int& error);
+
 // How a working file ends when it is not put in place of another file.
 enum class WorkingFileUse {
   Discarded,  // always thrown away at the end

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "platform/FileReplacement.h"
 #include "platform/Files.h"
-#include "platform/OsFile.h"
 
 namespace qdb {
 
@@ -36,11 +36,7 @@ void RemoveAbandonedWorkingFiles(const std::string& folder) {
     if (entry.kind != platform::EntryKind::File || entry.isLink || !IsWorkingFileName(entry.name)) {
       continue;
     }
-    const std::string path = base + entry.name;
-    platform::OsFile file;
-    if (file.Open(path, platform::OpenMode::ReadOnly) != 0) continue;
-    // A program at work holds its file locked; a killed one holds nothing.
-    if (file.Lock(true) == 0) platform::DeleteFile(path);
+    platform::RemoveAbandonedFile(base + entry.name);
   }
 }
 

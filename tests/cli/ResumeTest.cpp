@@ -10,32 +10,30 @@
 #include <unistd.h>
 #endif
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "SampleWriter.h"
 #include "app/run/MigrationRun.h"
 #include "platform/Files.h"
-#include "platform/FolderText.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
+#include "support/MailboxContents.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::MaskBoundaries;
 using testing_support::NativePath;
-using testing_support::ReadFile;
 using testing_support::TempFolder;
 
 const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
@@ -51,23 +49,6 @@ std::string Hex(const qdb::TDigest& digest) {
     hex += kDigits[digest[i] & 0xF];
   }
   return hex;
-}
-
-// A payload with its message boundaries, which carry the time of day, masked.
-std::string MaskBoundaries(std::string_view payload) {
-  constexpr std::string_view kBoundary = "!TR36_xMailBoundary";
-  std::string masked;
-  size_t at = 0;
-  for (size_t found; (found = payload.find(kBoundary, at)) != std::string_view::npos;) {
-    masked.append(payload.substr(at, found - at)).append(kBoundary).append("#");
-    at = found + kBoundary.size();
-    while (at < payload.size() &&
-           (std::isdigit(static_cast<unsigned char>(payload[at])) != 0 || payload[at] == '_')) {
-      ++at;
-    }
-  }
-  masked.append(payload.substr(at));
-  return masked;
 }
 
 // A mailbox as its reader sees it: every item (key and masked bytes) and
@@ -99,19 +80,8 @@ std::string DescribeMailbox(const std::string& path) {
 // "Mailboxes.txt" with the destination folder's own path taken out, other
 // files byte for byte.
 std::map<std::string, std::string> DescribeDestination(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  std::istringstream listing(testing_support::ListTree(folder));
-  for (std::string name; std::getline(listing, name);) {
-    const std::string path = folder + NativePath(name);
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".kmx") {
-      files[name] = DescribeMailbox(path);
-    } else if (name == "Mailboxes.txt") {
-      files[name] = platform::ReplaceAll(ReadFile(path), folder, "DEST/");
-    } else {
-      files[name] = ReadFile(path);
-    }
-  }
-  return files;
+  return testing_support::DescribeDestination(folder, DescribeMailbox,
+                                              [](const std::string& bytes) { return bytes; });
 }
 
 class ResumeTest : public testing::Test {

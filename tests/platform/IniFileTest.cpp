@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/OsErrors.h"
@@ -76,6 +78,42 @@ TEST(IniFile, WritesReplaceInPlaceAndLeaveEveryOtherLineAsItWas) {
             "; keep me\n[User]\nname=new value\nOther = x \nEmail=e@x\r\n\n[POP3]\r\nAddr=a\r\n"
             "[SMTP]\r\nPort=25\r\n");
   EXPECT_EQ(ini.ReadString("User", "name", ""), "new value");
+}
+
+TEST(IniFile, ValuesWrittenTogetherLandAsOneWriteOfEachWouldOrNotAtAll) {
+  TempFolder temp;
+  const std::string original = "; keep me\n[User]\nname=old\nOther = x \n\n[POP3]\r\nAddr=a\r\n";
+  const std::vector<platform::IniValue> values{{"user", "NAME", "new value"},
+                                               {"User", "Email", "e@x"},
+                                               {"SMTP", "Port", "25"},
+                                               {"SMTP", "Port", "26"}};
+  const std::string oneByOne = temp / "one-by-one.ini";
+  WriteFile(oneByOne, original);
+  for (const auto& value : values)
+    IniFile(oneByOne).WriteString(value.section, value.key, value.value);
+  const std::string together = temp / "together.ini";
+  WriteFile(together, original);
+  IniFile(together).WriteStrings(values);
+  EXPECT_EQ(ReadFile(together), ReadFile(oneByOne));
+
+  // A failure at any write leaves the file as it was: no value lands alone.
+  bool fired = true;
+  for (int64_t nth = 1; fired; ++nth) {
+    SCOPED_TRACE(nth);
+    const std::string path = temp / "failing.ini";
+    WriteFile(path, original);
+    platform::InjectWriteFault(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
+    bool raised = false;
+    try {
+      IniFile(path).WriteStrings(values);
+    } catch (const platform::EIniFileError&) {
+      raised = true;
+    }
+    fired = platform::InjectedFaultFired();
+    platform::InjectWriteFault(0, 0);
+    EXPECT_EQ(raised, fired);
+    EXPECT_EQ(ReadFile(path), fired ? original : ReadFile(oneByOne));
+  }
 }
 
 TEST(IniFile, ANewFileGetsCrLfLinesInWriteOrder) {

@@ -39,16 +39,21 @@ void UseNamedWorkingFilesOnly(bool only) {
   namedOnly = only;
 }
 
+std::string CreateUnnamedFile(const std::string& folder, OsFile& holder, int& error) {
+  error = 0;
+  if (namedOnly) return {};
+  error = holder.Open(folder.empty() ? "." : folder, OpenMode::CreateUnnamed);
+  if (error == 0) return holder.HandlePath();
+  // A system or file system without unnamed files.
+  if (error == -EOPNOTSUPP || error == -EISDIR || error == -EINVAL) error = 0;
+  return {};
+}
+
 std::string CreateWorkingFile(const std::string& folder, std::string_view prefix, WorkingFileUse,
                               OsFile& holder, int& error) {
-  if (!namedOnly) {
-    error = holder.Open(folder.empty() ? "." : folder, OpenMode::CreateUnnamed);
-    if (error == 0) return holder.HandlePath();
-    // Only a system or file system without unnamed files gets a named one.
-    if (error != -EOPNOTSUPP && error != -EISDIR && error != -EINVAL) {
-      return {};
-    }
-  }
+  std::string unnamed = CreateUnnamedFile(folder, holder, error);
+  if (!unnamed.empty() || error != 0) return unnamed;
+  // Only a system or file system without unnamed files gets a named one.
   std::string name = CreateUniqueFile(folder, prefix, holder, error);
   if (!name.empty()) NoteTransientFile(name);
   return name;

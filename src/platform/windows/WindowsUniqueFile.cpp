@@ -27,6 +27,12 @@ std::string CreateUniqueFile(const std::string& folder, std::string_view prefix,
   return name;
 }
 
+std::string CreateUnnamedFile(const std::string&, OsFile&, int& error) {
+  // Every Windows file has a name.
+  error = 0;
+  return {};
+}
+
 void UseNamedWorkingFilesOnly(bool) {
   // Windows working files always have names.
 }

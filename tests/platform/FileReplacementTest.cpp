@@ -1,0 +1,137 @@
+// Replacing a file when the writer is killed half-way: the old file stays
+// whole, and no file of the writer's outlives the next write of that file.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/FileReplacement.h"
+#include "platform/Files.h"
+#include "platform/OsFile.h"
+#include "platform/UniqueFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : platform::ListFolder(folder)) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#ifndef _WIN32
+
+// Starts a child that replaces `path` and stops for good after writing part
+// of the new contents; returns once it has. -1 when the child failed.
+pid_t StartWriterThatStops(const std::string& path) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    platform::ReplaceFileWith(path, [&](platform::OsFile& file) {
+      file.Write("half of the new", 15);
+      const char note = 'w';
+      (void)::write(ready[1], &note, 1);
+      for (;;) ::pause();
+      return 0;
+    });
+    ::_exit(1);
+  }
+  ::close(ready[1]);
+  char note = 0;
+  const bool wrote = ::read(ready[0], &note, 1) == 1;
+  ::close(ready[0]);
+  if (!wrote) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
+TEST(FileReplacement, AWriterKilledMidWayLeavesNothingPastTheNextWrite) {
+  struct Case {
+    const char* name;
+    bool namedOnly;  // as on a file system without unnamed files
+    std::vector<std::string> whileWriting;
+  };
+  const std::vector<Case> cases{
+#ifdef __linux__
+      {"unnamed", false, {"Settings.ini"}},
+#endif
+      {"named", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const std::string path = temp / "Settings.ini";
+    WriteFile(path, "old");
+    WriteFile(temp / "Other.ini.~123", "not a sibling of the file written");
+    platform::UseNamedWorkingFilesOnly(c.namedOnly);
+    const pid_t writer = StartWriterThatStops(path);
+    platform::UseNamedWorkingFilesOnly(false);
+    ASSERT_GT(writer, 0);
+    std::vector<std::string> seen = Names(temp.Path());
+    seen.erase(std::remove(seen.begin(), seen.end(), "Other.ini.~123"), seen.end());
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+
+    if (c.namedOnly) {
+      // The named sibling, held by the writer until the kill.
+      ASSERT_EQ(seen.size(), 2u);
+      EXPECT_EQ(seen[0], "Settings.ini");
+      EXPECT_EQ(seen[1].rfind("Settings.ini.~", 0), 0u) << seen[1];
+    } else {
+      EXPECT_EQ(seen, c.whileWriting);
+    }
+    EXPECT_EQ(ReadFile(path), "old");
+
+    ASSERT_EQ(platform::WriteFileAtomically(path, "new"), 0);
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"Other.ini.~123", "Settings.ini"}));
+  }
+}
+
+TEST(FileReplacement, ASiblingHeldByAWriterAtWorkStays) {
+  for (const bool namedOnly : {false, true}) {
+    SCOPED_TRACE(namedOnly ? "named" : "unnamed");
+    TempFolder temp;
+    const std::string path = temp / "Settings.ini";
+    const std::string held = path + ".~42";
+    platform::OsFile holder;
+    ASSERT_EQ(holder.Open(held, platform::OpenMode::CreateNew), 0);
+    ASSERT_EQ(holder.Lock(true), 0);
+    // Names a sibling would not have.
+    WriteFile(path + ".~4x", "x");
+    WriteFile(path + ".~", "x");
+    platform::UseNamedWorkingFilesOnly(namedOnly);
+    const int written = platform::WriteFileAtomically(path, "first");
+    platform::UseNamedWorkingFilesOnly(false);
+    ASSERT_EQ(written, 0);
+    EXPECT_EQ(Names(temp.Path()),
+              (std::vector<std::string>{"Settings.ini", "Settings.ini.~", "Settings.ini.~42",
+                                        "Settings.ini.~4x"}));
+    holder.Close();
+    ASSERT_EQ(platform::WriteFileAtomically(path, "second"), 0);
+    EXPECT_EQ(ReadFile(path), "second");
+    EXPECT_EQ(Names(temp.Path()),
+              (std::vector<std::string>{"Settings.ini", "Settings.ini.~", "Settings.ini.~4x"}));
+  }
+}
+
+#endif
+
+}  // namespace

@@ -35,7 +35,9 @@ std::map<std::string, std::string> DescribeDestination(
     if (name.size() > 4 && name.substr(name.size() - 4) == ".kmx") {
       files[name] = describeMailbox(path);
     } else if (name == "Mailboxes.txt") {
-      files[name] = platform::ReplaceAll(ReadFile(path), folder, "DEST/");
+      // The run writes the folder in the platform's own form ("\\" on Windows).
+      files[name] = platform::ReplaceAll(
+          platform::ReplaceAll(ReadFile(path), NativePath(folder), "DEST/"), folder, "DEST/");
     } else {
       files[name] = describeOther(ReadFile(path));
     }

@@ -46,6 +46,7 @@ int RunCommandLine(int argc, char** argv) {
   bool noSignatures = false;
   std::string passwordFile;
   ConsoleOptions options;
+  app::RunRequest request;
 
   parser.add_option("SOURCE", source, "The Torvane 3.5 program folder")->required();
   parser.add_option("DEST", dest, "The destination (\"Save to\") folder")->required();
@@ -56,6 +57,12 @@ int RunCommandLine(int argc, char** argv) {
                     "The account that receives the converted mail (default: the first)");
   parser.add_option("--password-file", passwordFile,
                     "A file whose first line is the password of protected mailboxes");
+  parser.add_flag("--restart", request.mailboxes.restart,
+                  "Convert every mailbox from its first message, as though no earlier run had "
+                  "converted any (messages converted before stay)");
+  parser.add_flag("--keep-protection", request.mailboxes.keepProtection,
+                  "Write the mailboxes of password-protected sources protected with the same "
+                  "password");
   parser.add_flag("-q,--quiet", options.quiet, "Print nothing but errors and the final message");
   parser.add_flag("-v,--verbose", options.verbose, "Also list the attachment files not found");
   parser.set_version_flag("--version", std::string("vi36dova-cli ") + VI36_VERSION);
@@ -90,7 +97,11 @@ int RunCommandLine(int argc, char** argv) {
 
   options.showProgress = !options.quiet && platform::StandardErrorIsTerminal();
   ConsoleUi ui(options, stdout, stderr);
-  app::RunRequest request{source, dest, !noMail, !noAddressBook, !noSignatures};
+  request.sourceFolder = source;
+  request.destFolder = dest;
+  request.convertMail = !noMail;
+  request.convertAddressBook = !noAddressBook;
+  request.convertSignatures = !noSignatures;
   app::RunState state;
   mail::RunReport report;
   try {

@@ -38,7 +38,8 @@ std::string FoldedExtension(const std::string& name) {
 }
 
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui) {
+                       platform::StringList& mailboxSummary, MigrationUi& ui,
+                       const MailboxOptions& options) {
   // An empty mail location names no folder (listing it would list the current one).
   if (sourceFolder.empty()) return;
   for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
@@ -48,11 +49,13 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
       if (extension != ".fld" || entry.isLink) continue;
       platform::CreateFolder(destFolder + entry.name);
       ConvertMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
-                        destFolder + entry.name + platform::kPathDelimiter, mailboxSummary, ui);
+                        destFolder + entry.name + platform::kPathDelimiter, mailboxSummary, ui,
+                        options);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
       if (ui.StopRequested()) throw RunStopped();
       const std::string baseName = entry.name.substr(0, entry.name.size() - extension.size());
-      ConvertMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx", mailboxSummary, ui);
+      ConvertMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx", mailboxSummary, ui,
+                     options);
     }
   }
 }
@@ -77,7 +80,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
     try {
-      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui);
+      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui,
+                        settings.mailboxes);
     } catch (const RunStopped&) {
       // The mailboxes converted before the stop are listed all the same.
       mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/MailboxConversion.h"
 #include "platform/StringList.h"
 
 namespace mail {
@@ -14,6 +15,7 @@ class MigrationUi;
 struct MailMigrationSettings {
   bool convertSignatures = false;
   std::string sourceMailDir;  // root of the 3.5 mailbox tree, ending in the separator
+  MailboxOptions mailboxes;
 };
 
 // Converts accounts and mail from `sourceFolder` into `destFolder`, both
@@ -27,7 +29,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
 // of its ".fld" folders into folders of the same names. Links to folders are
 // not followed, so a link back to a parent cannot make the walk endless.
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui);
+                       platform::StringList& mailboxSummary, MigrationUi& ui,
+                       const MailboxOptions& options = {});
 
 // The extension of a name, from its last dot on, with A-Z in small letters;
 // empty for a name without a dot.

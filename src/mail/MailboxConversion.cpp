@@ -4,14 +4,18 @@
 #include <exception>
 #include <new>
 
+#include "mail/ConversionRecord.h"
 #include "mail/MailMessage.h"
 #include "mail/MapMessage.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
 #include "mail/TR3Message.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
+#include "qdb/AbandonedFiles.h"
 #include "qdb/QDB.h"
 
 namespace mail {
@@ -20,12 +24,14 @@ namespace {
 
 // Closes a database however the conversion ends. A read-only source is not
 // written; the destination is written back with what it holds, so after a
-// failure it keeps the messages converted before it as a sound file.
+// failure it keeps the messages converted before it as a sound file. A new
+// destination that received nothing is not written at all.
 class OpenDatabase {
  public:
   explicit OpenDatabase(qdb::TQDB& database) : database_(database) {}
   ~OpenDatabase() {
     try {
+      if (database_.IsNewFile() && database_.Count() == 0) database_.SetSaveOnClose(false);
       database_.SetFileName("");
     } catch (...) {
       // Reported by Close() on the normal path; on the error path the first error is the one shown.
@@ -58,28 +64,126 @@ class MessageRecords {
   cMailMessage target;
 };
 
+void AddSummary(platform::StringList& mailboxSummary, const std::string& destPath, int32_t unread,
+                int32_t count) {
+  mailboxSummary.Add(destPath);
+  mailboxSummary.Add(std::to_string(unread));
+  mailboxSummary.Add(std::to_string(count));
+}
+
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
-                     platform::StringList& mailboxSummary, MigrationUi& ui) {
+                     platform::StringList& mailboxSummary, MigrationUi& ui,
+                     const MailboxOptions& options) {
+  // The source's password, kept for a destination protected like it.
+  qdb::TPassword sourcePassword;
+  struct Wiper {
+    qdb::TPassword& password;
+    ~Wiper() { qdb::WipePassword(password); }
+  } wipeSourcePassword{sourcePassword};
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
   source.SetReadOnly(true);
-  source.OnDemandPassword = [&ui](qdb::TQDB& sender, qdb::TPassword& password) {
+  source.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
     std::string answer;
-    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
+    if (ui.RequestPassword(sender.FileName(), answer)) {
+      password = answer;
+      sourcePassword = answer;
+    }
     qdb::WipePassword(answer);
   };
   source.SetFileName(sourcePath);
   OpenDatabase sourceOpen(source);
 
+  // What a killed run left beside the mailboxes goes before this one is written.
+  qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
   qdb::TQDB dest;
   dest.SetCacheSize(0);
+  // A protected destination (written so by an earlier run) has the source's
+  // password; otherwise the user is asked for it.
+  dest.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
+    if (!sourcePassword.empty()) {
+      password = sourcePassword;
+      return;
+    }
+    std::string answer;
+    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
+    qdb::WipePassword(answer);
+  };
+  // A mailbox that did not exist appears only when it is written back
+  // complete: a run cut short leaves no empty file that looks converted.
+  dest.SetCreateOnWriteBack(true);
   dest.SetFileName(destPath);
   OpenDatabase destOpen(dest);
+  // Only a mailbox made now takes the source's protection; an existing one
+  // keeps its own.
+  if (source.IsProtected() && options.keepProtection && dest.IsNewFile()) {
+    dest.SetPassword(sourcePassword);
+  }
+  // Messages of a protected source that end up unprotected are reported.
+  const bool unprotects = source.IsProtected() && !dest.IsProtected();
+  const auto reportProtection = [&] {
+    if (unprotects) ui.MailboxUnprotected(destPath);
+  };
 
   const int32_t count = source.Count();
+  // Where an earlier run left this source's conversion. A mailbox that
+  // cannot be continued is left exactly as it is.
+  ConversionRecordSearch earlier;
+  try {
+    earlier = FindConversionRecords(dest, source, sourcePath, destPath);
+  } catch (...) {
+    dest.SetReadOnly(true);
+    throw;
+  }
+  if (options.restart) {
+    if (earlier.match) earlier.changed.push_back(earlier.match->key);
+    for (const std::string& key : earlier.changed) dest.DeleteInternalItem(key);
+    earlier = {};
+  } else if (!earlier.match && !earlier.changed.empty()) {
+    dest.SetReadOnly(true);
+    throw platform::Exception("The source " + sourcePath +
+                              " no longer holds the messages that an earlier run converted "
+                              "into this mailbox; only a migration restarted from the start "
+                              "converts it again");
+  }
+  const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
+  ConversionRecord record = earlier.match ? earlier.match->record : ConversionRecord{};
+  const int32_t start = record.converted;
+  int32_t unread = record.unread;
+  if (earlier.match && start == count && record.complete) {
+    // Converted in full before: nothing is written.
+    dest.SetReadOnly(true);
+    sourceOpen.Close();
+    destOpen.Close();
+    AddSummary(mailboxSummary, destPath, unread, count);
+    ui.MailboxAlreadyConverted(destPath);
+    reportProtection();
+    return;
+  }
+  if (start > 0) ui.MailboxResumed(destPath, start);
+
+  int32_t converted = start;
+  // The record goes to disk with the messages, at write-back, so the two agree
+  // however a run ends; a kill leaves the file as the last write-back left it.
+  const auto keepRecord = [&](bool complete) {
+    if (converted == 0 && !complete) return;  // nothing to continue from
+    record.sourcePath = sourcePath;
+    record.entries = SourceEntriesDigest(source, converted);
+    record.converted = converted;
+    record.unread = unread;
+    record.complete = complete;
+    try {
+      dest.WriteInternalItem(recordKey, EncodeConversionRecord(record));
+    } catch (...) {
+      // Messages without a record that counts them would be converted again
+      // by the next run: this run's additions are dropped instead.
+      dest.SetSaveOnClose(false);
+      throw;
+    }
+  };
+
   ui.SetProgressMailbox(sourcePath, count);
-  int unread = 0;
   MessageRecords records;
   const MissingAttachmentHandler reportMissing = [&ui](const std::string& path) {
     ui.AttachmentMissing(path);
@@ -88,35 +192,55 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   platform::MemoryStream payload;
   const std::string ofCount = " of " + std::to_string(count) + " messages";
   std::string progress;  // refilled for every message, so its buffer is kept
-  for (int32_t i = 0; i < count; ++i) {
-    char number[16];
-    progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
-    progress += ofCount;
-    ui.SetProgressMessage(i, progress);
-    item.SetSize(0);  // emptied, not released: one buffer serves every message
-    source.SetItemIndex(i);
-    source.GetItem(item);
-    tr3m_Decode(records.source, item, true);
-    MapMessage(records.source, records.target, reportMissing);
-    if (!records.source.Flag2) ++unread;
-    mm_Encode(records.target, payload);
-    dest.AddItem(payload, std::to_string(dest.Count()));
-    records.Dispose();
-    if (ui.StopRequested()) {
-      // The messages converted so far are written back as a sound mailbox.
-      sourceOpen.Close();
-      destOpen.Close();
-      ui.MailboxStopped(destPath, i + 1);
-      throw RunStopped();
+  try {
+    for (int32_t i = start; i < count; ++i) {
+      char number[16];
+      progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
+      progress += ofCount;
+      ui.SetProgressMessage(i, progress);
+      item.SetSize(0);  // emptied, not released: one buffer serves every message
+      source.SetItemIndex(i);
+      source.GetItem(item);
+      tr3m_Decode(records.source, item, true);
+      MapMessage(records.source, records.target, reportMissing);
+      const bool isUnread = !records.source.Flag2;
+      mm_Encode(records.target, payload);
+      dest.AddItem(payload, std::to_string(dest.Count()));
+      records.Dispose();
+      converted = i + 1;
+      if (isUnread) ++unread;
+      if (ui.StopRequested() && converted < count) {
+        // The messages converted so far are written back as a sound mailbox
+        // that the next run continues.
+        keepRecord(false);
+        sourceOpen.Close();
+        destOpen.Close();
+        ui.MailboxStopped(destPath, converted - start);
+        reportProtection();
+        throw RunStopped();
+      }
     }
+  } catch (const RunStopped&) {
+    throw;
+  } catch (...) {
+    // The messages converted before the failure are kept, and the next run
+    // continues after them.
+    try {
+      keepRecord(false);
+      if (converted > 0) reportProtection();
+    } catch (...) {
+      // The failure in hand is the one reported.
+    }
+    throw;
   }
 
+  keepRecord(true);
   sourceOpen.Close();
   destOpen.Close();
-  mailboxSummary.Add(destPath);
-  mailboxSummary.Add(std::to_string(unread));
-  mailboxSummary.Add(std::to_string(count));
-  ui.MailboxConverted(destPath, count);
+  AddSummary(mailboxSummary, destPath, unread, count);
+  ui.MailboxConverted(destPath, count - start);
+  reportProtection();
+  if (ui.StopRequested()) throw RunStopped();
 }
 
 }  // namespace
@@ -133,10 +257,11 @@ std::string MailboxErrorText(const std::string& message, const std::string& sour
 }
 
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
-                    platform::StringList& mailboxSummary, MigrationUi& ui) {
+                    platform::StringList& mailboxSummary, MigrationUi& ui,
+                    const MailboxOptions& options) {
   std::string message;
   try {
-    ConvertMessages(sourcePath, destPath, mailboxSummary, ui);
+    ConvertMessages(sourcePath, destPath, mailboxSummary, ui, options);
     return;
   } catch (const RunStopped&) {
     throw;

@@ -13,12 +13,24 @@ namespace mail {
 
 class MigrationUi;
 
+struct MailboxOptions {
+  // Convert from the first message, as though no earlier run had converted
+  // any: what earlier runs wrote stays, and the new messages follow it.
+  bool restart = false;
+  // Write the mailbox of a protected source protected with the same password.
+  bool keepProtection = false;
+};
+
 // Converts `sourcePath` into `destPath`. Never passes an error on: a failure
 // is reported through `ui` with the source and destination named, the
 // destination keeps the messages converted before it, and no summary lines
-// are added for the mailbox.
+// are added for the mailbox. The destination remembers how far the
+// conversion got (ConversionRecord.h): a mailbox converted in full before is
+// skipped, one cut short is continued after its last converted message.
+// RunStopped passes on when the user asks to stop.
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
-                    platform::StringList& mailboxSummary, MigrationUi& ui);
+                    platform::StringList& mailboxSummary, MigrationUi& ui,
+                    const MailboxOptions& options = {});
 
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,

@@ -66,6 +66,9 @@ class MigrationUi {
   virtual void AttachmentMissing(const std::string& /*path*/) {}
   // A mailbox converted in full by an earlier run, skipped this time.
   virtual void MailboxAlreadyConverted(const std::string& /*destPath*/) {}
+  // A mailbox that an earlier run cut short, continued after its first
+  // `messagesBefore` messages.
+  virtual void MailboxResumed(const std::string& /*destPath*/, int /*messagesBefore*/) {}
   // A mailbox cut short by a stop, holding the messages converted so far.
   virtual void MailboxStopped(const std::string& /*destPath*/, int /*messagesConverted*/) {}
   // A mailbox converted from a protected source and written without protection.

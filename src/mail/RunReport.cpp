@@ -13,6 +13,11 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
     lines.push_back("Mailboxes already converted by an earlier run: " +
                     std::to_string(report.mailboxesAlreadyConverted));
   }
+  if (report.mailboxesResumed > 0) {
+    lines.push_back("Mailboxes continued where an earlier run left off: " +
+                    std::to_string(report.mailboxesResumed) + " (" +
+                    std::to_string(report.messagesConvertedBefore) + " messages converted before)");
+  }
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
   for (const auto& failure : report.mailboxFailures) {
     lines.push_back("  " + failure.sourcePath + ": " + failure.message);

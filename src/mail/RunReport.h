@@ -20,8 +20,10 @@ struct RunReport {
 
   std::string destinationAccount;  // empty: none was chosen
   int mailboxesConverted = 0;
-  long long messagesConverted = 0;    // also those of a mailbox cut short by a stop
-  int mailboxesAlreadyConverted = 0;  // converted in full by an earlier run, skipped
+  long long messagesConverted = 0;        // also those of a mailbox cut short by a stop
+  int mailboxesAlreadyConverted = 0;      // converted in full by an earlier run, skipped
+  int mailboxesResumed = 0;               // cut short by an earlier run, continued
+  long long messagesConvertedBefore = 0;  // of those, converted by the earlier runs
   std::vector<MailboxFailure> mailboxFailures;
   // Other failures the run went on from: accounts, copies, folders.
   std::vector<std::string> problems;

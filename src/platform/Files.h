@@ -50,6 +50,9 @@ bool CopyFileReplacing(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Renames a file, replacing the target in one step.
 bool RenameFile(const std::string& from, const std::string& to);
+// Renames a file only where no file has the target name, in one step: false,
+// with both files untouched, when one has.
+bool RenameFileNoReplace(const std::string& from, const std::string& to);
 
 // Replaces a file's whole contents atomically: the bytes go to a new private
 // file in the same folder, are flushed to disk, and the new file is renamed

@@ -9,9 +9,9 @@
 namespace qdb {
 
 void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-                  platform::OsFile& holder) {
+                  platform::OsFile& holder, bool mustBeNew) {
   if constexpr (platform::kOpenFilesCanBeReplaced) {
-    PackFile(fileName, files, key);
+    PackFile(fileName, files, key, mustBeNew);
     return;
   }
   std::string sibling;
@@ -33,7 +33,9 @@ void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const
   // The one moment the file is not held: the handle is closed and the
   // sibling renamed over the file at once.
   holder.Close();
-  if (!platform::RenameFile(sibling, fileName)) {
+  const bool renamed = mustBeNew ? platform::RenameFileNoReplace(sibling, fileName)
+                                 : platform::RenameFile(sibling, fileName);
+  if (!renamed) {
     platform::DeleteFile(sibling);
     RaiseFileError(kFileErrorInUse, {}, fileName);
   }

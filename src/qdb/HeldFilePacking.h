@@ -21,7 +21,8 @@ namespace qdb {
 // replaces `fileName`, so that the replace is one rename and no other
 // writer can slip in while the file is packed. Errors are PackFile's and
 // name `fileName`; on failure the old file is untouched and no new file stays.
+// `mustBeNew` as for PackFile.
 void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-                  platform::OsFile& holder);
+                  platform::OsFile& holder, bool mustBeNew = false);
 
 }  // namespace qdb

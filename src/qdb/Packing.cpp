@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
+#include "qdb/AbandonedFiles.h"
 #include "qdb/FileErrors.h"
 #include "qdb/Password.h"
 #include "qdb/QDBErrors.h"
@@ -215,18 +216,20 @@ void WriteIndexSection(platform::OsFile& packed, platform::OsFile& index, int64_
 // Puts a new file in place of `fileName` once its bytes are all written:
 // flushed to disk, given the old file's permissions and renamed over it.
 void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
-                      const std::string& fileName) {
+                      const std::string& fileName, bool mustBeNew) {
   const int error = packed.Sync();
   if (error != 0) RaiseOsFileError(error, fileName);
   packed.Close();
   // The new file was created private; it takes over the old file's permissions.
   platform::GivePermissionsOf(packedName, fileName);
-  if (!platform::RenameFile(packedName, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
+  const bool renamed = mustBeNew ? platform::RenameFileNoReplace(packedName, fileName)
+                                 : platform::RenameFile(packedName, fileName);
+  if (!renamed) RaiseFileError(kFileErrorInUse, {}, fileName);
 }
 
 // The data section already stands in the new file: append the index
 // section, fill in the data length and put the file in place.
-void PackInPlace(const std::string& fileName, const TWorkingFiles& files) {
+void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool mustBeNew) {
   FileRemover remover(files.DataName);
   platform::OsFile packed;
   platform::OsFile index;
@@ -251,18 +254,20 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files) {
   if (packed.Seek(0, platform::SeekOrigin::Begin) != 0) RaiseNotValid(fileName);
   WriteAll(packed, header, sizeof header, fileName);
 
-  CommitPackedFile(packed, files.DataName, fileName);
+  CommitPackedFile(packed, files.DataName, fileName, mustBeNew);
   remover.Release();
   platform::SyncFolder(platform::ExtractFilePath(fileName));
 }
 
 }  // namespace
 
-std::string BeginFileInPlace(const std::string& fileName) {
-  platform::OsFile file;
+std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold) {
+  platform::OsFile& file = hold;
   int error = 0;
   const std::string name = CreateTempFile(platform::ExtractFilePath(fileName), "QDD", file, error);
   if (name.empty()) return {};
+  // Marks the file as in use for RemoveAbandonedWorkingFiles.
+  if constexpr (kWorkingFilesHeldLocked) file.Lock(true);
   // Room for the header, which is written when the data length is known.
   uint8_t header[kInPlaceDataOffset] = {};
   if (file.Write(header, sizeof header) != static_cast<int64_t>(sizeof header)) {
@@ -270,14 +275,16 @@ std::string BeginFileInPlace(const std::string& fileName) {
     platform::DeleteFile(name);
     return {};
   }
+  if constexpr (!kWorkingFilesHeldLocked) file.Close();
   return name;
 }
 
-void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key) {
+void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
+              bool mustBeNew) {
   if (files.DataInPlace) {
     // Written in place only while unprotected; a key now would be a fault.
     if (key != nullptr) throw EQDBFileError(platform::FormatMessage(kMsgNotValid, fileName));
-    PackInPlace(fileName, files);
+    PackInPlace(fileName, files, mustBeNew);
     return;
   }
   platform::OsFile data;
@@ -297,6 +304,8 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   const std::string packedName = CreateTempFile(folder, "QDD", packed, error);
   if (packedName.empty()) RaiseOsFileError(error, fileName);
   FileRemover remover(packedName);
+  // Marks the file as in use for RemoveAbandonedWorkingFiles.
+  if constexpr (kWorkingFilesHeldLocked) packed.Lock(true);
 
   uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
   size_t used = 0;
@@ -317,7 +326,7 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
 
   WriteIndexSection(packed, index, indexSize, key, fileName);
 
-  CommitPackedFile(packed, packedName, fileName);
+  CommitPackedFile(packed, packedName, fileName, mustBeNew);
   remover.Release();
   platform::SyncFolder(folder);
 }
@@ -327,12 +336,29 @@ void CreateEmptyFile(const std::string& fileName) {
   if (error != 0) RaiseOsFileError(error, fileName);
 }
 
+void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files) {
+  platform::OsFile data;
+  platform::OsFile index;
+  CreateWorkingFiles(files, data, index);
+  try {
+    uint8_t count[kLengthSize];
+    PutInt32(count, 0);
+    WriteAll(index, count, kLengthSize, fileName);
+  } catch (...) {
+    data.Close();
+    index.Close();
+    DeleteWorkingFiles(files);
+    throw;
+  }
+}
+
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
   if (!files.DataName.empty()) platform::DeleteFile(files.DataName);
   if (!files.IndexName.empty()) platform::DeleteFile(files.IndexName);
   files.DataName.clear();
   files.IndexName.clear();
   files.DataInPlace = false;
+  files.InPlaceHold.Close();
 }
 
 }  // namespace qdb

@@ -29,6 +29,10 @@ struct TWorkingFiles {
   // (kInPlaceDataOffset bytes): packing then appends the index and renames
   // it, instead of copying the whole data section once more.
   bool DataInPlace = false;
+  // Holds the data file written in place open and locked while it is in
+  // use, so that RemoveAbandonedWorkingFiles can tell it from one that a
+  // killed program left behind.
+  platform::OsFile InPlaceHold;
 };
 
 // Bytes before the data section in an unprotected file: signature and data length.
@@ -56,8 +60,10 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
 // over `fileName`; a data working file written in place (never protected)
 // is completed and renamed instead. Sizes beyond the format's 32-bit fields are refused before
 // anything is written. On failure the old file is untouched and the new one
-// is deleted.
-void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key);
+// is deleted. With `mustBeNew` the file is put in place only where no file
+// has its name yet; where one has, EQDBFileError "in use" and nothing changes.
+void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
+              bool mustBeNew = false);
 
 // Moves `length` bytes from `source`'s position to `target`'s position. With
 // a key, every segment of kSegmentSize bytes (and the shorter last one) is
@@ -69,14 +75,20 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
                      int32_t readPiece = kSegmentSize);
 
 // Begins a new unprotected database file beside `fileName`, for a data
-// section written in place: a private file holding the room for the header.
-// Its name, or an empty name when no file can be made there.
-std::string BeginFileInPlace(const std::string& fileName);
+// section written in place: a private file holding the room for the header,
+// left open and locked in `hold`. Its name, or an empty name when no file
+// can be made there.
+std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold);
 
 // Writes the 21-byte empty database file, replacing any file of that name.
 void CreateEmptyFile(const std::string& fileName);
 
-// Deletes both working files, if present, and clears their names.
+// Creates the working files of an empty database that exists nowhere else
+// yet: no data, an index of no entries. Errors name `fileName`.
+void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files);
+
+// Deletes both working files, if present, clears their names and lets go of
+// the file written in place.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;
 
 }  // namespace qdb

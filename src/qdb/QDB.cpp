@@ -73,8 +73,14 @@ void TQDB::SetOpen(bool value) {
 void TQDB::OpenFile() {
   keysResorted_ = false;
   try {
-    if (!platform::FileExists(fileName_)) CreateEmptyFile(fileName_);
-    LoadIndex();
+    if (platform::FileExists(fileName_)) {
+      LoadIndex();
+    } else if (createOnWriteBack_) {
+      StartNewFile();
+    } else {
+      CreateEmptyFile(fileName_);
+      LoadIndex();
+    }
     SetOpen(true);
     if (InternalItemExists(kCaseSensitiveKey)) {
       mainIndex_.SetCaseSensitive(GetInternalFlag(kCaseSensitiveKey));
@@ -97,12 +103,13 @@ void TQDB::CloseFile() {
     cache_.ClearCache();
     if (dataFile_) dataFile_->Close();
     dataFile_.reset();
-    if (!readOnly_ && !working_.DataName.empty()) {
+    // A new file closed without saving is not written at all.
+    if (!readOnly_ && !working_.DataName.empty() && !(newFile_ && !saveOnClose_)) {
       if (password_.empty()) {
-        PackHeldFile(fileName_, working_, nullptr, lockHandle_);
+        PackHeldFile(fileName_, working_, nullptr, lockHandle_, newFile_);
       } else {
         const TDigest key = PasswordKey(password_);
-        PackHeldFile(fileName_, working_, &key, lockHandle_);
+        PackHeldFile(fileName_, working_, &key, lockHandle_, newFile_);
       }
     }
     DeleteWorkingFiles(working_);
@@ -114,6 +121,22 @@ void TQDB::CloseFile() {
     throw;
   }
   Abandon();
+}
+
+void TQDB::StartNewFile() {
+  newFile_ = true;
+  CreateEmptyWorkingFiles(fileName_, working_);
+  dataFile_ = std::make_unique<TDataFile>(working_.DataName);
+  dataSize_ = 0;
+  indexBytes_ = kLengthSize;
+  itemIndex_ = 0;
+  internalItemIndex_ = 0;
+  count_ = 0;
+  // The progress of loading an index of no entries: its end alone.
+  progress_.Start(0, TProgressOrigin::poOpening);
+  progress_.End([this](TPercentage percent, TProgressOrigin kind) {
+    if (ProgressUpdate) ProgressUpdate(*this, percent, kind);
+  });
 }
 
 void TQDB::Abandon() noexcept {
@@ -130,6 +153,7 @@ void TQDB::Abandon() noexcept {
   count_ = 0;
   dataSize_ = 0;
   indexBytes_ = 0;
+  newFile_ = false;
   SetOpen(false);
   ClearPassword();
 }
@@ -151,6 +175,15 @@ TDigest TQDB::CheckPassword(const TDigest& stored) {
   if (StoredDigest(key) == stored) return key;
   ClearPassword();
   throw EQDBInvalidPW(std::string(kMsgInvalidPassword));
+}
+
+void TQDB::SetPassword(std::string_view password) {
+  RequireOpen();
+  if (working_.DataInPlace && !password.empty()) {
+    throw EQDBFileError(platform::FormatMessage(kMsgNotValid, fileName_));
+  }
+  ClearPassword();
+  password_.assign(password.substr(0, kMaxPasswordLength));
 }
 
 void TQDB::ClearPassword() noexcept {

@@ -66,6 +66,15 @@ class TQDB {
   void SetCompression(bool value) { compression_ = value; }
   bool ExpandedFileNames() const { return expandedFileNames_; }
   void SetExpandedFileNames(bool value) { expandedFileNames_ = value; }
+  // With this set, assigning the name of a file that does not exist creates
+  // no file: the database starts empty in its working files, and the file
+  // appears first when it is written back, complete. Closing without saving,
+  // a failure or a killed program leave no file at all. Writing back fails
+  // with "in use" if another program created the file in the meantime.
+  bool CreateOnWriteBack() const { return createOnWriteBack_; }
+  void SetCreateOnWriteBack(bool value) { createOnWriteBack_ = value; }
+  // True while the open file exists in its working files only.
+  bool IsNewFile() const { return newFile_; }
   const std::string& AboutAuthor() const { return aboutAuthor_; }
   void SetAboutAuthor(const std::string&) {}
   const std::string& AboutVersion() const { return aboutVersion_; }
@@ -98,6 +107,22 @@ class TQDB {
   bool InternalItemExists(std::string_view key);
   // The value of a one-byte internal item (true exactly when the byte is 1).
   bool GetInternalFlag(std::string_view key);
+
+  // --- Internal items -------------------------------------------------------
+  // Bookkeeping a program keeps inside the file: internal items are written
+  // back with it but are not counted, listed or reached by position, so
+  // readers that know only the ordinary items never see them. Keys compare
+  // ignoring case; the bytes are stored as they are, never compressed.
+  // Reads the internal item `key` into `value`; false when there is none.
+  // EQDBIndexError "not a valid QDB file" when its bytes lie outside the data section.
+  bool ReadInternalItem(std::string_view key, std::string& value);
+  // Stores `value` as the internal item `key`, replacing the one of that key;
+  // written to disk when the file is closed. The read-only warning on a
+  // read-only file. The key follows the rules of AddItem. Setting
+  // "QDBCaseSensitive" changes how keys compare only from the next opening.
+  void WriteInternalItem(std::string_view key, std::string_view value);
+  // Removes the internal item `key`; false when there is none.
+  bool DeleteInternalItem(std::string_view key);
 
   // --- Navigation, deletion, editing states ---------------------------------
   virtual void FirstItem();
@@ -150,6 +175,11 @@ class TQDB {
   int64_t DataSize() const { return dataSize_; }
   int64_t IndexSize() const { return indexBytes_; }
   bool IsProtected() const { return !password_.empty(); }
+  // Protects the open file with `password` (at most 255 characters are
+  // kept) from its next write-back on; an empty one writes it unprotected.
+  // For a new file, call it before the first item is added: its data may
+  // already be written unprotected beside it (EQDBFileError then).
+  void SetPassword(std::string_view password);
   // True when the file's keys were not in this collation's order and were sorted at opening.
   bool KeysResorted() const { return keysResorted_; }
 
@@ -173,6 +203,8 @@ class TQDB {
   void OpenFile();
   void CloseFile();
   void LoadIndex();
+  // Opens a database that is not on disk yet, empty.
+  void StartNewFile();
   void WriteIndex();
   // Releases all entries without writing them.
   void ReleaseIndex();
@@ -201,6 +233,9 @@ class TQDB {
     if (event) event(*this);
   }
   [[noreturn]] void RaiseNotValidIndex() const;
+  // The data section's end, where the next stored bytes go; for the first
+  // bytes of a new unprotected file, the data section is begun in place.
+  int64_t AppendPosition();
 
   TIndexList mainIndex_;
   TIndexList internalIndex_;
@@ -217,6 +252,8 @@ class TQDB {
   TPassword password_;
   TProgress progress_;
   bool keysResorted_ = false;
+  bool createOnWriteBack_ = false;
+  bool newFile_ = false;
 
   std::string filter_;
   bool filtered_ = false;

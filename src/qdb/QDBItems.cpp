@@ -27,13 +27,14 @@ int64_t WorstStoredSize(int64_t size, bool compressed) {
 // working file in the temporary folder stays.
 void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
                       std::unique_ptr<TDataFile>& dataFile) {
-  const std::string name = BeginFileInPlace(fileName);
+  const std::string name = BeginFileInPlace(fileName, files.InPlaceHold);
   if (name.empty()) return;
   std::unique_ptr<TDataFile> inPlace;
   try {
     inPlace = std::make_unique<TDataFile>(name, kInPlaceDataOffset, true);
   } catch (...) {
     platform::DeleteFile(name);
+    files.InPlaceHold.Close();
     return;
   }
   dataFile.swap(inPlace);
@@ -44,6 +45,15 @@ void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
 }
 
 }  // namespace
+
+int64_t TQDB::AppendPosition() {
+  if (!working_.DataInPlace && password_.empty() && dataSize_ == 0 && dataFile_->Size() == 0) {
+    WriteDataInPlace(fileName_, working_, dataFile_);
+  }
+  const int64_t offset = dataFile_->Seek(0, platform::SeekOrigin::End);
+  if (offset < 0) RaiseFileError(kFileErrorText, kMsgNotValid, fileName_);
+  return offset;
+}
 
 void TQDB::SetItemIndex(int32_t index) {
   if (mainIndex_.Count() == 0) return WarnNoDataOrRaise();
@@ -73,11 +83,7 @@ void TQDB::AddItem(platform::Stream& stream, std::string_view key) {
     throw EQDBIndexError(platform::FormatMessage(kMsgKeyTooLong, key.substr(0, 40)));
   }
   const int64_t size = stream.Size();
-  if (!working_.DataInPlace && password_.empty() && dataSize_ == 0 && dataFile_->Size() == 0) {
-    WriteDataInPlace(fileName_, working_, dataFile_);
-  }
-  const int64_t offset = dataFile_->Seek(0, platform::SeekOrigin::End);
-  if (offset < 0) RaiseFileError(kFileErrorText, kMsgNotValid, fileName_);
+  const int64_t offset = AppendPosition();
   // The format's fields are 32-bit: refuse what would not fit before writing.
   const int64_t entryBytes = static_cast<int64_t>(key.size()) + kEntryOverhead;
   if (offset + WorstStoredSize(size, compression_) > kMaxFieldValue ||

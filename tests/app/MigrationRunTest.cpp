@@ -82,7 +82,7 @@ TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
   TempFolder temp;
   testing_support::ScriptedUi ui;
   app::RunState state;
-  const app::RunRequest request{temp / "src", temp / "dest", false, false, false};
+  const app::RunRequest request{temp / "src", temp / "dest", false, false, false, {}};
   for (int run = 0; run < 2; ++run) {  // a second run accepts the existing folders
     app::RunMigration(request, state, ui);
     for (const char* folder : {"Mail", "Contacts", "Signatures", "Temp"}) {
@@ -103,7 +103,7 @@ TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {
   testing_support::MakeFolders(temp / "dest/Options.ini");  // cannot be written
   testing_support::ScriptedUi ui;
   app::RunState state;
-  const app::RunRequest request{temp / "src", temp / "dest", false, true, true};
+  const app::RunRequest request{temp / "src", temp / "dest", false, true, true, {}};
   EXPECT_THROW(app::RunMigration(request, state, ui), platform::EIniFileError);
   EXPECT_TRUE(ui.Lines("box").empty());
   EXPECT_TRUE(ui.mainWindowEnabled);  // the window is usable again
@@ -115,7 +115,7 @@ TEST(MigrationRun, CallsTheConversionsInOrder) {
   testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
   testing_support::ScriptedUi ui;
   app::RunState state;
-  app::RunMigration({temp / "src", temp / "dest", true, true, true}, state, ui);
+  app::RunMigration({temp / "src", temp / "dest", true, true, true, {}}, state, ui);
   ASSERT_GE(ui.log.size(), 4u);
   EXPECT_EQ(ui.log.front(), "disable");
   EXPECT_EQ(ui.log[1],
@@ -140,7 +140,7 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   ui.password = "wrong";
   app::RunState state;
   const mail::RunReport report =
-      app::RunMigration({temp / "src", temp / "dest", true, false, false}, state, ui);
+      app::RunMigration({temp / "src", temp / "dest", true, false, false, {}}, state, ui);
   EXPECT_FALSE(report.stopped);
   EXPECT_EQ(report.destinationAccount, "Work");
   EXPECT_GT(report.mailboxesConverted, 0);
@@ -166,7 +166,7 @@ TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {
   ui.stopAfterMessages = 2;
   app::RunState state;
   const mail::RunReport report =
-      app::RunMigration({temp / "src", temp / "dest", true, true, true}, state, ui);
+      app::RunMigration({temp / "src", temp / "dest", true, true, true, {}}, state, ui);
   EXPECT_TRUE(report.stopped);
   EXPECT_EQ(report.messagesConverted, 2);
   EXPECT_EQ(ui.messagesStarted, 2);  // nothing further was converted

@@ -48,6 +48,9 @@ TEST_F(CommandLineTest, MigratesTheSampleInstallation) {
                             "  " +
                             damaged + ": The file " + damaged +
                             " is not a valid QDB file\n"
+                            "Written without password protection: " +
+                            dest_ + NativePath("/Mail/Work/Private.kmx") +
+                            "\n"
                             "Attachment files not found: 1\n"
                             "  " +
                             NativePath("samples/tr35/Attachments/minutes-2019.doc") +

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include "TR35PayloadWriter.h"
 #include "TR36PayloadReader.h"
 #include "mail/MailboxConversion.h"
+#include "mail/RunStopped.h"
+#include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
 #include "qdb/QDB.h"
@@ -154,6 +157,22 @@ TEST_F(MailboxConversionTest, AFailureKeepsTheMessagesBeforeItAndReportsTheMailb
   ExpectNoWorkingFiles();
 }
 
+TEST_F(MailboxConversionTest, AMailboxThatFailsBeforeItsFirstMessageIsNotCreated) {
+  // The only item is too short for a 3.5 message.
+  {
+    qdb::TQDB database;
+    database.SetFileName(temp_ / "Bad.trm");
+    platform::MemoryStream item;
+    item.WriteBuffer("a\r\n", 3);
+    database.AddItem(item, "0");
+    database.SetFileName("");
+  }
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_);
+  EXPECT_EQ(ui_.Lines("message").size(), 1u);
+  EXPECT_FALSE(platform::FileExists(temp_ / "Bad.kmx"));
+  ExpectNoWorkingFiles();
+}
+
 TEST_F(MailboxConversionTest, AProtectedMailboxAsksForItsPassword) {
   sample::WriteMailbox(temp_ / "Private.trm", {Message("secret", true)}, false, "pass word");
 
@@ -177,14 +196,252 @@ TEST_F(MailboxConversionTest, AProtectedMailboxAsksForItsPassword) {
   ExpectNoWorkingFiles();
 }
 
-TEST_F(MailboxConversionTest, ASecondConversionAppendsUnderTheNextKeys) {
-  sample::WriteMailbox(temp_ / "In.trm", {Message("a", true), Message("b", false)}, false, "");
+// Key and subject of the items of a mailbox from position `first` on: what
+// a conversion wrote, without the time of day that each payload carries.
+std::vector<std::string> Subjects(const std::string& path, size_t first = 0) {
+  std::vector<std::string> subjects;
+  const auto items = Items(path);
+  for (size_t i = first; i < items.size(); ++i) {
+    subjects.push_back(items[i].first + " " +
+                       payloads::ReadTR36Payload(items[i].second).message.Text4);
+  }
+  return subjects;
+}
+
+std::vector<mail::cTR3Message> Messages(const std::vector<std::string>& subjects) {
+  std::vector<mail::cTR3Message> messages;
+  for (const auto& subject : subjects) messages.push_back(Message(subject, subject != "unread"));
+  return messages;
+}
+
+// Replaces the item `key` of a database file with `bytes`.
+void ReplaceItem(const std::string& path, const std::string& key, std::string_view bytes) {
+  qdb::TQDB database;
+  database.SetFileName(path);
+  database.SetItemIndex(database.IndexOfKey(key));
+  database.Delete();
+  platform::MemoryStream item;
+  item.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  database.AddItem(item, key);
+  database.SetFileName("");
+}
+
+std::string Payload(const mail::cTR3Message& message) {
+  return payloads::WriteTR35Payload(message);
+}
+
+TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
+  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "unread"}), false, "");
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  const std::string once = ReadFile(temp_ / "In.kmx");
+  {
+    qdb::TQDB database;  // the record is no message
+    database.SetReadOnly(true);
+    database.SetFileName(temp_ / "In.kmx");
+    EXPECT_EQ(database.Count(), 2);
+    EXPECT_EQ(database.InternalCount(), 1);
+  }
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
-  const auto items = Items(temp_ / "In.kmx");
-  ASSERT_EQ(items.size(), 4u);
-  EXPECT_EQ(items[3].first, "3");
-  EXPECT_EQ(payloads::ReadTR36Payload(items[3].second).message.Text4, "b");
+
+  EXPECT_EQ(ReadFile(temp_ / "In.kmx"), once) << "a skipped mailbox is not written";
+  EXPECT_EQ(ui_.Lines("already converted"),
+            std::vector<std::string>{"already converted " + temp_ / "In.kmx"});
+  EXPECT_EQ(ui_.Lines("at ").size(), 2u) << "no message was converted twice";
+  // "Mailboxes.txt" lists it as the first run did.
+  const std::vector<std::string> lines{temp_ / "In.kmx", "1", "2"};
+  std::vector<std::string> twice = lines;
+  twice.insert(twice.end(), lines.begin(), lines.end());
+  EXPECT_EQ(summary_.Lines(), twice);
+  ExpectNoWorkingFiles();
+}
+
+TEST_F(MailboxConversionTest, RestartConvertsFromTheFirstMessageAfterWhatIsThere) {
+  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::MailboxOptions restart;
+  restart.restart = true;
+  ui_.stopAfterMessages = 3;  // the restart is itself cut short after "a"
+  EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart),
+               mail::RunStopped);
+  ui_.stopAfterMessages = -1;
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  EXPECT_EQ(ui_.Lines("resumed"),
+            std::vector<std::string>{"resumed " + temp_ / "In.kmx" + " after 1"});
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
+  EXPECT_EQ(Subjects(temp_ / "In.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
+}
+
+// However a conversion was cut short, the next run continues after the last
+// message converted and the mailbox ends as one uninterrupted run leaves it;
+// messages that were in the destination before stay as they were.
+TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
+  enum class Cut { Stop, Failure, PasswordOnlyNow };
+  for (const Cut cut : {Cut::Stop, Cut::Failure, Cut::PasswordOnlyNow}) {
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(cut)) +
+                   (existing ? " into an existing mailbox" : ""));
+      const std::string password = cut == Cut::PasswordOnlyNow ? "secret" : "";
+      const std::vector<std::string> subjects{"a", "unread", "c", "d", "unread"};
+      sample::WriteMailbox(temp_ / "In.trm", Messages(subjects), true, password);
+      platform::DeleteFile(temp_ / "Out.kmx");
+      platform::DeleteFile(temp_ / "Once.kmx");
+      if (existing) {
+        sample::WriteMailbox(temp_ / "Out.kmx", Messages({"old", "older"}), false, "");
+        sample::WriteMailbox(temp_ / "Once.kmx", Messages({"old", "older"}), false, "");
+      }
+      const auto oldItems = Items(temp_ / "Once.kmx");
+      testing_support::ScriptedUi ui;
+      ui.givePassword = true;
+      ui.password = password;
+      platform::StringList summary;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui);
+
+      testing_support::ScriptedUi first;
+      platform::StringList firstSummary;
+      std::string goodThird;
+      if (cut == Cut::Stop) {
+        first.stopAfterMessages = 2;
+        EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first),
+                     mail::RunStopped);
+      } else if (cut == Cut::Failure) {
+        // The third message cannot be decoded until it is mended.
+        goodThird = Payload(Messages(subjects)[2]);
+        ReplaceItem(temp_ / "In.trm", "2", "too\r\nshort\r\n");
+        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first);
+        EXPECT_EQ(first.Lines("message").size(), 1u);
+        ReplaceItem(temp_ / "In.trm", "2", goodThird);
+      } else {
+        // No password: nothing is converted, and no mailbox is made.
+        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first);
+        EXPECT_EQ(platform::FileExists(temp_ / "Out.kmx"), existing);
+      }
+      EXPECT_TRUE(firstSummary.Lines().empty());
+
+      testing_support::ScriptedUi second;
+      second.givePassword = true;
+      second.password = password;
+      platform::StringList secondSummary;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", secondSummary, second);
+      EXPECT_TRUE(second.Lines("message").empty());
+      const size_t before = cut == Cut::PasswordOnlyNow ? 0 : 2;
+      EXPECT_EQ(second.Lines("at ").size(), subjects.size() - before);
+      if (before > 0) {
+        EXPECT_EQ(second.Lines("resumed"),
+                  std::vector<std::string>{"resumed " + temp_ / "Out.kmx" + " after 2"});
+      }
+      const auto out = Items(temp_ / "Out.kmx");
+      ASSERT_EQ(out.size(), oldItems.size() + subjects.size());
+      EXPECT_TRUE(std::equal(oldItems.begin(), oldItems.end(), out.begin()));
+      EXPECT_EQ(Subjects(temp_ / "Out.kmx", oldItems.size()),
+                Subjects(temp_ / "Once.kmx", oldItems.size()));
+      EXPECT_EQ(secondSummary.Lines(), (std::vector<std::string>{temp_ / "Out.kmx", "2", "5"}));
+      ExpectNoWorkingFiles();
+    }
+  }
+}
+
+TEST_F(MailboxConversionTest, EachSourceIntoOneMailboxAddsItsMessagesOnce) {
+  // A copy of a source at another path is another source.
+  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+  testing_support::WriteFile(temp_ / "Copy.trm", ReadFile(temp_ / "In.trm"));
+  for (int run = 0; run < 2; ++run) {
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
+    mail::ConvertMailbox(temp_ / "Copy.trm", temp_ / "Out.kmx", summary_, ui_);
+  }
+  EXPECT_EQ(ui_.Lines("already converted").size(), 2u);
+  EXPECT_EQ(Subjects(temp_ / "Out.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
+}
+
+TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported) {
+  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  ReplaceItem(temp_ / "In.trm", "0", Payload(Message("changed", true)));
+  const std::string converted = ReadFile(temp_ / "In.kmx");
+
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  ASSERT_EQ(ui_.Lines("message").size(), 1u);
+  EXPECT_NE(
+      ui_.Lines("message")[0].find("The source " + temp_ / "In.trm" +
+                                   " no longer holds the messages that an earlier run converted"),
+      std::string::npos);
+  EXPECT_EQ(ReadFile(temp_ / "In.kmx"), converted);
+
+  mail::MailboxOptions restart;
+  restart.restart = true;
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart);
+  EXPECT_EQ(Subjects(temp_ / "In.kmx"),
+            (std::vector<std::string>{"0 a", "1 b", "2 changed", "3 b"}));
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
+}
+
+TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
+  sample::WriteMailbox(temp_ / "In.trm", Messages({"a"}), false, "");
+  sample::WriteMailbox(temp_ / "In.kmx", {}, false, "");
+  {
+    qdb::TQDB database;
+    database.SetFileName(temp_ / "In.kmx");
+    database.WriteInternalItem("vi36dova.conversion.1", "converted=1\n");
+    database.SetFileName("");
+  }
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  ASSERT_EQ(ui_.Lines("message").size(), 1u);
+  EXPECT_NE(ui_.Lines("message")[0].find("The record of an earlier conversion in " +
+                                         temp_ / "In.kmx" + " is damaged"),
+            std::string::npos);
+  EXPECT_TRUE(Items(temp_ / "In.kmx").empty());
+}
+
+// Whether a database file is password-protected, from its first bytes.
+bool FileIsProtected(const std::string& path) {
+  return ReadFile(path).substr(0, 8) == std::string("QDB\0QPW\0", 8);
+}
+
+TEST_F(MailboxConversionTest, AProtectedSourceIsReportedUnprotectedUnlessItsProtectionIsKept) {
+  struct Case {
+    bool keep;
+    bool existingDest;  // an unprotected mailbox there before keeps its own protection
+    bool written;       // written protected
+  };
+  for (const Case c :
+       {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.keep) + std::to_string(c.existingDest));
+    sample::WriteMailbox(temp_ / "Private.trm", Messages({"a", "unread", "c"}), false, "pass word");
+    platform::DeleteFile(temp_ / "Private.kmx");
+    if (c.existingDest) sample::WriteMailbox(temp_ / "Private.kmx", {}, false, "");
+    mail::MailboxOptions options;
+    options.keepProtection = c.keep;
+    // Stopped after the first message, then continued, then skipped.
+    testing_support::ScriptedUi ui;
+    ui.givePassword = true;
+    ui.password = "pass word";
+    ui.stopAfterMessages = 1;
+    EXPECT_THROW(
+        mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui, options),
+        mail::RunStopped);
+    EXPECT_EQ(FileIsProtected(temp_ / "Private.kmx"), c.written);
+    ui.stopAfterMessages = -1;
+    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui, options);
+    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui, options);
+    EXPECT_EQ(ui.passwordRequests, 3) << "the destination is opened with the source's password";
+    EXPECT_EQ(ui.Lines("resumed").size(), 1u);
+    EXPECT_EQ(ui.Lines("already converted").size(), 1u);
+    EXPECT_TRUE(ui.Lines("message").empty());
+    EXPECT_EQ(ui.Lines("unprotected").size(), c.written ? 0u : 3u);
+    EXPECT_EQ(FileIsProtected(temp_ / "Private.kmx"), c.written);
+
+    qdb::TQDB database;
+    database.SetReadOnly(true);
+    database.OnDemandPassword = [](qdb::TQDB&, qdb::TPassword& password) {
+      password = "pass word";
+    };
+    database.SetFileName(temp_ / "Private.kmx");
+    EXPECT_EQ(database.IsProtected(), c.written);
+    EXPECT_EQ(database.Count(), 3);
+    database.SetFileName("");
+  }
+  ExpectNoWorkingFiles();
 }
 
 TEST_F(MailboxConversionTest, ErrorTextDoublesQuotes) {

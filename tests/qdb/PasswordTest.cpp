@@ -154,6 +154,50 @@ TEST_F(Password, SegmentsReadInSmallPiecesScrambleAsWholeSegments) {
   EXPECT_EQ(ReadFile(target), Scrambled(data, key));
 }
 
+TEST_F(Password, SetPasswordProtectsOrUnprotectsFromTheNextWriteBack) {
+  // A new file, one created at write-back, and an existing unprotected one.
+  const std::string existing = MakeDatabase("old.qdb", {{"a", "old"}});
+  for (const std::string& name : {Path("new.qdb"), Path("later.qdb"), existing}) {
+    SCOPED_TRACE(name);
+    {
+      TQDB db;
+      db.SetCreateOnWriteBack(name == Path("later.qdb"));
+      db.SetFileName(name);
+      db.SetPassword("pw");
+      EXPECT_TRUE(db.IsProtected());
+      platform::MemoryStream item;
+      SetText(item, std::string(1000, 'x'));
+      db.AddItem(item, "b");
+      db.SetFileName("");
+    }
+    const std::string bytes = ReadFile(name);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("QDB\0QPW\0", 8));
+    EXPECT_EQ(bytes.find(std::string(100, 'x')), std::string::npos) << "the data is scrambled";
+    {
+      TQDB db;
+      db.OnDemandPassword = [](TQDB&, qdb::TPassword& p) { p = "pw"; };
+      db.SetFileName(name);
+      EXPECT_EQ(ItemAt(db, db.IndexOfKey("b")), std::string(1000, 'x'));
+      db.SetPassword("");
+      db.SetFileName("");
+    }
+    EXPECT_EQ(ReadFile(name).substr(0, 8).find("QPW"), std::string::npos);
+    EXPECT_NE(ReadFile(name).find(std::string(1000, 'x')), std::string::npos);
+  }
+  EXPECT_TRUE(WorkingFiles().empty());
+
+  // Data already written in place beside a new file cannot be protected any more.
+  TQDB db;
+  db.SetFileName(Path("inplace.qdb"));
+  platform::MemoryStream item;
+  SetText(item, "plain");
+  db.AddItem(item, "k");
+  EXPECT_THROW(db.SetPassword("pw"), qdb::EQDBFileError);
+  EXPECT_FALSE(db.IsProtected());
+  db.SetFileName("");
+  EXPECT_EQ(ReadFile(Path("inplace.qdb")).substr(0, 4), std::string("QDB\0", 4));
+}
+
 TEST_F(Password, WipingClearsTheCharacters) {
   qdb::TPassword password = "a long password beyond any small-string buffer";
   const char* bytes = password.data();

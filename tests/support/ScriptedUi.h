@@ -51,6 +51,18 @@ class ScriptedUi : public mail::MigrationUi {
   void MailboxStopped(const std::string& path, int converted) override {
     log.push_back("stopped " + path + " after " + std::to_string(converted));
   }
+  void MailboxConverted(const std::string& path, int converted) override {
+    log.push_back("converted " + path + ": " + std::to_string(converted));
+  }
+  void MailboxAlreadyConverted(const std::string& path) override {
+    log.push_back("already converted " + path);
+  }
+  void MailboxResumed(const std::string& path, int before) override {
+    log.push_back("resumed " + path + " after " + std::to_string(before));
+  }
+  void MailboxUnprotected(const std::string& path) override {
+    log.push_back("unprotected " + path);
+  }
   void CloseProgress() override { log.push_back("close progress"); }
   int ChooseDestinationAccount(const std::vector<std::string>& names) override {
     accountsOffered = names;

@@ -79,7 +79,8 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       };
       checkStop();
       if (state.ConvertMail) {
-        mail::MigrateMail(source, dest, {state.ConvertSignatures, state.SourceMailDir}, ui);
+        mail::MigrateMail(source, dest,
+                          {state.ConvertSignatures, state.SourceMailDir, request.mailboxes}, ui);
         checkStop();
       }
       if (state.ConvertAddressBook) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "mail/MailboxConversion.h"
 #include "mail/RunReport.h"
 #include "platform/IniFile.h"
 
@@ -22,6 +23,7 @@ struct RunRequest {
   bool convertMail = true;
   bool convertAddressBook = true;
   bool convertSignatures = true;
+  mail::MailboxOptions mailboxes;  // restart, keep protection
 };
 
 // The state of the last run, read by the conversions. Kept after a run

@@ -83,6 +83,12 @@ void ReportingUi::MailboxAlreadyConverted(const std::string& destPath) {
   frontEnd_.MailboxAlreadyConverted(destPath);
 }
 
+void ReportingUi::MailboxResumed(const std::string& destPath, int messagesBefore) {
+  ++report_.mailboxesResumed;
+  report_.messagesConvertedBefore += messagesBefore;
+  frontEnd_.MailboxResumed(destPath, messagesBefore);
+}
+
 void ReportingUi::MailboxStopped(const std::string& destPath, int messagesConverted) {
   report_.messagesConverted += messagesConverted;
   frontEnd_.MailboxStopped(destPath, messagesConverted);

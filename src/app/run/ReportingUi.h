@@ -40,6 +40,7 @@ class ReportingUi final : public mail::MigrationUi {
   void MailboxFailed(const std::string& sourcePath, const std::string& message) override;
   void AttachmentMissing(const std::string& path) override;
   void MailboxAlreadyConverted(const std::string& destPath) override;
+  void MailboxResumed(const std::string& destPath, int messagesBefore) override;
   void MailboxStopped(const std::string& destPath, int messagesConverted) override;
   void MailboxUnprotected(const std::string& destPath) override;
   void AttachmentFoundElsewhere(const std::string& written, const std::string& used) override;

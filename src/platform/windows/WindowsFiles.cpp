@@ -99,6 +99,10 @@ bool Move(const std::string& from, const std::string& to, DWORD flags) {
 
 }  // namespace
 
+bool RenameFileNoReplace(const std::string& from, const std::string& to) {
+  return Move(from, to, 0);
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
   if (Move(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
   // A target that someone holds open (sharing deletion, as readers here do)

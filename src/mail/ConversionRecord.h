@@ -1,0 +1,71 @@
+// What a converted mailbox remembers of its conversion, so that running the
+// migration again converts nothing twice.
+//
+// The record is an internal item of the destination mailbox (kept and written
+// back by every reader of the format, never listed, so the mail client sees
+// no extra message), written together with the messages at write-back. It
+// names the source by its path and by the index entries of the messages
+// converted from it (key, offset, stored size and flags of each, in the
+// order they were converted), so that a source whose converted messages
+// changed is not taken for the same one. A destination may hold one record
+// for each source converted into it: two sources, even copies of one
+// another, each add their messages.
+//
+// Plain functions over an open `TQDB`; nothing is kept between calls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qdb {
+class TQDB;
+}
+
+namespace mail {
+
+struct ConversionRecord {
+  std::string sourcePath;  // the source file, as the run named it
+  std::string entries;     // hex SHA-1 of the converted source entries
+  int32_t converted = 0;   // source messages converted, from the first on
+  int32_t unread = 0;      // of those, the unread ones ("Mailboxes.txt")
+  bool complete = false;   // the conversion ran to the source's end
+};
+
+// The keys of the records begin with this text; the rest is a number.
+inline constexpr std::string_view kConversionRecordPrefix = "vi36dova.conversion.";
+
+// The record as stored: "name=value" lines.
+std::string EncodeConversionRecord(const ConversionRecord& record);
+// False for bytes that are no sound record.
+bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record);
+
+// The hex SHA-1 of the first `count` entries of the open `source`, in position order.
+std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count);
+
+struct FoundConversionRecord {
+  std::string key;
+  ConversionRecord record;
+};
+
+struct ConversionRecordSearch {
+  // The record of the source's path whose converted entries are the first
+  // entries of the source; of several, the one that converted most.
+  std::optional<FoundConversionRecord> match;
+  // Keys of the records that name the source's path but whose converted
+  // entries the source no longer holds: it changed since.
+  std::vector<std::string> changed;
+};
+
+// Searches the records of `dest` for those of `source` (at `sourcePath`).
+// Raises platform::Exception naming `destPath` for a record that cannot be read.
+ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
+                                             const std::string& sourcePath,
+                                             const std::string& destPath);
+
+// A key that no internal item of `dest` has yet.
+std::string NewConversionRecordKey(qdb::TQDB& dest);
+
+}  // namespace mail

@@ -1,0 +1,30 @@
+// Working files that a killed program left beside its database files.
+//
+// A new database is written beside its file (Packing.h: in place, and the
+// packed file at write-back); a program killed meanwhile leaves that file
+// behind under a "QDD….tmp" name. Where the system allows (POSIX), each such
+// file is held locked for as long as it is in use, so a later program can
+// tell an abandoned one from one at work and remove it. Keeps no state; safe
+// from any thread.
+#pragma once
+
+#include <string>
+
+namespace qdb {
+
+// Whether working files beside a database are held locked while in use.
+// Windows does not share a working file open for writing, so it cannot be
+// held by a second handle; there the files are removed by delete-on-close.
+#ifdef _WIN32
+inline constexpr bool kWorkingFilesHeldLocked = false;
+#else
+inline constexpr bool kWorkingFilesHeldLocked = true;
+#endif
+
+// Removes the files of `folder` named as the database names the files it
+// writes beside a database ("QDD", hex digits, ".tmp") that no program holds
+// locked. Does nothing where working files are not held locked. A file that
+// cannot be removed is left as it is.
+void RemoveAbandonedWorkingFiles(const std::string& folder);
+
+}  // namespace qdb

@@ -1,0 +1,364 @@
+// Running the migration again after it was cut short, whatever cut it:
+// a second run, a stop, or a kill at chosen moments. Every destination must
+// end as one uninterrupted run leaves it, with no file of ours beside it.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SampleWriter.h"
+#include "app/run/MigrationRun.h"
+#include "platform/Files.h"
+#include "platform/FolderText.h"
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+#include "qdb/blocks/TextDigest.h"
+#include "support/RunProgram.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using testing_support::NativePath;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
+const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
+// Two mailboxes of this many messages each, large enough that a kill can
+// land inside one.
+constexpr int kMessagesPerMailbox = 3000;
+
+std::string Hex(const qdb::TDigest& digest) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < qdb::kDigestSize; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+// A payload with its message boundaries, which carry the time of day, masked.
+std::string MaskBoundaries(std::string_view payload) {
+  constexpr std::string_view kBoundary = "!TR36_xMailBoundary";
+  std::string masked;
+  size_t at = 0;
+  for (size_t found; (found = payload.find(kBoundary, at)) != std::string_view::npos;) {
+    masked.append(payload.substr(at, found - at)).append(kBoundary).append("#");
+    at = found + kBoundary.size();
+    while (at < payload.size() &&
+           (std::isdigit(static_cast<unsigned char>(payload[at])) != 0 || payload[at] == '_')) {
+      ++at;
+    }
+  }
+  masked.append(payload.substr(at));
+  return masked;
+}
+
+// A mailbox as its reader sees it: every item (key and masked bytes) and
+// every internal item.
+std::string DescribeMailbox(const std::string& path) {
+  qdb::TQDB mailbox;
+  mailbox.SetReadOnly(true);
+  mailbox.SetFileName(path);
+  std::string items;
+  platform::MemoryStream item;
+  for (int32_t i = 0; i < mailbox.Count(); ++i) {
+    mailbox.SetItemIndex(i);
+    item.Clear();
+    mailbox.GetItem(item);
+    items += mailbox.KeyAt(i) + "\n" + MaskBoundaries(item.View()) + "\n";
+  }
+  std::string description =
+      std::to_string(mailbox.Count()) + " items " + Hex(qdb::TextDigest(items)) + "\n";
+  for (int32_t i = 0; i < mailbox.InternalCount(); ++i) {
+    std::string value;
+    mailbox.ReadInternalItem(mailbox.InternalKeyAt(i), value);
+    description += "internal " + mailbox.InternalKeyAt(i) + ": " + value;
+  }
+  mailbox.SetFileName("");
+  return description;
+}
+
+// Every file of a destination: mailboxes as their reader sees them,
+// "Mailboxes.txt" with the destination folder's own path taken out, other
+// files byte for byte.
+std::map<std::string, std::string> DescribeDestination(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::istringstream listing(testing_support::ListTree(folder));
+  for (std::string name; std::getline(listing, name);) {
+    const std::string path = folder + NativePath(name);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".kmx") {
+      files[name] = DescribeMailbox(path);
+    } else if (name == "Mailboxes.txt") {
+      files[name] = platform::ReplaceAll(ReadFile(path), folder, "DEST/");
+    } else {
+      files[name] = ReadFile(path);
+    }
+  }
+  return files;
+}
+
+class ResumeTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder;
+    sample::SampleOptions options;
+    options.messages = 2 * kMessagesPerMailbox;
+    options.mailboxes = 2;
+    options.bodyBytes = 600;
+    options.attachments = true;
+    sample::WriteInstallation(Source(), options);
+    const auto result = testing_support::RunProgram(kCli, {"-q", Source(), Reference()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    reference_ = new std::map<std::string, std::string>(DescribeDestination(Reference()));
+  }
+  static void TearDownTestSuite() {
+    delete reference_;
+    delete folder_;
+  }
+  static std::string Source() { return *folder_ / "tr35"; }
+  static std::string Reference() { return *folder_ / "reference/"; }
+  static const std::map<std::string, std::string>& ReferenceFiles() { return *reference_; }
+
+  void ExpectAsOneRun(const std::string& dest) {
+    const auto files = DescribeDestination(dest);
+    EXPECT_EQ(files.size(), ReferenceFiles().size()) << testing_support::ListTree(dest);
+    for (const auto& [name, description] : ReferenceFiles()) {
+      const auto found = files.find(name);
+      if (found == files.end()) {
+        ADD_FAILURE() << name << " is missing";
+      } else {
+        EXPECT_EQ(found->second, description) << name;
+      }
+    }
+  }
+
+  TempFolder temp_;
+
+ private:
+  static TempFolder* folder_;
+  static std::map<std::string, std::string>* reference_;
+};
+
+TempFolder* ResumeTest::folder_ = nullptr;
+std::map<std::string, std::string>* ResumeTest::reference_ = nullptr;
+
+TEST_F(ResumeTest, ASecondRunSkipsEverythingAndChangesNothing) {
+  const std::string dest = temp_ / "tr36/";
+  ASSERT_EQ(testing_support::RunProgram(kCli, {"-q", Source(), dest}).exitStatus, 0);
+  const auto second = testing_support::RunProgram(kCli, {Source(), dest});
+  EXPECT_EQ(second.exitStatus, 0) << second.err;
+  EXPECT_NE(second.out.find("Mailboxes converted: 0 (0 messages)\n"
+                            "Mailboxes already converted by an earlier run: 2\n"),
+            std::string::npos)
+      << second.out;
+  ExpectAsOneRun(dest);
+}
+
+TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
+  struct Case {
+    int stopAfter;
+    int resumed;  // mailboxes the second run continues
+  };
+  // Within the first mailbox, at its last message, and within the second.
+  for (const Case c : {Case{kMessagesPerMailbox / 2, 1}, Case{kMessagesPerMailbox, 0},
+                       Case{kMessagesPerMailbox + 3, 1}}) {
+    SCOPED_TRACE(c.stopAfter);
+    const std::string dest = temp_ / ("stopped" + std::to_string(c.stopAfter) + "/");
+    app::RunState state;
+    testing_support::ScriptedUi first;
+    first.stopAfterMessages = c.stopAfter;
+    const mail::RunReport stopped =
+        app::RunMigration({Source(), dest, true, true, true, {}}, state, first);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.messagesConverted, c.stopAfter);
+
+    testing_support::ScriptedUi second;
+    const mail::RunReport report =
+        app::RunMigration({Source(), dest, true, true, true, {}}, state, second);
+    EXPECT_FALSE(report.stopped);
+    EXPECT_EQ(report.messagesConverted, 2 * kMessagesPerMailbox - c.stopAfter);
+    EXPECT_EQ(report.mailboxesResumed, c.resumed);
+    EXPECT_EQ(report.mailboxesAlreadyConverted, c.stopAfter >= kMessagesPerMailbox ? 1 : 0);
+    ExpectAsOneRun(dest);
+  }
+}
+
+#ifndef _WIN32
+
+// The command line, started with its working files in `tempFolder`; output is dropped.
+pid_t StartMigration(const std::string& source, const std::string& dest,
+                     const std::string& tempFolder) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::setenv("TMPDIR", tempFolder.c_str(), 1);
+    ::execl(kCli.c_str(), kCli.c_str(), "-q", source.c_str(), dest.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return child;
+}
+
+// Kills the run with SIGKILL as soon as `ready` holds. False when the run
+// ended, or a minute passed, first.
+bool KillWhen(pid_t child, const std::function<bool()>& ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (ready()) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      return true;
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) return false;
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return false;
+}
+
+// The files the database writes beside a new mailbox while it works.
+std::vector<std::string> WorkingFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : platform::ListFolder(folder)) {
+    if (entry.name.rfind("QDD", 0) == 0) names.push_back(folder + entry.name);
+  }
+  return names;
+}
+
+enum class KillPoint {
+  Start,         // at once, before anything may have been written
+  InAMailbox,    // a new mailbox has a megabyte of messages written in place
+  WritingBack,   // a new mailbox has its header written and is being flushed and put in place
+  WritingAgain,  // a mailbox continued from an earlier run is being packed beside itself
+};
+
+const char* Name(KillPoint point) {
+  switch (point) {
+    case KillPoint::Start:
+      return "start";
+    case KillPoint::InAMailbox:
+      return "in a mailbox";
+    case KillPoint::WritingBack:
+      return "writing back";
+    case KillPoint::WritingAgain:
+      return "writing a continued mailbox back";
+  }
+  return "";
+}
+
+std::function<bool()> Moment(KillPoint point, const std::string& mailFolder) {
+  switch (point) {
+    case KillPoint::Start:
+      return [] { return true; };
+    case KillPoint::InAMailbox:
+      return [mailFolder] {
+        for (const auto& file : WorkingFilesIn(mailFolder)) {
+          std::error_code error;
+          if (std::filesystem::file_size(file, error) > 1024 * 1024 && !error) return true;
+        }
+        return false;
+      };
+    case KillPoint::WritingBack:
+      return [mailFolder] {
+        for (const auto& file : WorkingFilesIn(mailFolder)) {
+          char head[4] = {};
+          std::ifstream(file, std::ios::binary).read(head, sizeof head);
+          if (std::string_view(head, sizeof head) == std::string_view("QDB\0", 4)) return true;
+        }
+        return false;
+      };
+    case KillPoint::WritingAgain:
+      return [mailFolder] { return !WorkingFilesIn(mailFolder).empty(); };
+  }
+  return [] { return true; };
+}
+
+TEST_F(ResumeTest, AfterAKillAtAnyMomentOneMoreRunGivesWhatOneRunGives) {
+  const std::vector<std::vector<KillPoint>> cases{
+      {KillPoint::Start},
+      {KillPoint::InAMailbox},
+      {KillPoint::WritingBack},
+      {KillPoint::InAMailbox, KillPoint::WritingBack, KillPoint::InAMailbox},
+  };
+  int n = 0;
+  for (const auto& kills : cases) {
+    ++n;
+    SCOPED_TRACE("case " + std::to_string(n));
+    // A moment can pass unseen on a busy machine; the case is tried anew then.
+    bool caught = false;
+    std::string dest;
+    for (int attempt = 1; attempt <= 3 && !caught; ++attempt) {
+      dest = temp_ / ("killed" + std::to_string(n) + "-" + std::to_string(attempt) + "/");
+      const std::string tempFolder = dest + "../tmp" + std::to_string(n);
+      testing_support::MakeFolders(tempFolder);
+      const std::string mailFolder = dest + NativePath("Mail/Work/");
+      caught = true;
+      for (const KillPoint point : kills) {
+        SCOPED_TRACE(std::string("killed ") + Name(point));
+        if (!KillWhen(StartMigration(Source(), dest, tempFolder), Moment(point, mailFolder))) {
+          caught = false;
+          break;
+        }
+        // A mailbox appears complete or not at all: each one there holds its record.
+        for (const auto& entry : platform::ListFolder(mailFolder)) {
+          if (entry.name.size() < 4 || entry.name.substr(entry.name.size() - 4) != ".kmx") continue;
+          EXPECT_NE(
+              DescribeMailbox(mailFolder + entry.name).find("internal vi36dova.conversion.1: "),
+              std::string::npos)
+              << entry.name;
+        }
+      }
+      const pid_t last = StartMigration(Source(), dest, tempFolder);
+      int status = 0;
+      ::waitpid(last, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_TRUE(caught) << "three runs ended before the moment to kill them came";
+    ExpectAsOneRun(dest);
+  }
+}
+
+TEST_F(ResumeTest, AMailboxContinuedFromAKillIsWrittenBackOnceMore) {
+  // Killed inside the first mailbox after it was written back partly by a
+  // stop, the next run continues it and is killed while packing it again.
+  const std::string dest = temp_ / "tr36/";
+  const std::string tempFolder = temp_ / "tmp";
+  testing_support::MakeFolders(tempFolder);
+  app::RunState state;
+  testing_support::ScriptedUi first;
+  first.stopAfterMessages = kMessagesPerMailbox / 2;
+  app::RunMigration({Source(), dest, true, true, true, {}}, state, first);
+  const std::string mailFolder = dest + NativePath("Mail/Work/");
+  // Packing the continued mailbox copies all of it, which takes long enough to be seen.
+  ASSERT_TRUE(KillWhen(StartMigration(Source(), dest, tempFolder),
+                       Moment(KillPoint::WritingAgain, mailFolder)));
+  const pid_t last = StartMigration(Source(), dest, tempFolder);
+  int status = 0;
+  ::waitpid(last, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectAsOneRun(dest);
+}
+
+#endif
+
+}  // namespace

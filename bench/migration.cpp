@@ -13,80 +13,30 @@
 //   peak_MiB largest resident set of the migration
 //   cli_s, cli_cpu_s, cp_sync_s, cp_sync_cpu_s  the means behind the ratios
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "SampleWriter.h"
+#include "ChildProcess.h"
+#include "LargeInstallation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using bench::ChildRun;
+
 int gMessages = 100000;
 int gPairs = 5;
 fs::path gRoot;
 
-struct ChildRun {
-  double seconds = 0;
-  double cpuSeconds = 0;  // user + system
-  long peakKiB = 0;
-};
-
-double Seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-ChildRun Run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  // Spawned, not forked: a forked child would start its peak memory at this process's.
-  pid_t child = 0;
-  const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  const auto stop = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed with status %d\n", arguments[0].c_str(), status);
-    std::exit(1);
-  }
-  return {std::chrono::duration<double>(stop - start).count(),
-          Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
-}
-
 const fs::path& Installation() {
-  static const fs::path folder = [] {
-    const fs::path path = gRoot / "tr35";
-    sample::SampleOptions options;
-    options.messages = gMessages;
-    options.mailboxes = 1;
-    options.attachments = true;
-    options.bodyBytes = 4550;  // a main mailbox of about 500 MB
-    sample::WriteInstallation(path.string(), options);
-    return path;
-  }();
+  static const fs::path folder = bench::WriteLargeInstallation(gRoot, gMessages);
   return folder;
 }
 
@@ -96,8 +46,8 @@ ChildRun CopyAndSync() {
   const fs::path source = Installation() / "Mail" / "Inbox.trm";
   const fs::path target = gRoot / "copy.trm";
   fs::remove(target);
-  const ChildRun copy = Run({"cp", source.string(), target.string()});
-  const ChildRun sync = Run({"sync", target.string()});
+  const ChildRun copy = bench::RunChild({"cp", source.string(), target.string()});
+  const ChildRun sync = bench::RunChild({"sync", target.string()});
   fs::remove(target);
   return {copy.seconds + sync.seconds, copy.cpuSeconds + sync.cpuSeconds,
           std::max(copy.peakKiB, sync.peakKiB)};
@@ -106,7 +56,8 @@ ChildRun CopyAndSync() {
 ChildRun Migrate() {
   const fs::path dest = gRoot / "tr36";
   fs::remove_all(dest);
-  const ChildRun run = Run({VI36_CLI, "--quiet", Installation().string(), dest.string()});
+  const ChildRun run =
+      bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
   fs::remove_all(dest);
   return run;
 }
@@ -114,8 +65,8 @@ ChildRun Migrate() {
 void BM_MigrateAgainstCopyAndSync(benchmark::State& state) {
   state.counters["bytes"] =
       static_cast<double>(fs::file_size(Installation() / "Mail" / "Inbox.trm"));
-  ChildRun cli;
-  ChildRun peer;
+  ChildRun cli{0, 0, 0};
+  ChildRun peer{0, 0, 0};
   for (auto _ : state) {
     const ChildRun copied = CopyAndSync();
     const ChildRun migrated = Migrate();

@@ -6,22 +6,27 @@
 #include <string>
 
 #include "app/run/MigrationRun.h"
+#include "app/run/RunCheck.h"
 #include "cli/ConsoleUi.h"
+#include "mail/AttachmentLookup.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
+#include "platform/StopSignals.h"
 #include "platform/SystemText.h"
 
 namespace cli {
 
 namespace {
 
-// The first line of the password file, without its line end.
+// The first line of the password file, without its line end and without the
+// UTF-8 byte-order mark that some editors put first.
 bool ReadPasswordFile(const std::string& path, std::string& password) {
   std::string contents;
   if (!platform::ReadWholeFile(path, contents)) return false;
-  password = contents.substr(0, contents.find_first_of("\r\n"));
+  const size_t start = contents.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  password = contents.substr(start, contents.find_first_of("\r\n", start) - start);
   std::fill(contents.begin(), contents.end(), '\0');
   return true;
 }
@@ -45,6 +50,8 @@ int RunCommandLine(int argc, char** argv) {
   bool noAddressBook = false;
   bool noSignatures = false;
   std::string passwordFile;
+  std::vector<std::string> driveTexts;
+  bool check = false;
   ConsoleOptions options;
   app::RunRequest request;
 
@@ -63,8 +70,19 @@ int RunCommandLine(int argc, char** argv) {
   parser.add_flag("--keep-protection", request.mailboxes.keepProtection,
                   "Write the mailboxes of password-protected sources protected with the same "
                   "password");
-  parser.add_flag("-q,--quiet", options.quiet, "Print nothing but errors and the final message");
-  parser.add_flag("-v,--verbose", options.verbose, "Also list the attachment files not found");
+  parser.add_flag("--check", check,
+                  "Write nothing; print what a run would do: accounts, mailboxes and their "
+                  "message counts, what would fail, attachment files that would not be found");
+  parser.add_option("--drive", driveTexts,
+                    "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
+                    "(repeatable)");
+  CLI::Option* quiet = parser.add_flag("-q,--quiet", options.quiet,
+                                       "Print nothing but errors and the final message");
+  parser
+      .add_flag("-v,--verbose", options.verbose,
+                "Also list the attachment files not found, and those found elsewhere than "
+                "written with the path used")
+      ->excludes(quiet);
   parser.set_version_flag("--version", std::string("vi36dova-cli ") + VI36_VERSION);
 
   try {
@@ -74,6 +92,18 @@ int RunCommandLine(int argc, char** argv) {
     return code == 0 ? kCompleted : kUsageError;
   }
 
+  std::vector<mail::DriveMapping> drives;
+  for (const std::string& text : driveTexts) {
+    mail::DriveMapping mapping;
+    if (!mail::ParseDriveMapping(text, mapping)) {
+      std::fprintf(stderr, "--drive wants X:=FOLDER, not \"%s\"\n",
+                   platform::TerminalText(text).c_str());
+      return kUsageError;
+    }
+    mapping.folder = platform::ExpandFileName(mapping.folder);
+    drives.push_back(std::move(mapping));
+  }
+
   if (!passwordFile.empty()) {
     if (!ReadPasswordFile(passwordFile, options.password)) {
       std::fprintf(stderr, "Cannot read the password file %s\n",
@@ -81,6 +111,16 @@ int RunCommandLine(int argc, char** argv) {
       return kUsageError;
     }
     options.hasPassword = true;
+  }
+
+  // Paths in "Mailboxes.txt" must hold from any folder, as a folder picker gives them.
+  source = platform::ExpandFileName(source);
+  dest = platform::ExpandFileName(dest);
+  try {
+    app::CheckRunFolders(source, dest);
+  } catch (const app::ERunRefused& refused) {
+    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
+    return kUsageError;
   }
 
   const std::string sourceFolder = platform::AddTrailingSlash(source);
@@ -95,6 +135,8 @@ int RunCommandLine(int argc, char** argv) {
     }
   }
 
+  // Ctrl+C and SIGTERM stop the run after the message in hand, soundly.
+  platform::InstallStopSignals();
   options.showProgress = !options.quiet && platform::StandardErrorIsTerminal();
   ConsoleUi ui(options, stdout, stderr);
   request.sourceFolder = source;
@@ -102,12 +144,40 @@ int RunCommandLine(int argc, char** argv) {
   request.convertMail = !noMail;
   request.convertAddressBook = !noAddressBook;
   request.convertSignatures = !noSignatures;
+  request.drives = drives;
+  if (check) {
+    try {
+      const app::RunCheck result = app::CheckMigration(request, ui);
+      for (const auto& line : app::RunCheckLines(result)) {
+        std::printf("%s\n", platform::TerminalText(line).c_str());
+      }
+      if (std::fflush(stdout) != 0) return kRunFailed;
+      return result.WouldFail() ? kCompletedWithErrors : kCompleted;
+    } catch (const app::ERunRefused& refused) {
+      std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
+      return kUsageError;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
+      return kRunFailed;
+    }
+  }
   app::RunState state;
   mail::RunReport report;
   try {
     report = app::RunMigration(request, state, ui);
+  } catch (const app::ERunRefused& refused) {
+    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
+    return kUsageError;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
+    return kRunFailed;
+  }
+  if (const int signal = platform::StopSignalReceived()) {
+    return platform::ExitStatusForSignal(signal);
+  }
+  // A closed pipe or a full disk on the output: the run is done, its report lost.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "The report could not be written to the standard output\n");
     return kRunFailed;
   }
   return report.HadFailures() || ui.HadFailures() ? kCompletedWithErrors : kCompleted;

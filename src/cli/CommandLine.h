@@ -3,8 +3,11 @@
 //   vi36dova-cli [options] SOURCE DEST
 //
 // Exit status: 0 a completed run without errors, 1 a completed run in which
-// something was reported (a mailbox failed), 2 a usage error, 3 a run ended
-// by an error.
+// something was reported (a mailbox failed), 2 a usage error or folders the
+// run refuses (no 3.5 installation, a destination inside the source), 3 a run ended
+// by an error (or whose report could not be written), 128 + the signal's number
+// (130, 143) a run stopped by SIGINT or SIGTERM after the message in hand.
+// With --check: 0 when nothing would fail, 1 otherwise.
 #pragma once
 
 namespace cli {

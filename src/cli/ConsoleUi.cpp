@@ -1,9 +1,11 @@
 #include "cli/ConsoleUi.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "mail/RunReport.h"
 #include "platform/FolderText.h"
+#include "platform/StopSignals.h"
 #include "platform/SystemText.h"
 
 namespace cli {
@@ -48,6 +50,12 @@ void ConsoleUi::ShowMessage(const std::string& text) {
                platform::TerminalText(platform::ReplaceAll(text, "\r\n", "\n")).c_str());
 }
 
+void ConsoleUi::ProblemReported(const std::string& text) {
+  ClearProgressLine();
+  ++failures_;
+  std::fprintf(err_, "%s\n", platform::TerminalText(text).c_str());
+}
+
 void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string& destFolder) {
   if (options_.quiet) return;
   std::fprintf(out_, "Source folder: %s\nDest folder:   %s\n",
@@ -66,6 +74,12 @@ void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCo
 
 void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
   if (!options_.showProgress) return;
+  // A terminal is redrawn about 30 times a second at most, and always for
+  // the first and the last message of a mailbox.
+  const auto now = std::chrono::steady_clock::now();
+  const bool edge = position == 0 || position + 1 >= messageCount_;
+  if (!edge && progressLineShown_ && now - lastDraw_ < kRedrawInterval) return;
+  lastDraw_ = now;
   constexpr int kBarWidth = 30;
   const int filled =
       messageCount_ > 0
@@ -97,8 +111,14 @@ int ConsoleUi::ChooseDestinationAccount(const std::vector<std::string>& accountN
   return chosen;
 }
 
-bool ConsoleUi::RequestPassword(const std::string& /*fileName*/, std::string& password) {
-  if (!options_.hasPassword) return false;
+bool ConsoleUi::StopRequested() {
+  return platform::StopSignalReceived() != 0;
+}
+
+bool ConsoleUi::RequestPassword(const std::string& fileName, std::string& password) {
+  // The file gives one answer: asked again for the same mailbox, it was wrong.
+  if (!options_.hasPassword || fileName == passwordGivenFor_) return false;
+  passwordGivenFor_ = fileName;
   password = options_.password;
   return true;
 }

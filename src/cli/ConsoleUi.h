@@ -3,6 +3,7 @@
 // for the closing summary.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,8 +35,11 @@ class ConsoleUi final : public mail::MigrationUi {
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
+  // True once SIGINT or SIGTERM has asked the program to stop.
+  bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;
+  void ProblemReported(const std::string& text) override;
 
   // True when an error was shown that the run went on from.
   bool HadFailures() const { return failures_ > 0; }
@@ -43,13 +47,17 @@ class ConsoleUi final : public mail::MigrationUi {
  private:
   void ClearProgressLine();
 
+  static constexpr std::chrono::milliseconds kRedrawInterval{33};
+
   ConsoleOptions options_;
   std::FILE* out_;
   std::FILE* err_;
   std::string mailbox_;
   int messageCount_ = 0;
   bool progressLineShown_ = false;
+  std::chrono::steady_clock::time_point lastDraw_;
   int failures_ = 0;
+  std::string passwordGivenFor_;  // the file the password was last given for
 };
 
 }  // namespace cli

@@ -6,30 +6,48 @@
 
 namespace contacts {
 
-void CopyFolderFiles(const std::string& from, const std::string& to) {
-  platform::CreateFolder(to);
+namespace {
+
+void Report(const ProblemHandler& onProblem, const std::string& text) {
+  if (onProblem) onProblem(text);
+}
+
+void CopyReporting(const std::string& from, const std::string& to,
+                   const ProblemHandler& onProblem) {
+  if (!platform::CopyFileReplacing(from, to)) Report(onProblem, platform::CopyFailedText(from, to));
+}
+
+}  // namespace
+
+void CopyFolderFiles(const std::string& from, const std::string& to,
+                     const ProblemHandler& onProblem) {
+  if (!platform::CreateFolder(to) && !platform::FolderExists(to)) {
+    Report(onProblem, platform::FolderFailedText(to));
+  }
   // An empty location names no folder; listing it would list the current
   // folder (or the root of the drive on the original platform).
   if (from.empty()) return;
   for (const platform::FolderEntry& entry : platform::ListFolder(from)) {
     if (entry.kind != platform::EntryKind::File) continue;
-    platform::CopyFileReplacing(from + platform::kPathDelimiter + entry.name,
-                                to + platform::kPathDelimiter + entry.name);
+    CopyReporting(from + platform::kPathDelimiter + entry.name,
+                  to + platform::kPathDelimiter + entry.name, onProblem);
   }
 }
 
 void MigrateContacts(const std::string& sourceFolder, const std::string& destFolder,
-                     const std::string& contactsDir) {
+                     const std::string& contactsDir, const ProblemHandler& onProblem) {
   const std::string book = sourceFolder + "TR35_Contacts.ini";
-  if (platform::FileExists(book)) platform::CopyFileReplacing(book, destFolder + "Contacts.ini");
-  CopyFolderFiles(platform::RemoveTrailingSlash(contactsDir), destFolder + "Contacts");
+  if (platform::FileExists(book)) CopyReporting(book, destFolder + "Contacts.ini", onProblem);
+  CopyFolderFiles(platform::RemoveTrailingSlash(contactsDir), destFolder + "Contacts", onProblem);
 }
 
 void MigrateSignatures(const std::string& sourceFolder, const std::string& destFolder,
-                       const std::string& signaturesDir, const platform::IniFile& optionsIni) {
+                       const std::string& signaturesDir, const platform::IniFile& optionsIni,
+                       const ProblemHandler& onProblem) {
   const std::string list = sourceFolder + "TR35_Signatures.ini";
-  if (platform::FileExists(list)) platform::CopyFileReplacing(list, destFolder + "Signatures.ini");
-  CopyFolderFiles(platform::RemoveTrailingSlash(signaturesDir), destFolder + "Signatures");
+  if (platform::FileExists(list)) CopyReporting(list, destFolder + "Signatures.ini", onProblem);
+  CopyFolderFiles(platform::RemoveTrailingSlash(signaturesDir), destFolder + "Signatures",
+                  onProblem);
   platform::IniFile options(destFolder + "Options.ini");
   options.WriteString("Signatures", "DefaultSig",
                       optionsIni.ReadString("Signatures", "DefaultSig", ""));

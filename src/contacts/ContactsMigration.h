@@ -2,6 +2,7 @@
 // carried from the 3.5 options file into the destination's "Options.ini".
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -10,18 +11,25 @@ class IniFile;
 
 namespace contacts {
 
+// Told of a copy or a folder that failed, in words; the work goes on.
+using ProblemHandler = std::function<void(const std::string& text)>;
+
 // Copies the plain files directly in `from` into `to` (created when
 // missing), replacing files of the same name. Subfolders are not entered.
-// Both texts come without a trailing separator. Failures are passed over.
-void CopyFolderFiles(const std::string& from, const std::string& to);
+// Both texts come without a trailing separator. A folder that cannot be
+// created and a copy that fails go to `onProblem`; the other files are
+// still copied. A new copy is readable by no more users than its original.
+void CopyFolderFiles(const std::string& from, const std::string& to,
+                     const ProblemHandler& onProblem = {});
 
 // `sourceFolder` and `destFolder` end in the separator; `contactsDir` is
 // the resolved contacts location (ending in the separator, or empty).
 void MigrateContacts(const std::string& sourceFolder, const std::string& destFolder,
-                     const std::string& contactsDir);
+                     const std::string& contactsDir, const ProblemHandler& onProblem = {});
 
 // Raises EIniFileError when "Options.ini" cannot be written.
 void MigrateSignatures(const std::string& sourceFolder, const std::string& destFolder,
-                       const std::string& signaturesDir, const platform::IniFile& optionsIni);
+                       const std::string& signaturesDir, const platform::IniFile& optionsIni,
+                       const ProblemHandler& onProblem = {});
 
 }  // namespace contacts

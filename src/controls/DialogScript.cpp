@@ -30,17 +30,27 @@ std::vector<DialogScript::Shown> DialogScript::Messages() const {
 }
 
 void DialogScript::Answer(QDialog& dialog) {
-  if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-    shown_.push_back({QStringLiteral("message"), box->windowTitle(), box->text(), box->icon()});
+  auto* box = qobject_cast<QMessageBox*>(&dialog);
+  const bool question = box != nullptr && box->button(QMessageBox::Yes) != nullptr;
+  if (box != nullptr && !question) {
+    shown_.push_back({QStringLiteral("message"), box->windowTitle(), box->text(), box->icon(),
+                      box->detailedText()});
     box->done(QMessageBox::Ok);
     return;
   }
-  Shown shown{QString::fromLatin1(dialog.metaObject()->className()), dialog.windowTitle(), {}};
+  Shown shown{
+      question ? QStringLiteral("question") : QString::fromLatin1(dialog.metaObject()->className()),
+      dialog.windowTitle(),
+      {}};
+  if (box != nullptr) {
+    shown.text = box->text();
+    shown.icon = box->icon();
+  }
   if (auto* input = qobject_cast<QInputDialog*>(&dialog)) shown.text = input->labelText();
   shown_.push_back(shown);
   if (answers_.empty()) {
     ++unanswered_;
-    dialog.done(QDialog::Rejected);
+    dialog.done(question ? int(QMessageBox::No) : int(QDialog::Rejected));
     return;
   }
   const auto answer = std::move(answers_.front());

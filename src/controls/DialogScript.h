@@ -1,7 +1,9 @@
 // Answers for the front end's modal dialogs, set by a test beforehand.
 //
 // While one exists, `Dialogs` hands every dialog to it instead of showing
-// it: message boxes are recorded and dismissed with OK, the folder browser
+// it: message boxes with one button are recorded and dismissed with OK,
+// questions (boxes with Yes and No) go to the next scripted answer (No when
+// none is left), the folder browser
 // takes the next scripted folder (cancel when none is left), and any other
 // dialog goes to the next scripted answer (closed as by its close box when
 // none is left). Only one script exists at a time; it lives on the test's
@@ -23,10 +25,11 @@ class DialogScript {
  public:
   // What was shown, in order.
   struct Shown {
-    QString kind;  // "message", "folder" or the dialog's class name
+    QString kind;  // "message", "question", "folder" or the dialog's class name
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString details;  // a message box's detailed text
   };
 
   DialogScript();

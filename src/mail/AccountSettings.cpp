@@ -34,20 +34,29 @@ void CopyAccountValue(const platform::IniFile& source, std::string_view account,
 }
 
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
-                                         const std::string& destFolder, bool convertSignatures) {
-  const platform::IniFile source(sourceFolder + "TR35_Accounts.ini");
+                                         const std::string& destFolder, bool convertSignatures,
+                                         const AccountFailureHandler& onFailure) {
+  const std::string sourcePath = sourceFolder + "TR35_Accounts.ini";
+  const platform::IniFile source(sourcePath);
+  // The settings hold the accounts' passwords.
+  const platform::NewFilePermissionLimit limit(sourcePath);
   std::vector<std::string> accountNames = source.ReadSections();
   for (const std::string& account : accountNames) {
     const std::string accountFolder = destFolder + "Mail" + platform::kPathDelimiter + account;
     const std::string settingsPath = accountFolder + platform::kPathDelimiter + "Settings.ini";
-    // A name that is no plain folder name would reach outside "Mail"; it fails
-    // like a folder that cannot be created, at the first value written.
-    if (!IsPlainFolderName(account)) throw platform::EIniFileError(settingsPath, 0);
-    platform::CreateFolder(accountFolder);
-    platform::IniFile settings(settingsPath);
-    for (const AccountKeyMapping& row : kAccountKeyMap) {
-      if (row.onlyWithSignatures && !convertSignatures) continue;
-      CopyAccountValue(source, account, settings, row.sourceKey, row.destSection, row.destKey);
+    try {
+      // A name that is no plain folder name would reach outside "Mail"; it
+      // fails like a folder that cannot be created, before anything is written.
+      if (!IsPlainFolderName(account)) throw platform::EIniFileError(settingsPath, 0);
+      platform::CreateFolder(accountFolder);
+      platform::IniFile settings(settingsPath);
+      for (const AccountKeyMapping& row : kAccountKeyMap) {
+        if (row.onlyWithSignatures && !convertSignatures) continue;
+        CopyAccountValue(source, account, settings, row.sourceKey, row.destSection, row.destKey);
+      }
+    } catch (const platform::EIniFileError& error) {
+      if (!onFailure) throw;
+      onFailure(account, error.Message());
     }
   }
   return accountNames;

@@ -3,6 +3,7 @@
 // "Settings.ini" with the account's values under the 3.6 names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,18 @@ void CopyAccountValue(const platform::IniFile& source, std::string_view account,
                       platform::IniFile& dest, std::string_view sourceKey,
                       std::string_view destSection, std::string_view destKey);
 
-// Converts every account and returns the account names in file order.
-// `sourceFolder` and `destFolder` end in the folder separator. Raises
-// EIniFileError when a "Settings.ini" cannot be written.
+// Told of an account that could not be converted, with the reason.
+using AccountFailureHandler =
+    std::function<void(const std::string& account, const std::string& reason)>;
+
+// Converts every account and returns the account names in file order, those
+// that failed included. `sourceFolder` and `destFolder` end in the folder
+// separator. An account whose name is no plain folder name, or whose folder
+// or "Settings.ini" cannot be written, is passed to `onFailure` (its reason
+// the "Unable to write to %s" text) and skipped; the others are converted.
+// A new "Settings.ini" is readable by no more users than the accounts file.
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
-                                         const std::string& destFolder, bool convertSignatures);
+                                         const std::string& destFolder, bool convertSignatures,
+                                         const AccountFailureHandler& onFailure = {});
 
 }  // namespace mail

@@ -37,9 +37,8 @@ std::string FoldedExtension(const std::string& name) {
   return extension;
 }
 
-void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui,
-                       const MailboxOptions& options) {
+void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                    const MailFolderVisitor& visitor) {
   // An empty mail location names no folder (listing it would list the current one).
   if (sourceFolder.empty()) return;
   for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
@@ -47,17 +46,29 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
     const std::string extension = FoldedExtension(entry.name);
     if (entry.kind == platform::EntryKind::Folder) {
       if (extension != ".fld" || entry.isLink) continue;
-      platform::CreateFolder(destFolder + entry.name);
-      ConvertMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
-                        destFolder + entry.name + platform::kPathDelimiter, mailboxSummary, ui,
-                        options);
+      if (visitor.enterFolder) visitor.enterFolder(destFolder + entry.name);
+      WalkMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
+                     destFolder + entry.name + platform::kPathDelimiter, visitor);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
-      if (ui.StopRequested()) throw RunStopped();
       const std::string baseName = entry.name.substr(0, entry.name.size() - extension.size());
-      ConvertMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx", mailboxSummary, ui,
-                     options);
+      visitor.visitMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx");
     }
   }
+}
+
+void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                       platform::StringList& mailboxSummary, MigrationUi& ui,
+                       const MailboxOptions& options) {
+  WalkMailFolder(sourceFolder, destFolder,
+                 {[&ui](const std::string& folder) {
+                    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
+                      ui.ProblemReported(platform::FolderFailedText(folder));
+                    }
+                  },
+                  [&](const std::string& sourcePath, const std::string& destPath) {
+                    if (ui.StopRequested()) throw RunStopped();
+                    ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
+                  }});
 }
 
 std::string ChooseDestinationAccount(const std::string& destFolder,
@@ -75,13 +86,31 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
                  const MailMigrationSettings& settings, MigrationUi& ui) {
   ProgressWindowScope progress(ui, sourceFolder, destFolder);
   platform::StringList mailboxSummary;
-  const std::vector<std::string> accountNames =
-      ConvertAccounts(sourceFolder, destFolder, settings.convertSignatures);
+  std::vector<std::string> failedAccounts;
+  const std::vector<std::string> accountNames = ConvertAccounts(
+      sourceFolder, destFolder, settings.convertSignatures,
+      [&](const std::string& account, const std::string& reason) {
+        failedAccounts.push_back(account);
+        ui.ProblemReported("The account \"" + account + "\" was not converted: " + reason);
+      });
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
+    for (const std::string& account : failedAccounts) {
+      if (destMailFolder !=
+          destFolder + "Mail" + platform::kPathDelimiter + account + platform::kPathDelimiter) {
+        continue;
+      }
+      // Its folder is missing or lies elsewhere: the mail has nowhere to go.
+      ui.ProblemReported("No mail was converted: the chosen account \"" + account +
+                         "\" was not converted.");
+      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      return;
+    }
     try {
-      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui,
-                        settings.mailboxes);
+      const AttachmentLookup attachments(sourceFolder, settings.drives);
+      MailboxOptions options = settings.mailboxes;
+      options.attachments = &attachments;
+      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui, options);
     } catch (const RunStopped&) {
       // The mailboxes converted before the stop are listed all the same.
       mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");

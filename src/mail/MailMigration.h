@@ -2,9 +2,11 @@
 // destination account, the walk of the 3.5 mailbox tree and "Mailboxes.txt".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "mail/AttachmentLookup.h"
 #include "mail/MailboxConversion.h"
 #include "platform/StringList.h"
 
@@ -16,6 +18,8 @@ struct MailMigrationSettings {
   bool convertSignatures = false;
   std::string sourceMailDir;  // root of the 3.5 mailbox tree, ending in the separator
   MailboxOptions mailboxes;
+  // Folders that hold the files of the old machine's drives, for attachment paths.
+  std::vector<DriveMapping> drives;
 };
 
 // Converts accounts and mail from `sourceFolder` into `destFolder`, both
@@ -28,9 +32,21 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
 // ending in the separator, the destination existing), and recursively those
 // of its ".fld" folders into folders of the same names. Links to folders are
 // not followed, so a link back to a parent cannot make the walk endless.
+// Attachment files are looked for through `options.attachments` when given.
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
                        platform::StringList& mailboxSummary, MigrationUi& ui,
                        const MailboxOptions& options = {});
+
+// The walk of a 3.5 mailbox tree, without converting anything: `enterFolder`
+// with the destination folder of every ".fld" folder before its content, and
+// `visitMailbox` with the source and destination paths of every ".trm"
+// mailbox, in the order of the walk. Links to folders are not followed.
+struct MailFolderVisitor {
+  std::function<void(const std::string& destFolder)> enterFolder;
+  std::function<void(const std::string& sourcePath, const std::string& destPath)> visitMailbox;
+};
+void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                    const MailFolderVisitor& visitor);
 
 // The extension of a name, from its last dot on, with A-Z in small letters;
 // empty for a name without a dot.

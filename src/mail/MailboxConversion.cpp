@@ -17,6 +17,7 @@
 #include "platform/StringList.h"
 #include "qdb/AbandonedFiles.h"
 #include "qdb/QDB.h"
+#include "qdb/QDBErrors.h"
 
 namespace mail {
 
@@ -64,6 +65,51 @@ class MessageRecords {
   cMailMessage target;
 };
 
+// Raised from the password question when the user gives none.
+struct PasswordCancelled {};
+
+}  // namespace
+
+bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
+                       qdb::TPassword* acceptedPassword) {
+  constexpr int kPasswordAnswers = 3;
+  int answers = 0;
+  bool asked = false;
+  source.SetReadOnly(true);
+  source.OnDemandPassword = [&ui, &answers, &asked, acceptedPassword](qdb::TQDB& sender,
+                                                                      qdb::TPassword& password) {
+    asked = true;
+    std::string answer;
+    const bool given = ui.RequestPassword(sender.FileName(), answer);
+    if (given) password = answer;
+    // The last answer is the one the file accepted when it opens.
+    if (given && acceptedPassword != nullptr) *acceptedPassword = answer;
+    qdb::WipePassword(answer);
+    if (!given) throw PasswordCancelled();
+    ++answers;
+  };
+  // The question refers to this call's counts: it goes with the call.
+  struct ForgetQuestion {
+    qdb::TQDB& source;
+    ~ForgetQuestion() { source.OnDemandPassword = nullptr; }
+  } forget{source};
+  for (;;) {
+    try {
+      source.SetFileName(sourcePath);
+      return asked;
+    } catch (const qdb::EQDBInvalidPW&) {
+      if (answers >= kPasswordAnswers) throw;
+    } catch (const PasswordCancelled&) {
+      // After a wrong answer, the wrong answer is what failed the mailbox.
+      if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));
+      throw platform::Exception(
+          platform::FormatMessage("No password was given for %s", sourcePath));
+    }
+  }
+}
+
+namespace {
+
 void AddSummary(platform::StringList& mailboxSummary, const std::string& destPath, int32_t unread,
                 int32_t count) {
   mailboxSummary.Add(destPath);
@@ -83,20 +129,14 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
-  source.SetReadOnly(true);
-  source.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
-    std::string answer;
-    if (ui.RequestPassword(sender.FileName(), answer)) {
-      password = answer;
-      sourcePassword = answer;
-    }
-    qdb::WipePassword(answer);
-  };
-  source.SetFileName(sourcePath);
+  OpenSourceMailbox(source, sourcePath, ui, &sourcePassword);
   OpenDatabase sourceOpen(source);
 
   // What a killed run left beside the mailboxes goes before this one is written.
   qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
+
+  // A new mailbox is readable by no more users than its source.
+  const platform::NewFilePermissionLimit limit(sourcePath);
   qdb::TQDB dest;
   dest.SetCacheSize(0);
   // A protected destination (written so by an earlier run) has the source's
@@ -185,9 +225,11 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
 
   ui.SetProgressMailbox(sourcePath, count);
   MessageRecords records;
-  const MissingAttachmentHandler reportMissing = [&ui](const std::string& path) {
-    ui.AttachmentMissing(path);
-  };
+  const AttachmentHandling attachmentHandling{
+      options.attachments, [&ui](const std::string& path) { ui.AttachmentMissing(path); },
+      [&ui](const std::string& written, const std::string& used) {
+        ui.AttachmentFoundElsewhere(written, used);
+      }};
   platform::MemoryStream item;
   platform::MemoryStream payload;
   const std::string ofCount = " of " + std::to_string(count) + " messages";
@@ -202,7 +244,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
       source.SetItemIndex(i);
       source.GetItem(item);
       tr3m_Decode(records.source, item, true);
-      MapMessage(records.source, records.target, reportMissing);
+      MapMessage(records.source, records.target, attachmentHandling);
       const bool isUnread = !records.source.Flag2;
       mm_Encode(records.target, payload);
       dest.AddItem(payload, std::to_string(dest.Count()));

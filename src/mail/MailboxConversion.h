@@ -5,12 +5,19 @@
 
 #include <string>
 
+#include "qdb/Password.h"
+
 namespace platform {
 class StringList;
 }
 
+namespace qdb {
+class TQDB;
+}
+
 namespace mail {
 
+class AttachmentLookup;
 class MigrationUi;
 
 struct MailboxOptions {
@@ -19,6 +26,8 @@ struct MailboxOptions {
   bool restart = false;
   // Write the mailbox of a protected source protected with the same password.
   bool keepProtection = false;
+  // Where attachment files are looked for; null: as the message names them.
+  const AttachmentLookup* attachments = nullptr;
 };
 
 // Converts `sourcePath` into `destPath`. Never passes an error on: a failure
@@ -27,10 +36,21 @@ struct MailboxOptions {
 // are added for the mailbox. The destination remembers how far the
 // conversion got (ConversionRecord.h): a mailbox converted in full before is
 // skipped, one cut short is continued after its last converted message.
-// RunStopped passes on when the user asks to stop.
+// RunStopped passes on when the user asks to stop. Attachment files are
+// looked for through `options.attachments` when given (those found elsewhere
+// are told to `ui`), else as written.
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
                     platform::StringList& mailboxSummary, MigrationUi& ui,
                     const MailboxOptions& options = {});
+
+// Opens the 3.5 mailbox `sourcePath` read-only in `source`. A protected one
+// asks `ui` for its password and, after a wrong one, asks again, three
+// answers in all; the third wrong one raises the database's invalid-password
+// error, and no answer raises "No password was given for %s". True when the
+// file asked for a password (it is protected).
+// `acceptedPassword`, when given, receives the password the file took.
+bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
+                       qdb::TPassword* acceptedPassword = nullptr);
 
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,

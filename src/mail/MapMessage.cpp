@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mail/AttachmentLookup.h"
 #include "mail/MessageTooLarge.h"
 #include "platform/Files.h"
 
@@ -25,6 +26,11 @@ std::string LocalAttachmentPath(const std::string& path) {
 
 void MapMessage(const cTR3Message& source, cMailMessage& target,
                 const MissingAttachmentHandler& onMissing) {
+  MapMessage(source, target, AttachmentHandling{nullptr, onMissing, {}});
+}
+
+void MapMessage(const cTR3Message& source, cMailMessage& target,
+                const AttachmentHandling& handling) {
   mm_Reset(target);
   target.Text1 = source.Text1;
   target.Text2 = source.Text2;
@@ -45,11 +51,23 @@ void MapMessage(const cTR3Message& source, cMailMessage& target,
   CopyLines(source.LeadingLines, target.LeadingLines);
 
   for (const auto& named : source.AttachmentFiles.Lines()) {
-    const std::string path = LocalAttachmentPath(named);
-    if (platform::FileExists(path)) {
-      mm_AddAttachmentFile(target, path);
-    } else if (onMissing) {
-      onMissing(path);
+    if (handling.lookup == nullptr) {
+      const std::string path = LocalAttachmentPath(named);
+      if (platform::FileExists(path)) {
+        mm_AddAttachmentFile(target, path);
+      } else if (handling.onMissing) {
+        handling.onMissing(path);
+      }
+      continue;
+    }
+    const AttachmentLookup::Found found = handling.lookup->Find(named);
+    if (found.way == AttachmentLookup::Way::NotFound) {
+      if (handling.onMissing) handling.onMissing(found.path);
+      continue;
+    }
+    mm_AddAttachmentFile(target, found.path);
+    if (found.way != AttachmentLookup::Way::AsWritten && handling.onFoundElsewhere) {
+      handling.onFoundElsewhere(LocalAttachmentPath(named), found.path);
     }
   }
 

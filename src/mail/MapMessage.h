@@ -13,10 +13,24 @@
 
 namespace mail {
 
+class AttachmentLookup;
+
 // Called with the path (as looked up) of every attachment file that the 3.5
 // message names but that is not a file on disk, so that silent losses can be
 // told to the user.
 using MissingAttachmentHandler = std::function<void(const std::string& path)>;
+
+// Called with the path as written and the path used for an attachment file
+// that a lookup found other than as written.
+using FoundElsewhereHandler =
+    std::function<void(const std::string& written, const std::string& used)>;
+
+// How a conversion looks for the attachment files of its messages.
+struct AttachmentHandling {
+  const AttachmentLookup* lookup = nullptr;  // none: the path as written only
+  MissingAttachmentHandler onMissing;
+  FoundElsewhereHandler onFoundElsewhere;
+};
 
 // A 3.5 attachment path as it is looked up here: installations come from
 // Windows, so a backslash separates folders and is read as this system's separator.
@@ -28,5 +42,9 @@ std::string LocalAttachmentPath(const std::string& path);
 // Raises EMessageTooLarge when the lines and attachments together exceed `Size`.
 void MapMessage(const cTR3Message& source, cMailMessage& target,
                 const MissingAttachmentHandler& onMissing = {});
+
+// The same, looking for each attachment file through `handling.lookup`.
+void MapMessage(const cTR3Message& source, cMailMessage& target,
+                const AttachmentHandling& handling);
 
 }  // namespace mail

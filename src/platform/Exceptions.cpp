@@ -1,5 +1,7 @@
 #include "platform/Exceptions.h"
 
+#include "platform/OsErrors.h"
+
 namespace platform {
 
 namespace {
@@ -22,13 +24,16 @@ std::string FormatMessage(std::string_view pattern, int64_t value) {
 }
 
 EFOpenError::EFOpenError(const std::string& path, int osError)
-    : EFileError(FormatMessage("Cannot open file %s", path), path, osError) {}
+    : EFileError(WithOsReason(FormatMessage("Cannot open file %s", path), osError), path, osError) {
+}
 
 EFCreateError::EFCreateError(const std::string& path, int osError)
-    : EFileError(FormatMessage("Cannot create file %s", path), path, osError) {}
+    : EFileError(WithOsReason(FormatMessage("Cannot create file %s", path), osError), path,
+                 osError) {}
 
 EIniFileError::EIniFileError(const std::string& path, int osError)
-    : EFileError(FormatMessage("Unable to write to %s", path), path, osError) {}
+    : EFileError(WithOsReason(FormatMessage("Unable to write to %s", path), osError), path,
+                 osError) {}
 
 EStringListError::EStringListError(int64_t index)
     : Exception(FormatMessage("List index out of bounds (%d)", index)) {}

@@ -8,6 +8,8 @@ int64_t faultAt = 0;
 int faultError = 0;
 int64_t writesSeen = 0;
 bool faultFired = false;
+std::string openPath;
+std::function<void()> afterOpen;
 
 }  // namespace
 
@@ -24,6 +26,19 @@ int64_t WritesSinceInjection() {
 
 bool InjectedFaultFired() {
   return faultFired;
+}
+
+void InjectAfterOpen(const std::string& path, std::function<void()> action) {
+  openPath = path;
+  afterOpen = std::move(action);
+}
+
+void RunInjectedAfterOpen(const std::string& path) {
+  if (!afterOpen || path != openPath) return;
+  // Disarmed first: the action opens files too.
+  const std::function<void()> action = std::move(afterOpen);
+  afterOpen = nullptr;
+  action();
 }
 
 int CountWriteForFault() {

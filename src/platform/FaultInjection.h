@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace platform {
 
@@ -20,6 +22,14 @@ int64_t WritesSinceInjection();
 
 // True once the armed fault has fired.
 bool InjectedFaultFired();
+
+// Runs `action` once, right after the next OsFile::Open of exactly `path`
+// succeeds: another program acting between that open and what follows it.
+// An empty action disarms.
+void InjectAfterOpen(const std::string& path, std::function<void()> action);
+
+// For the OsFile implementations: runs the action armed for `path`, if any.
+void RunInjectedAfterOpen(const std::string& path);
 
 // For the OsFile implementations: counts one write and returns the staged
 // error when it is the one chosen to fail, else 0.

@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
+#include "platform/TransientFiles.h"
 
 namespace platform {
 
@@ -13,6 +14,7 @@ int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblin
   for (int attempt = 0; attempt < 100; ++attempt) {
     siblingPath = path + ".~" + std::to_string(random() % 1000000000);
     error = file.Open(siblingPath, OpenMode::CreateNew);
+    if (error == 0) NoteTransientFile(siblingPath);
     if (ClassifyOsError(error) != OsErrorKind::AlreadyExists) return error;
   }
   return error;
@@ -42,6 +44,27 @@ int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& 
     return error;
   }
   return PutSiblingInPlace(siblingPath, path);
+}
+
+int CreateFileAtomically(const std::string& path, std::string_view contents) {
+  OsFile file;
+  std::string siblingPath;
+  int error = CreateSiblingFile(path, file, siblingPath);
+  if (error != 0) return error;
+  const int64_t put = file.Write(contents.data(), contents.size());
+  if (put < 0) error = static_cast<int>(put);
+  if (error == 0 && put != static_cast<int64_t>(contents.size()))
+    error = OsErrorOf(OsErrorKind::Other);
+  if (error == 0) error = file.Sync();
+  file.Close();
+  if (error == 0) error = GivePermissionsOf(siblingPath, path);
+  if (error == 0 && !RenameFileIfAbsent(siblingPath, path)) error = LastOsError();
+  if (error != 0) {
+    DeleteFile(siblingPath);
+    return error;
+  }
+  SyncFolder(ExtractFilePath(path));
+  return 0;
 }
 
 int WriteFileAtomically(const std::string& path, std::string_view contents) {

@@ -36,6 +36,11 @@ struct FolderEntry {
 // created, which includes a folder that exists already.
 bool CreateFolder(const std::string& path);
 
+// How a run reports a folder that neither exists nor could be created, and a
+// copy that failed.
+std::string FolderFailedText(const std::string& folder);
+std::string CopyFailedText(const std::string& from, const std::string& to);
+
 // The entries of a folder in the order the file system delivers them, "."
 // and ".." left out. Empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
@@ -50,20 +55,49 @@ bool CopyFileReplacing(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Renames a file, replacing the target in one step.
 bool RenameFile(const std::string& from, const std::string& to);
-// Renames a file only where no file has the target name, in one step: false,
-// with both files untouched, when one has.
-bool RenameFileNoReplace(const std::string& from, const std::string& to);
+
+// Renames a file unless the target name exists, the check and the rename in
+// one step: then false, both files untouched and the last error the system's
+// "file exists". A working file without a name (CreateWorkingFile) is linked
+// under `to` the same way.
+bool RenameFileIfAbsent(const std::string& from, const std::string& to);
 
 // Replaces a file's whole contents atomically: the bytes go to a new private
 // file in the same folder, are flushed to disk, and the new file is renamed
 // over the old one. 0, or a negated operating-system error number.
 int WriteFileAtomically(const std::string& path, std::string_view contents);
 
+// Creates a file with `contents`, written in full before it takes its name,
+// unless a file of that name exists: then the negated "file exists" error
+// and the existing file stays as it is. 0, or a negated error number.
+int CreateFileAtomically(const std::string& path, std::string_view contents);
+
 // Gives `path` the permissions of `reference` when that exists, else those
 // of a new file made under the process's umask. Replacement files are created
 // private and get their final permissions this way before they are put in place.
 // On Windows a file's access comes from its folder, and this does nothing.
 int GivePermissionsOf(const std::string& path, const std::string& reference);
+
+// While one lives, every file that this thread creates as a new file (a
+// replacement put where no file stood, a copy, a file opened with
+// OpenMode::CreateTruncate) is readable and writable by no more users than
+// `reference` is, in addition to the umask. A file that exists already keeps
+// its own permissions. A missing `reference` sets no limit. Nests; on Windows,
+// where access comes from the folder, it does nothing.
+class NewFilePermissionLimit {
+ public:
+  explicit NewFilePermissionLimit(const std::string& reference);
+  ~NewFilePermissionLimit();
+  NewFilePermissionLimit(const NewFilePermissionLimit&) = delete;
+  NewFilePermissionLimit& operator=(const NewFilePermissionLimit&) = delete;
+
+ private:
+  unsigned previous_;
+};
+
+// The permission bits that NewFilePermissionLimit allows on this thread now
+// (all of them when none lives).
+unsigned NewFilePermissionMask() noexcept;
 
 // Reads a whole small file. False when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& contents);
@@ -79,6 +113,12 @@ std::string ExtractFileName(const std::string& path);
 // An absolute form of `path`, with "." and ".." resolved as text; the path
 // need not exist.
 std::string ExpandFileName(const std::string& path);
+
+// True when `path` names the folder `folder` itself or something below it.
+// Both are made absolute first; on POSIX the links of the parts that exist
+// are followed, so another name for the same folder counts as the same; on
+// Windows letters compare without regard to case. Neither need exist.
+bool IsSameOrInside(const std::string& path, const std::string& folder);
 
 // The system's folder for temporary files: TMPDIR when it names a folder,
 // else /tmp; on Windows what GetTempPathA gives. Ends without a separator

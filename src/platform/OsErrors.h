@@ -4,6 +4,8 @@
 // Pure functions, safe from any thread.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 enum class OsErrorKind {
@@ -22,6 +24,15 @@ OsErrorKind ClassifyOsError(int negatedError) noexcept;
 
 // A negated error number of that kind, for tests that stage a failure.
 int OsErrorOf(OsErrorKind kind) noexcept;
+
+// The system's own short description of an error ("File name too long",
+// "Not a directory", ...), without a final full stop; empty for 0.
+std::string OsErrorText(int negatedError);
+
+// `message` followed by ": " and the system's description of the error,
+// or `message` alone for 0: failure messages keep their own text first and
+// then say why.
+std::string WithOsReason(const std::string& message, int negatedError);
 
 // The negated error number of the calling thread's last failed operating-
 // system call, for routines that report failure as a plain false.

@@ -17,6 +17,14 @@ enum class OpenMode {
   ReadWrite,       // existing file, reading and writing
   CreateTruncate,  // create or empty a file, reading and writing
   CreateNew,  // create a new private file (mode 0600), failing when the name exists or is a link
+  // A new private file without a name in the folder the path names (Linux,
+  // O_TMPFILE), reading and writing; it goes when its last handle closes.
+  // -EOPNOTSUPP or -EISDIR where the system or the file system has none.
+  CreateUnnamed,
+  // A new private file that goes when this handle closes (Windows); the
+  // handle only holds it, others open it for reading and writing by name.
+  // Fails with an "unsupported" error where the system has no such files.
+  CreateNewDeletedOnClose,
 };
 // On Windows a file opened ReadOnly is shared for reading (and may be
 // renamed over); files opened in the other modes are not shared at all.
@@ -55,6 +63,14 @@ class OsFile {
   // shared for readers, exclusive for writers. 0, or a negated error number
   // (-EWOULDBLOCK when another holder has it; on Windows -ERROR_LOCK_VIOLATION).
   int Lock(bool exclusive);
+  // A path that opens this handle's file again while the handle stays open,
+  // also for a file without a name ("/proc/self/fd/N" on Linux); empty where
+  // the system has none.
+  std::string HandlePath() const;
+  // Whether the file this handle has open is the one `path` names now (the
+  // same device and inode; on Windows the same volume and file ID). False
+  // when the name has been given to another file or to none since the open.
+  bool IsFileAt(const std::string& path) const;
   // Copies `count` bytes from `source`'s position to this file's position,
   // in the kernel where it can. The bytes copied, or a negated error number.
   int64_t CopyFrom(OsFile& source, int64_t count);

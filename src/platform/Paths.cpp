@@ -14,6 +14,14 @@ size_t LastSeparator(const std::string& path) {
 
 }  // namespace
 
+std::string FolderFailedText(const std::string& folder) {
+  return "Cannot create folder " + folder;
+}
+
+std::string CopyFailedText(const std::string& from, const std::string& to) {
+  return "Cannot copy " + from + " to " + to;
+}
+
 std::string ExtractFilePath(const std::string& path) {
   const size_t at = LastSeparator(path);
   return at == std::string::npos ? std::string() : path.substr(0, at + 1);

@@ -19,4 +19,30 @@ namespace platform {
 std::string CreateUniqueFile(const std::string& folder, std::string_view prefix, OsFile& file,
                              int& error);
 
+// How a working file ends when it is not put in place of another file.
+enum class WorkingFileUse {
+  Discarded,  // always thrown away at the end
+  Committed,  // may be renamed over another file at the end (RenameFile)
+};
+
+// Creates a new, empty, private working file in `folder` that leaves nothing
+// behind when the program dies, where the system allows that:
+// - on Linux an unnamed file (O_TMPFILE), which RenameFile links into its
+//   place when it is committed;
+// - on Windows a file the system deletes when `holder` closes, for
+//   discarded files;
+// - otherwise (a file system without unnamed files, a committed file on
+//   Windows) a named file whose name begins with `prefix`, noted as a
+//   transient file until it is deleted or renamed.
+// `holder` keeps the file alive until it is closed (it may be closed already
+// for a named file). The returned path opens the file with OsFile::Open as
+// long as `holder` stays open; DeleteFile on it does nothing for an unnamed
+// file. Empty, with `error` set to the negated error number, on failure.
+std::string CreateWorkingFile(const std::string& folder, std::string_view prefix,
+                              WorkingFileUse use, OsFile& holder, int& error);
+
+// For tests: makes CreateWorkingFile make named files only, as on a file
+// system without unnamed files.
+void UseNamedWorkingFilesOnly(bool namedOnly);
+
 }  // namespace platform

@@ -90,7 +90,7 @@ bool TBFStream::ReadString(std::string& key) {
     const auto* zero = static_cast<const uint8_t*>(std::memchr(start, 0, valid_ - position_));
     if (zero != nullptr) {
       const auto length = static_cast<size_t>(zero - start);
-      key.assign(reinterpret_cast<const char*>(start), std::min<size_t>(length, kMaxKeyLength));
+      key.assign(reinterpret_cast<const char*>(start), length);
       position_ += static_cast<int32_t>(length) + 1;
       return true;
     }

@@ -38,8 +38,9 @@ class TBFStream {
 
   // False at the end of the data (nothing is consumed then).
   bool ReadInteger(int32_t& value);
-  // Reads up to the next zero byte and steps over it; a longer key is cut to
-  // 255 characters. False when no zero byte ends the key before the end of data.
+  // Reads up to the next zero byte and steps over it, the key whole even
+  // when it is longer than a key may be (the caller judges it). False when no
+  // zero byte ends the key before the end of data.
   bool ReadString(std::string& key);
 
   void WriteInteger(int32_t value);

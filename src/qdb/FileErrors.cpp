@@ -8,46 +8,59 @@
 
 namespace qdb {
 
-void RaiseFileError(int code, std::string_view text, std::string_view fileName) {
+namespace {
+
+std::string FileErrorMessage(int code, std::string_view text, std::string_view fileName) {
   using platform::FormatMessage;
   switch (code) {
     case kFileErrorText:
-      throw EQDBFileError(FormatMessage(text, fileName));
+      return FormatMessage(text, fileName);
     case kFileErrorNotFound:
-      throw EQDBFileError(FormatMessage("Could not find the file %s", fileName));
+      return FormatMessage("Could not find the file %s", fileName);
     case kFileErrorNotReady:
-      throw EQDBFileError("The drive you are trying to access is not ready");
+      return "The drive you are trying to access is not ready";
     case kFileErrorNoHandles:
-      throw EQDBFileError("No more file handles are available");
+      return "No more file handles are available";
     case kFileErrorInUse:
-      throw EQDBFileError(
-          FormatMessage("The file %s seems to be in use by another program", fileName));
+      return FormatMessage("The file %s seems to be in use by another program", fileName);
     case kFileErrorDiskFull:
-      throw EQDBFileError("The drive is full");
+      return "The drive is full";
     default:
-      throw EQDBFileError(FormatMessage("Unidentified problem -  %s", std::to_string(code)));
+      return FormatMessage("Unidentified problem -  %s", std::to_string(code));
   }
 }
 
-void RaiseOsFileError(int negatedError, std::string_view fileName) {
+int CodeOf(int negatedError) {
   using platform::OsErrorKind;
   switch (platform::ClassifyOsError(negatedError)) {
     case OsErrorKind::NotFound:
-      RaiseFileError(kFileErrorNotFound, {}, fileName);
+      return kFileErrorNotFound;
     case OsErrorKind::TooManyOpenFiles:
-      RaiseFileError(kFileErrorNoHandles, {}, fileName);
+      return kFileErrorNoHandles;
     case OsErrorKind::AccessDenied:
-      RaiseFileError(kFileErrorInUse, {}, fileName);
+      return kFileErrorInUse;
     case OsErrorKind::DiskFull:
-      RaiseFileError(kFileErrorDiskFull, {}, fileName);
+      return kFileErrorDiskFull;
     case OsErrorKind::NotReady:
-      RaiseFileError(kFileErrorNotReady, {}, fileName);
+      return kFileErrorNotReady;
     default:
-      break;
+      // Keep the number even where it happens to equal a code of the table.
+      return 0;
   }
-  // Keep the number even where it happens to equal a code of the table.
-  throw EQDBFileError(
-      platform::FormatMessage("Unidentified problem -  %s", std::to_string(negatedError)));
+}
+
+}  // namespace
+
+void RaiseFileError(int code, std::string_view text, std::string_view fileName) {
+  throw EQDBFileError(FileErrorMessage(code, text, fileName));
+}
+
+void RaiseOsFileError(int negatedError, std::string_view fileName) {
+  const int code = CodeOf(negatedError);
+  const std::string message = code != 0 ? FileErrorMessage(code, {}, fileName)
+                                        : platform::FormatMessage("Unidentified problem -  %s",
+                                                                  std::to_string(negatedError));
+  throw EQDBFileError(platform::WithOsReason(message, negatedError));
 }
 
 }  // namespace qdb

@@ -21,7 +21,8 @@ inline constexpr int kFileErrorDiskFull = -101;
 [[noreturn]] void RaiseFileError(int code, std::string_view text, std::string_view fileName);
 
 // Raises EQDBFileError for a negated operating-system error number, mapped
-// onto the codes above; an error of no listed kind keeps its own number.
+// onto the codes above; an error of no listed kind keeps its own number. The
+// system's description of the error follows the message ("...: Not a directory").
 [[noreturn]] void RaiseOsFileError(int negatedError, std::string_view fileName);
 
 }  // namespace qdb

@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
+#include "platform/UniqueFile.h"
 #include "qdb/AbandonedFiles.h"
 #include "qdb/FileErrors.h"
 #include "qdb/Password.h"
@@ -49,28 +50,27 @@ class FileRemover {
   std::string name_;
 };
 
-// Creates the pair of working files with one unique part, open in `data` and `index`.
+// Creates the two working files, open for writing in `data` and `index`.
 void CreateWorkingFiles(TWorkingFiles& files, platform::OsFile& data, platform::OsFile& index) {
   const std::string folder = TempFolder();
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const auto create = [&folder](std::string_view prefix, platform::OsFile& holder,
+                                platform::OsFile& file) {
     int error = 0;
-    std::string dataName = CreateTempFile(folder, "QDB", data, error);
-    if (dataName.empty()) RaiseOsFileError(error, folder);
-    const std::string name = platform::ExtractFileName(dataName);
-    std::string indexName = platform::ExtractFilePath(dataName) + "QIX" + name.substr(3);
-    error = index.Open(indexName, platform::OpenMode::CreateNew);
-    if (error == 0) {
-      files.DataName = std::move(dataName);
-      files.IndexName = std::move(indexName);
-      return;
-    }
+    std::string name = platform::CreateWorkingFile(
+        folder, prefix, platform::WorkingFileUse::Discarded, holder, error);
+    if (name.empty()) RaiseOsFileError(error, folder);
+    error = file.Open(name, platform::OpenMode::ReadWrite);
+    if (error != 0) RaiseOsFileError(error, folder);
+    return name;
+  };
+  try {
+    files.DataName = create("QDB", files.DataHolder, data);
+    files.IndexName = create("QIX", files.IndexHolder, index);
+  } catch (...) {
     data.Close();
-    platform::DeleteFile(dataName);
-    if (platform::ClassifyOsError(error) != platform::OsErrorKind::AlreadyExists) {
-      RaiseOsFileError(error, indexName);
-    }
+    DeleteWorkingFiles(files);
+    throw;
   }
-  RaiseFileError(kFileErrorInUse, {}, folder);
 }
 
 // True when the index marker stands at `offset` of the file.
@@ -213,6 +213,16 @@ void WriteIndexSection(platform::OsFile& packed, platform::OsFile& index, int64_
   TransferSection(index, packed, indexSize, key, fileName);
 }
 
+// A working file beside a database that has a name (the fallback where the
+// file system has no unnamed files) stays locked by its holder while it is
+// in use, so that RemoveAbandonedWorkingFiles can tell it from one a killed
+// program left. An unnamed file needs no mark: nothing of it can be left.
+void MarkInUse(platform::OsFile& holder, const std::string& name) {
+  if constexpr (kWorkingFilesHeldLocked) {
+    if (holder.IsOpen() && name != holder.HandlePath()) holder.Lock(true);
+  }
+}
+
 // Puts a new file in place of `fileName` once its bytes are all written:
 // flushed to disk, given the old file's permissions and renamed over it.
 void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
@@ -222,7 +232,7 @@ void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
   packed.Close();
   // The new file was created private; it takes over the old file's permissions.
   platform::GivePermissionsOf(packedName, fileName);
-  const bool renamed = mustBeNew ? platform::RenameFileNoReplace(packedName, fileName)
+  const bool renamed = mustBeNew ? platform::RenameFileIfAbsent(packedName, fileName)
                                  : platform::RenameFile(packedName, fileName);
   if (!renamed) RaiseFileError(kFileErrorInUse, {}, fileName);
 }
@@ -261,21 +271,23 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool m
 
 }  // namespace
 
-std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold) {
-  platform::OsFile& file = hold;
+std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& holder) {
+  platform::OsFile file;
   int error = 0;
-  const std::string name = CreateTempFile(platform::ExtractFilePath(fileName), "QDD", file, error);
+  const std::string name =
+      platform::CreateWorkingFile(platform::ExtractFilePath(fileName), "QDD",
+                                  platform::WorkingFileUse::Committed, holder, error);
   if (name.empty()) return {};
-  // Marks the file as in use for RemoveAbandonedWorkingFiles.
-  if constexpr (kWorkingFilesHeldLocked) file.Lock(true);
+  MarkInUse(holder, name);
   // Room for the header, which is written when the data length is known.
   uint8_t header[kInPlaceDataOffset] = {};
-  if (file.Write(header, sizeof header) != static_cast<int64_t>(sizeof header)) {
+  if (file.Open(name, platform::OpenMode::ReadWrite) != 0 ||
+      file.Write(header, sizeof header) != static_cast<int64_t>(sizeof header)) {
     file.Close();
     platform::DeleteFile(name);
+    holder.Close();
     return {};
   }
-  if constexpr (!kWorkingFilesHeldLocked) file.Close();
   return name;
 }
 
@@ -298,14 +310,18 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
     throw EQDBFileError(platform::FormatMessage(kMsgTooLarge, fileName));
   }
 
+  // The holder keeps a new file without a name until it is linked in place.
+  platform::OsFile holder;
   platform::OsFile packed;
   const std::string folder = platform::ExtractFilePath(fileName);
   int error = 0;
-  const std::string packedName = CreateTempFile(folder, "QDD", packed, error);
+  const std::string packedName = platform::CreateWorkingFile(
+      folder, "QDD", platform::WorkingFileUse::Committed, holder, error);
   if (packedName.empty()) RaiseOsFileError(error, fileName);
   FileRemover remover(packedName);
-  // Marks the file as in use for RemoveAbandonedWorkingFiles.
-  if constexpr (kWorkingFilesHeldLocked) packed.Lock(true);
+  MarkInUse(holder, packedName);
+  error = packed.Open(packedName, platform::OpenMode::ReadWrite);
+  if (error != 0) RaiseOsFileError(error, fileName);
 
   uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
   size_t used = 0;
@@ -332,7 +348,9 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
 }
 
 void CreateEmptyFile(const std::string& fileName) {
-  const int error = platform::WriteFileAtomically(fileName, kEmptyFile);
+  const int error = platform::CreateFileAtomically(fileName, kEmptyFile);
+  // Another program made the file first: that one is the database now.
+  if (platform::ClassifyOsError(error) == platform::OsErrorKind::AlreadyExists) return;
   if (error != 0) RaiseOsFileError(error, fileName);
 }
 
@@ -355,10 +373,11 @@ void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files) 
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
   if (!files.DataName.empty()) platform::DeleteFile(files.DataName);
   if (!files.IndexName.empty()) platform::DeleteFile(files.IndexName);
+  files.DataHolder.Close();
+  files.IndexHolder.Close();
   files.DataName.clear();
   files.IndexName.clear();
   files.DataInPlace = false;
-  files.InPlaceHold.Close();
 }
 
 }  // namespace qdb

@@ -19,20 +19,23 @@
 
 namespace qdb {
 
-// The two working files of an open database, in the temporary folder. The
-// index file's name is the data file's with "QIX" in place of its prefix.
+// The two working files of an open database, in the temporary folder. They
+// are made so that nothing stays of them when the program dies (see
+// platform::CreateWorkingFile): the holders keep them while the database is
+// open, and the names open them again meanwhile.
 struct TWorkingFiles {
   std::string DataName;
   std::string IndexName;
+  platform::OsFile DataHolder;
+  platform::OsFile IndexHolder;
   // Set when the data working file is the new database file itself, begun
   // beside the database file with its header's room before the data section
   // (kInPlaceDataOffset bytes): packing then appends the index and renames
   // it, instead of copying the whole data section once more.
+  // DataHolder then holds that file; where it has a name, it is held
+  // locked as well (kWorkingFilesHeldLocked), so that
+  // RemoveAbandonedWorkingFiles can tell it from one a killed program left.
   bool DataInPlace = false;
-  // Holds the data file written in place open and locked while it is in
-  // use, so that RemoveAbandonedWorkingFiles can tell it from one that a
-  // killed program left behind.
-  platform::OsFile InPlaceHold;
 };
 
 // Bytes before the data section in an unprotected file: signature and data length.
@@ -75,20 +78,21 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
                      int32_t readPiece = kSegmentSize);
 
 // Begins a new unprotected database file beside `fileName`, for a data
-// section written in place: a private file holding the room for the header,
-// left open and locked in `hold`. Its name, or an empty name when no file
-// can be made there.
-std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold);
+// section written in place: a private working file holding the room for the
+// header, kept by `holder` (and locked by it where the file has a name and
+// kWorkingFilesHeldLocked). Its name, or an empty name when no file can be
+// made there.
+std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& holder);
 
-// Writes the 21-byte empty database file, replacing any file of that name.
+// Writes the 21-byte empty database file under a name that has no file; a
+// file that another program puts there first is left as it is.
 void CreateEmptyFile(const std::string& fileName);
 
 // Creates the working files of an empty database that exists nowhere else
 // yet: no data, an index of no entries. Errors name `fileName`.
 void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files);
 
-// Deletes both working files, if present, clears their names and lets go of
-// the file written in place.
+// Deletes both working files, if present, closes their holders and clears their names.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;
 
 }  // namespace qdb

@@ -42,11 +42,13 @@ TQDB::~TQDB() {
 void TQDB::SetFileName(const std::string& newName) {
   std::string value = newName;
   if (expandedFileNames_ && !value.empty()) value = platform::ExpandFileName(value);
+  // The name the file is opened under, so that the name already open, given
+  // again without its extension, is recognised as the same.
+  if (!value.empty() && !HasExtension(value)) value += ".QDB";
   if (platform::ExpandFileName(fileName_) == platform::ExpandFileName(value)) return;
   try {
     if (!fileName_.empty()) CloseFile();
     fileName_ = value;
-    if (!fileName_.empty() && !HasExtension(fileName_)) fileName_ += ".QDB";
     if (!fileName_.empty()) OpenFile();
     Notify(OnFileAssigned);
   } catch (...) {

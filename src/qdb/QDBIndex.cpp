@@ -16,6 +16,17 @@
 
 namespace qdb {
 
+namespace {
+
+// Tries at winning the lock on the file the name stands for before the
+// file counts as in use: each failure means another writer replaced it.
+constexpr int kLockAttempts = 20;
+
+// The buffer the index is written back through.
+constexpr int64_t kIndexWriteBuffer = 32768;
+
+}  // namespace
+
 void TQDB::ReportProgress(int64_t step) {
   progress_.Step(step, [this](TPercentage percent, TProgressOrigin kind) {
     if (ProgressUpdate) ProgressUpdate(*this, percent, kind);
@@ -24,12 +35,19 @@ void TQDB::ReportProgress(int64_t step) {
 
 void TQDB::LoadIndex() {
   if (platform::IsFileReadOnly(fileName_)) SetReadOnly(true);
-  int error = lockHandle_.Open(fileName_, platform::OpenMode::ReadOnly);
-  if (error != 0) RaiseOsFileError(error, fileName_);
   // Each writer writes back its own index, so a second one would drop the
-  // first one's items: hold the file from opening to closing.
-  error = lockHandle_.Lock(!readOnly_);
-  if (error != 0) RaiseFileError(kFileErrorInUse, {}, fileName_);
+  // first one's items: hold the file from opening to closing. A writer that
+  // closes renames a new file over the name, so a lock won on the file that
+  // was opened before that rename holds a file that is no longer the
+  // database: open the name again and lock anew.
+  for (int attempt = 0;; ++attempt) {
+    const int error = lockHandle_.Open(fileName_, platform::OpenMode::ReadOnly);
+    if (error != 0) RaiseOsFileError(error, fileName_);
+    if (lockHandle_.Lock(!readOnly_) != 0) RaiseFileError(kFileErrorInUse, {}, fileName_);
+    if (lockHandle_.IsFileAt(fileName_)) break;
+    lockHandle_.Close();
+    if (attempt == kLockAttempts) RaiseFileError(kFileErrorInUse, {}, fileName_);
+  }
 
   const TUnpackResult unpacked = UnpackFile(
       lockHandle_, fileName_, [this](const TDigest& stored) { return CheckPassword(stored); },
@@ -51,7 +69,11 @@ void TQDB::LoadIndex() {
     indexBytes_ = kLengthSize;
     std::string key;
     for (int32_t k = 1; k <= entries; ++k) {
-      if (!index.ReadString(key)) RaiseNotValidIndex();
+      // A key beyond the format's 255 characters is a damaged index: cutting
+      // it would rename the item and write it back renamed.
+      if (!index.ReadString(key) || key.size() > static_cast<size_t>(kMaxKeyLength)) {
+        RaiseNotValidIndex();
+      }
       auto entry = std::make_unique<TIndex>();
       if (!index.ReadInteger(entry->Offset) || !index.ReadInteger(entry->StoredSize) ||
           !index.ReadInteger(entry->Flags)) {
@@ -123,7 +145,13 @@ void TQDB::EnsureKeyOrder() {
 }
 
 void TQDB::WriteIndex() {
-  TTempBFStream out(working_.IndexName);
+  // Written over the index working file itself: a failure from here on fails
+  // the close, and the database file is replaced only by a complete new one.
+  TNamedFile target{platform::OsFile(), working_.IndexName};
+  int error = target.File.Open(working_.IndexName, platform::OpenMode::ReadWrite);
+  if (error == 0) error = target.File.Truncate(0);
+  if (error != 0) RaiseOsFileError(error, working_.IndexName);
+  TBFStream out(std::move(target), kIndexWriteBuffer);
   out.WriteInteger(mainIndex_.Count() + internalIndex_.Count());
   const auto writeLast = [&out](TIndexList& list) {
     const int32_t last = list.Count() - 1;
@@ -140,7 +168,7 @@ void TQDB::WriteIndex() {
     ReportProgress(i);
     writeLast(mainIndex_);
   }
-  out.Commit();
+  out.Close();
 }
 
 void TQDB::ReleaseIndex() {

@@ -27,20 +27,21 @@ int64_t WorstStoredSize(int64_t size, bool compressed) {
 // working file in the temporary folder stays.
 void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
                       std::unique_ptr<TDataFile>& dataFile) {
-  const std::string name = BeginFileInPlace(fileName, files.InPlaceHold);
+  platform::OsFile holder;
+  const std::string name = BeginFileInPlace(fileName, holder);
   if (name.empty()) return;
   std::unique_ptr<TDataFile> inPlace;
   try {
     inPlace = std::make_unique<TDataFile>(name, kInPlaceDataOffset, true);
   } catch (...) {
     platform::DeleteFile(name);
-    files.InPlaceHold.Close();
     return;
   }
   dataFile.swap(inPlace);
   inPlace.reset();
   platform::DeleteFile(files.DataName);
   files.DataName = name;
+  files.DataHolder = std::move(holder);
   files.DataInPlace = true;
 }
 
@@ -156,15 +157,23 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
       if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
         RaiseNotValidIndex();
       }
+      int64_t itemSize = entry.StoredSize;
       if ((entry.Flags & TIndex::kCompressed) != 0) {
-        ExpandStream(*dataFile_, stream, entry.StoredSize);
+        itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize);
       } else if (entry.StoredSize > 0) {
         // Read straight into the stream's bytes; a longer stream keeps its tail.
         if (stream.Size() < entry.StoredSize) stream.SetSize(entry.StoredSize);
         dataFile_->ReadBuffer(stream.Data(), entry.StoredSize);
       }
       stream.SetPosition(0);
-      cache_.Store(stream, key);
+      if (stream.Size() == itemSize) {
+        cache_.Store(stream, key);
+      } else {
+        // The cache keeps the item, never the caller's tail after it.
+        platform::MemoryStream item;
+        item.WriteBuffer(stream.Data(), itemSize);
+        cache_.Store(item, key);
+      }
     }
     stream.SetPosition(0);
   } catch (const EQDBError& e) {

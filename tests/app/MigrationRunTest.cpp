@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -80,6 +84,8 @@ TEST(MigrationRun, SourceEndingInTwoSeparatorsLosesOnlyOne) {
 
 TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
   TempFolder temp;
+  testing_support::MakeFolders(temp / "src");
+  WriteFile(temp / "src/TR35_Accounts.ini", "");
   testing_support::ScriptedUi ui;
   app::RunState state;
   const app::RunRequest request{temp / "src", temp / "dest", false, false, false, {}};
@@ -94,6 +100,65 @@ TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
   EXPECT_EQ(state.SourceMailDir, temp / NativePath("src/Mail/"));
   EXPECT_EQ(state.OptionsIni, nullptr);
   EXPECT_TRUE(ui.mainWindowEnabled);
+}
+
+struct FolderCase {
+  const char* description;
+  std::string source;
+  std::string dest;
+  bool refused;
+};
+
+TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / NativePath("inst/Mail"));
+  WriteFile(temp / "inst/TR35_Accounts.ini", "[Work]\r\n");
+  testing_support::MakeFolders(temp / "opts");
+  WriteFile(temp / "opts/TR35_Options.ini", "");
+  testing_support::MakeFolders(temp / "empty");
+  WriteFile(temp / "empty/TR35_Options.ini.bak", "");
+  const std::string inst = temp / "inst";
+  const FolderCase cases[] = {
+      {"missing source", temp / "nothing", temp / "out", true},
+      {"folder without either settings file", temp / "empty", temp / "out", true},
+      {"a file as the source", temp / "opts/TR35_Options.ini", temp / "out", true},
+      {"options file alone is enough", temp / "opts", temp / "out", false},
+      {"destination is the source", inst, inst, true},
+      {"destination is the source with a separator", inst, inst + kSep, true},
+      {"destination reached through ..", inst, temp / NativePath("out/../inst/"), true},
+      {"destination inside the source", inst, temp / NativePath("inst/Mail/new"), true},
+      {"destination deep inside, not yet there", inst, temp / NativePath("inst/a/b/c"), true},
+      {"destination that holds the source", inst, temp.Path(), false},
+      {"sibling sharing the name's start", inst, temp / "inst2", false},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::string before = testing_support::ListTree(temp.Path());
+    testing_support::ScriptedUi ui;
+    app::RunState state;
+    if (c.refused) {
+      try {
+        app::RunMigration({c.source, c.dest, true, true, true, {}}, state, ui);
+        ADD_FAILURE() << "not refused";
+      } catch (const app::ERunRefused& refused) {
+        // The message names the folder in question.
+        const std::string& named =
+            std::string(c.description).find("destination") == 0 ? c.dest : c.source;
+        EXPECT_NE(std::string(refused.what()).find(named), std::string::npos) << refused.what();
+      }
+      EXPECT_TRUE(ui.log.empty());
+      EXPECT_EQ(testing_support::ListTree(temp.Path()), before);
+      EXPECT_FALSE(platform::FolderExists(temp / "out"));
+    } else {
+      EXPECT_NO_THROW(app::CheckRunFolders(c.source, c.dest));
+    }
+  }
+#ifndef _WIN32
+  // Another name for the source is the source.
+  ASSERT_EQ(::symlink(inst.c_str(), (temp / "alias").c_str()), 0);
+  EXPECT_THROW(app::CheckRunFolders(inst, temp / NativePath("alias/new")), app::ERunRefused);
+  EXPECT_THROW(app::CheckRunFolders(temp / "alias", inst), app::ERunRefused);
+#endif
 }
 
 TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {

@@ -236,12 +236,27 @@ bool KillWhen(pid_t child, const std::function<bool()>& ready) {
   return false;
 }
 
-// The files the database writes beside a new mailbox while it works.
-std::vector<std::string> WorkingFilesIn(const std::string& folder) {
+// The files the database writes beside a new mailbox while it works: named
+// ones in the folder and, where working files have no name (Linux), those
+// the run holds open there, reached through its handles.
+std::vector<std::string> WorkingFilesIn(const std::string& folder, pid_t run) {
   std::vector<std::string> names;
   for (const auto& entry : platform::ListFolder(folder)) {
     if (entry.name.rfind("QDD", 0) == 0) names.push_back(folder + entry.name);
   }
+#ifdef __linux__
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(folder, error);
+  if (error) return names;
+  // An unnamed file shows as "<folder>/#<inode> (deleted)".
+  const std::string unnamed = (canonical / "#").string();
+  const std::string handles = "/proc/" + std::to_string(run) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(handles, error)) {
+    std::error_code gone;
+    const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
+    if (!gone && target.rfind(unnamed, 0) == 0) names.push_back(entry.path().string());
+  }
+#endif
   return names;
 }
 
@@ -266,21 +281,22 @@ const char* Name(KillPoint point) {
   return "";
 }
 
-std::function<bool()> Moment(KillPoint point, const std::string& mailFolder) {
+// Whether `run` has come to `point`.
+std::function<bool()> Moment(KillPoint point, const std::string& mailFolder, pid_t run) {
   switch (point) {
     case KillPoint::Start:
       return [] { return true; };
     case KillPoint::InAMailbox:
-      return [mailFolder] {
-        for (const auto& file : WorkingFilesIn(mailFolder)) {
+      return [mailFolder, run] {
+        for (const auto& file : WorkingFilesIn(mailFolder, run)) {
           std::error_code error;
           if (std::filesystem::file_size(file, error) > 1024 * 1024 && !error) return true;
         }
         return false;
       };
     case KillPoint::WritingBack:
-      return [mailFolder] {
-        for (const auto& file : WorkingFilesIn(mailFolder)) {
+      return [mailFolder, run] {
+        for (const auto& file : WorkingFilesIn(mailFolder, run)) {
           char head[4] = {};
           std::ifstream(file, std::ios::binary).read(head, sizeof head);
           if (std::string_view(head, sizeof head) == std::string_view("QDB\0", 4)) return true;
@@ -288,7 +304,7 @@ std::function<bool()> Moment(KillPoint point, const std::string& mailFolder) {
         return false;
       };
     case KillPoint::WritingAgain:
-      return [mailFolder] { return !WorkingFilesIn(mailFolder).empty(); };
+      return [mailFolder, run] { return !WorkingFilesIn(mailFolder, run).empty(); };
   }
   return [] { return true; };
 }
@@ -315,7 +331,8 @@ TEST_F(ResumeTest, AfterAKillAtAnyMomentOneMoreRunGivesWhatOneRunGives) {
       caught = true;
       for (const KillPoint point : kills) {
         SCOPED_TRACE(std::string("killed ") + Name(point));
-        if (!KillWhen(StartMigration(Source(), dest, tempFolder), Moment(point, mailFolder))) {
+        const pid_t run = StartMigration(Source(), dest, tempFolder);
+        if (!KillWhen(run, Moment(point, mailFolder, run))) {
           caught = false;
           break;
         }
@@ -350,8 +367,8 @@ TEST_F(ResumeTest, AMailboxContinuedFromAKillIsWrittenBackOnceMore) {
   app::RunMigration({Source(), dest, true, true, true, {}}, state, first);
   const std::string mailFolder = dest + NativePath("Mail/Work/");
   // Packing the continued mailbox copies all of it, which takes long enough to be seen.
-  ASSERT_TRUE(KillWhen(StartMigration(Source(), dest, tempFolder),
-                       Moment(KillPoint::WritingAgain, mailFolder)));
+  const pid_t run = StartMigration(Source(), dest, tempFolder);
+  ASSERT_TRUE(KillWhen(run, Moment(KillPoint::WritingAgain, mailFolder, run)));
   const pid_t last = StartMigration(Source(), dest, tempFolder);
   int status = 0;
   ::waitpid(last, &status, 0);

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/gui/FormStyle.h"
+#include "app/qt/FormStyle.h"
 #include "controls/DialogScript.h"
 #include "controls/SystemColor.h"
 #include "controls/TComboBoxEx.h"

@@ -1,74 +1,137 @@
-// The windows during a real conversion of small generated installations:
-// the progress window's texts and bar message by message, the account
-// prompt's choice, and the password dialog of a protected mailbox.
+// Real runs of generated installations through the main window: the run
+// goes on a worker while the windows stay painted, progress is painted a
+// few dozen times a second rather than once a message, the account prompt's
+// place is painted again after it closes, stopping half-way leaves a sound
+// mailbox, and protected mailboxes ask for their password.
+// The database before Qt, whose "slots" keyword would clash with its names.
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+// clang-format off
+#include <QApplication>
+#include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+// clang-format on
 
 #include "SampleWriter.h"
-#include "app/gui/GuiMigrationUi.h"
-#include "app/gui/TfrmDestAccountPrompt.h"
-#include "app/gui/TfrmMailConvProgress.h"
-#include "app/run/MigrationRun.h"
+#include "app/qt/QtViews.h"
+#include "app/qt/TfrmDestAccountPrompt.h"
+#include "app/qt/TfrmMailConvProgress.h"
+#include "app/qt/TfrmMain.h"
 #include "controls/DialogScript.h"
 #include "controls/TComboBoxEx.h"
+#include "controls/TEdit97.h"
+#include "controls/TfraFolderPathEdit.h"
 #include "gui/GuiTestSupport.h"
 
 using app::TfrmDestAccountPrompt;
 using app::TfrmMailConvProgress;
+using app::TfrmMain;
 using controls::DialogScript;
 
 namespace {
 
-// What the progress window showed after each message had been announced.
-struct Seen {
-  QString mailbox;
-  QString count;
-  int position;
-  int maximum;
-  bool visible;
-};
-
-// The windows' side of the run, noting the progress window's state after
-// every update it makes.
-class RecordingUi : public app::GuiMigrationUi {
+// Counts the paint events of a window and its controls, with the painted
+// rectangles in the window's coordinates.
+class PaintCounter : public QObject {
  public:
-  using GuiMigrationUi::GuiMigrationUi;
-  std::vector<Seen> seen;
-
-  void SetProgressMessage(int position, const std::string& text) override {
-    GuiMigrationUi::SetProgressMessage(position, text);
-    TfrmMailConvProgress* window = frmMailConvProgress();
-    seen.push_back({window->lblMailbox->text(), window->lblProgress->text(), window->pb->value(),
-                    window->pb->maximum(), window->isVisible()});
-    if (seen.size() == 2) gui_test::SaveScreenshot(*window, QStringLiteral("progress-during-run"));
+  explicit PaintCounter(QWidget& window) : window_(window) {
+    window.installEventFilter(this);
+    for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(this);
   }
+  int paints = 0;
+  std::vector<QRect> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* widget = static_cast<QWidget*>(watched);
+      ++paints;
+      const QRect rect = static_cast<QPaintEvent*>(event)->rect();
+      painted.push_back(QRect(widget->mapTo(&window_, rect.topLeft()), rect.size()));
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
 };
 
-// Answers the account prompt with row `row` and every password dialog with `password`.
-void AnswerDialogs(DialogScript& script, int row, const QString& password, int count) {
-  for (int i = 0; i < count; ++i) {
-    script.Then([row, password](QDialog& dialog) {
-      if (auto* prompt = qobject_cast<TfrmDestAccountPrompt*>(&dialog)) {
-        prompt->cboAccounts->setCurrentIndex(row);
-        prompt->btnProceed->click();
-      } else if (auto* input = qobject_cast<QInputDialog*>(&dialog)) {
-        input->setTextValue(password);
-        input->accept();
-      }
-    });
+TfrmMailConvProgress* VisibleProgressWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* progress = qobject_cast<TfrmMailConvProgress*>(window)) {
+      if (progress->isVisible()) return progress;
+    }
   }
+  return nullptr;
 }
 
-QStringList FilesBelow(const QString& folder, const QString& pattern) {
-  QStringList found;
-  QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) found << it.next();
-  found.sort();
+// A generated installation in a temporary folder, and the destination beside it.
+struct Installation {
+  Installation(int messages, int mailboxes, const std::string& password = {}) {
+    sample::SampleOptions options;
+    options.messages = messages;
+    options.mailboxes = mailboxes;
+    options.bodyBytes = 200;
+    options.attachments = true;
+    options.password = password;
+    sample::WriteInstallation(source, options);
+  }
+  QTemporaryDir temp;
+  const std::string source = temp.path().toStdString() + "/Old35/";
+  const std::string dest = temp.path().toStdString() + "/New36/";
+};
+
+// Starts a run of `source` into `dest` with only mail ticked and waits for its end.
+bool RunThroughTheWindow(TfrmMain& window, const std::string& source, const std::string& dest) {
+  window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
+  window.fraDest->edtSaveTo->setText(QString::fromStdString(dest));
+  window.chkConvertAddressBook->setChecked(false);
+  window.chkConvertSignatures->setChecked(false);
+  if (!gui_test::ShowAndWait(window)) return false;
+  QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+  if (!window.Logic().Running()) return false;
+  return QTest::qWaitFor([&] { return !window.Logic().Running(); }, 120000);
+}
+
+struct Mailboxes {
+  int files = 0;
+  long long items = 0;
+  int otherFiles = 0;  // anything but a mailbox: a working file left behind
+};
+
+// Every mailbox below `folder`, each item read back: a torn file fails.
+Mailboxes ReadMailboxes(const QString& folder) {
+  Mailboxes found;
+  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (!path.endsWith(QStringLiteral(".kmx"))) {
+      ++found.otherFiles;
+      continue;
+    }
+    ++found.files;
+    qdb::TQDB db;
+    db.SetReadOnly(true);
+    db.SetFileName(path.toStdString());
+    platform::MemoryStream item;
+    for (int32_t i = 0; i < db.Count(); ++i) {
+      db.SetItemIndex(i);
+      item.SetSize(0);
+      db.GetItem(item);
+      if (item.Size() <= 0) return {};
+    }
+    found.items += db.Count();
+    db.SetFileName("");
+  }
   return found;
 }
 
@@ -80,120 +143,212 @@ class ConversionTest : public QObject {
  private slots:
   void initTestCase() { gui_test::UseProgramLook(); }
 
-  void progressWindowFollowsEveryMessage() {
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
-    sample::SampleOptions options;
-    options.messages = 5;
-    options.mailboxes = 2;  // "Inbox.trm" with 3 messages, "Sent.trm" with 2
-    options.bodyBytes = 80;
-    sample::WriteInstallation(source, options);
+  void realRunPaintsAFewDozenTimesASecondAndAfterThePrompt() {
+    constexpr int kMessages = 6000;
+    const Installation installation(kMessages, 2);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
-    QWidget mainWindow;
-    RecordingUi ui(mainWindow);
+    TfrmMain window;
     DialogScript script;
-    AnswerDialogs(script, 1, {}, 1);
-    app::RunState state;
-    app::RunRequest request;
-    request.sourceFolder = source;
-    request.destFolder = dest;
-    app::RunMigration(request, state, ui);
+    std::unique_ptr<PaintCounter> counter;
+    QRect promptArea;
+    int paintsBeforePromptClosed = 0;
+    script.Then([&](QDialog& dialog) {
+      auto* prompt = qobject_cast<TfrmDestAccountPrompt*>(&dialog);
+      QVERIFY(prompt != nullptr);
+      TfrmMailConvProgress* progress = VisibleProgressWindow();
+      QVERIFY(progress != nullptr);
+      QVERIFY(!window.isEnabled());
+      counter = std::make_unique<PaintCounter>(*progress);
+      prompt->show();
+      QVERIFY(QTest::qWaitForWindowExposed(prompt));
+      promptArea = QRect(progress->mapFromGlobal(prompt->geometry().topLeft()), prompt->size())
+                       .intersected(progress->rect());
+      prompt->cboAccounts->setCurrentIndex(1);
+      QTest::mouseClick(prompt->btnProceed, Qt::LeftButton);
+      paintsBeforePromptClosed = counter->paints;
+    });
+    // A picture of the progress window while the first mailbox is converted.
+    QTimer snapshot;
+    snapshot.setInterval(5);
+    connect(&snapshot, &QTimer::timeout, [&] {
+      TfrmMailConvProgress* progress = VisibleProgressWindow();
+      if (progress == nullptr || progress->pb->value() < 1) return;
+      snapshot.stop();
+      gui_test::SaveScreenshot(*progress, QStringLiteral("progress-during-run"));
+    });
+    snapshot.start();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(RunThroughTheWindow(window, source, dest));
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
 
     QCOMPARE(script.Unanswered(), 0);
-    QCOMPARE(script.Messages().size(), size_t{1});
-    QCOMPARE(script.Messages().front().text, QStringLiteral("Migration completed!"));
-    QCOMPARE(ui.frmMailConvProgress(), nullptr);
+    QVERIFY(counter != nullptr);
+    QVERIFY(window.isEnabled());
+    QVERIFY(VisibleProgressWindow() == nullptr);
+    // The windows were painted while the run went on, where the prompt had
+    // been among other places, but never once a message.
+    QVERIFY(!promptArea.isEmpty());
+    QVERIFY2(counter->paints > paintsBeforePromptClosed, "no paint after the prompt closed");
+    const bool promptAreaPainted =
+        std::any_of(counter->painted.begin() + paintsBeforePromptClosed, counter->painted.end(),
+                    [&](const QRect& r) { return r.intersects(promptArea); });
+    QVERIFY(promptAreaPainted);
+    // Each paint pass reaches a few controls; passes come 30 times a second at most.
+    const double passes = seconds * 30 + 10;
+    QVERIFY2(counter->paints < passes * 8,
+             qPrintable(QStringLiteral("%1 paints in %2 s").arg(counter->paints).arg(seconds)));
+    QVERIFY(counter->paints < kMessages / 4);
 
-    // Each mailbox counts up from "1 of N"; the bar stands at the index of
-    // the message in work and so never reaches its maximum.
-    QCOMPARE(ui.seen.size(), size_t{5});
-    QStringList mailboxes;
-    for (const Seen& s : ui.seen) {
-      QVERIFY(s.visible);
-      QVERIFY2(s.mailbox.startsWith(QString::fromStdString(source)) &&
-                   s.mailbox.endsWith(QStringLiteral(".trm")),
-               qPrintable(s.mailbox));
-      if (!mailboxes.contains(s.mailbox)) mailboxes << s.mailbox;
-      const int i =
-          static_cast<int>(std::count_if(ui.seen.begin(), ui.seen.end(), [&](const Seen& other) {
-            return &other < &s && other.mailbox == s.mailbox;
-          }));
-      QCOMPARE(s.position, i);
-      QCOMPARE(s.count, QStringLiteral("%1 of %2 messages").arg(i + 1).arg(s.maximum));
-    }
-    QCOMPARE(mailboxes.size(), 2);
-    QCOMPARE(ui.seen.front().maximum + ui.seen.back().maximum, 5);
+    const auto messages = script.Messages();
+    QCOMPARE(messages.size(), size_t{1});
+    QCOMPARE(messages[0].caption, QStringLiteral("Done"));
+    QCOMPARE(messages[0].text, QStringLiteral("Migration completed!"));
+    QVERIFY2(messages[0].details.contains(QStringLiteral("Destination account: Home\n")) &&
+                 messages[0].details.contains(
+                     QStringLiteral("Mailboxes converted: 2 (6000 messages)\n")) &&
+                 messages[0].details.contains(QStringLiteral("Attachment files not found: 120\n")),
+             qPrintable(messages[0].details));
+    const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail/Home"));
+    QCOMPARE(written.files, 2);
+    QCOMPARE(written.items, static_cast<long long>(kMessages));
+  }
 
-    // The mail went below the chosen account, "Home".
-    const QString mail = QString::fromStdString(dest) + QStringLiteral("Mail/");
-    QCOMPARE(FilesBelow(mail + QStringLiteral("Home"), QStringLiteral("*.kmx")).size(), 2);
-    QVERIFY(FilesBelow(mail + QStringLiteral("Work"), QStringLiteral("*.kmx")).isEmpty());
+  // Esc on the progress window asks; yes stops after the message in hand.
+  void stoppingHalfWayLeavesASoundMailbox() {
+    constexpr int kMessages = 6000;
+    const Installation installation(kMessages, 2);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
+
+    TfrmMain window;
+    DialogScript script;
+    script.Then([](QDialog& dialog) { dialog.accept(); });  // the prompt: Work
+    bool asked = false;
+    script.Then([&](QDialog& dialog) {
+      asked = true;
+      dialog.done(QMessageBox::Yes);
+    });
+    bool pressed = false;
+    QTimer stopper;
+    stopper.setInterval(1);
+    connect(&stopper, &QTimer::timeout, [&] {
+      TfrmMailConvProgress* progress = VisibleProgressWindow();
+      if (progress == nullptr || progress->pb->value() < 10) return;
+      stopper.stop();
+      pressed = true;
+      QTest::keyClick(progress, Qt::Key_Escape);
+    });
+    stopper.start();
+    QVERIFY(RunThroughTheWindow(window, source, dest));
+
+    QVERIFY(pressed);
+    QVERIFY(asked);
+    QCOMPARE(script.History()[1].kind, QStringLiteral("question"));
+    QCOMPARE(script.History()[1].text, QStringLiteral("Stop the migration?"));
+    const auto messages = script.Messages();
+    QCOMPARE(messages.size(), size_t{1});
+    QCOMPARE(messages[0].caption, QStringLiteral("Done"));
+    QVERIFY2(messages[0].details.startsWith(QStringLiteral("The migration was stopped")),
+             qPrintable(messages[0].details));
+    QVERIFY(window.Logic().LastReport().has_value());
+    const long long converted = window.Logic().LastReport()->messagesConverted;
+    QVERIFY(converted > 0);
+    QVERIFY(converted < kMessages);
+    // One mailbox, cut short and sound; nothing else in the mail folder.
+    const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail"));
+    QCOMPARE(written.files, 1);
+    QCOMPARE(written.items, converted);
+    QCOMPARE(written.otherFiles, 2);  // the two accounts' Settings.ini
+  }
+
+  // Closing the main window during the run asks as Esc does; on yes the run
+  // stops, shows its report, and the window closes after it.
+  void closingTheMainWindowDuringTheRunAsksFirst() {
+    const Installation installation(6000, 1);
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
+
+    TfrmMain window;
+    DialogScript script;
+    script.Then([](QDialog& dialog) { dialog.accept(); });  // the prompt
+    script.Then([](QDialog& dialog) { dialog.done(QMessageBox::No); });
+    script.Then([](QDialog& dialog) { dialog.done(QMessageBox::Yes); });
+    int closes = 0;
+    QTimer closer;
+    closer.setInterval(1);
+    connect(&closer, &QTimer::timeout, [&] {
+      TfrmMailConvProgress* progress = VisibleProgressWindow();
+      if (progress == nullptr || progress->pb->value() < 10 * (closes + 1)) return;
+      window.close();
+      // No: the window stays and the run goes on; yes: it stays until the run has ended.
+      QVERIFY(window.isVisible());
+      if (++closes == 2) closer.stop();
+    });
+    closer.start();
+    QVERIFY(RunThroughTheWindow(window, source, dest));
+
+    QCOMPARE(closes, 2);
+    QVERIFY(!window.isVisible());
+    const auto messages = script.Messages();
+    QCOMPARE(messages.size(), size_t{1});
+    QVERIFY(messages[0].details.startsWith(QStringLiteral("The migration was stopped")));
+    const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail"));
+    QCOMPARE(written.items, window.Logic().LastReport()->messagesConverted);
+    QVERIFY(written.items < 6000);
+  }
+
+  void protectedMailboxAsksForItsPassword_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("right password") << QStringLiteral("pass word") << true;
+    QTest::newRow("wrong password") << QStringLiteral("wrong") << false;
   }
 
   void protectedMailboxAsksForItsPassword() {
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    const std::string dest = temp.path().toStdString() + "/New36/";
-    sample::SampleOptions options;
-    options.messages = 2;
-    options.mailboxes = 1;
-    options.bodyBytes = 40;
-    options.password = "pass word";
-    sample::WriteInstallation(source, options);
+    QFETCH(QString, typed);
+    QFETCH(bool, right);
+    const Installation installation(2, 1, "pass word");
+    const std::string& source = installation.source;
+    const std::string& dest = installation.dest;
 
-    QWidget mainWindow;
-    app::GuiMigrationUi ui(mainWindow);
+    TfrmMain window;
     DialogScript script;
-    AnswerDialogs(script, 0, QStringLiteral("pass word"), 4);
-    app::RunState state;
-    app::RunRequest request;
-    request.sourceFolder = source;
-    request.destFolder = dest;
-    app::RunMigration(request, state, ui);
+    for (int i = 0; i < 4; ++i) {
+      script.Then([typed](QDialog& dialog) {
+        if (auto* input = qobject_cast<QInputDialog*>(&dialog)) {
+          input->setTextValue(typed);
+          input->accept();
+        } else {
+          dialog.accept();
+        }
+      });
+    }
+    QVERIFY(RunThroughTheWindow(window, source, dest));
 
     int passwordDialogs = 0;
     for (const DialogScript::Shown& shown : script.History()) {
-      if (shown.kind == QLatin1String("QInputDialog")) {
-        ++passwordDialogs;
-        QVERIFY(shown.text.contains(QStringLiteral("Inbox.trm")));
-      }
+      if (shown.kind != QLatin1String("QInputDialog")) continue;
+      ++passwordDialogs;
+      QVERIFY(shown.text.contains(QStringLiteral("Inbox.trm")));
     }
     QVERIFY(passwordDialogs >= 1);
-    // No mailbox failed: the only box is the completion message.
-    QCOMPARE(script.Messages().size(), size_t{1});
-    QCOMPARE(script.Messages().front().text, QStringLiteral("Migration completed!"));
-    QCOMPARE(FilesBelow(QString::fromStdString(dest) + QStringLiteral("Mail/Work"),
-                        QStringLiteral("*.kmx"))
-                 .size(),
-             1);
-  }
-
-  void wrongPasswordFailsOnlyThatMailbox() {
-    QTemporaryDir temp;
-    const std::string source = temp.path().toStdString() + "/Old35/";
-    sample::SampleOptions options;
-    options.messages = 1;
-    options.mailboxes = 1;
-    options.password = "right";
-    sample::WriteInstallation(source, options);
-
-    QWidget mainWindow;
-    app::GuiMigrationUi ui(mainWindow);
-    DialogScript script;
-    AnswerDialogs(script, 0, QStringLiteral("wrong"), 4);
-    app::RunState state;
-    app::RunRequest request;
-    request.sourceFolder = source;
-    request.destFolder = temp.path().toStdString() + "/New36/";
-    app::RunMigration(request, state, ui);
-
     const auto messages = script.Messages();
-    QCOMPARE(messages.size(), size_t{2});
-    QCOMPARE(messages[0].caption, app::GuiMigrationUi::ProgramTitle());
-    QVERIFY2(messages[0].text.contains(QStringLiteral("has occured in ConvertMailbox ()")),
-             qPrintable(messages[0].text));
-    QCOMPARE(messages[1].text, QStringLiteral("Migration completed!"));
+    QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
+    if (right) {
+      QCOMPARE(messages.size(), size_t{1});
+      QCOMPARE(ReadMailboxes(QString::fromStdString(dest + "Mail/Work")).items, 2);
+    } else {
+      // Only that mailbox fails, in an error box of the program's own.
+      QCOMPARE(messages.size(), size_t{2});
+      QCOMPARE(messages[0].caption, app::QtViews::ProgramTitle());
+      QCOMPARE(messages[0].icon, QMessageBox::Critical);
+      QVERIFY2(messages[0].text.contains(QStringLiteral("has occured in ConvertMailbox ()")),
+               qPrintable(messages[0].text));
+      QVERIFY(messages[1].details.contains(QStringLiteral("Mailboxes failed: 1\n")));
+    }
   }
 };
 

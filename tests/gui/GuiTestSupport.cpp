@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/gui/FormStyle.h"
+#include "app/qt/FormStyle.h"
 
 namespace gui_test {
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/gui/TfrmMain.h"
+#include "app/qt/TfrmMain.h"
 #include "controls/DialogScript.h"
 #include "controls/TEdit97.h"
 #include "controls/TfraFolderPathEdit.h"

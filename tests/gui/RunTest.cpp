@@ -12,19 +12,21 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
-#include "app/gui/GuiMigrationUi.h"
-#include "app/gui/TfrmDestAccountPrompt.h"
-#include "app/gui/TfrmMailConvProgress.h"
-#include "app/gui/TfrmMain.h"
+#include "app/qt/QtViews.h"
+#include "app/qt/TfrmDestAccountPrompt.h"
+#include "app/qt/TfrmMailConvProgress.h"
+#include "app/qt/TfrmMain.h"
+#include "app/ui/ReportText.h"
 #include "controls/DialogScript.h"
 #include "controls/TComboBoxEx.h"
 #include "controls/TEdit97.h"
 #include "controls/TfraFolderPathEdit.h"
 #include "gui/GuiTestSupport.h"
 
-using app::GuiMigrationUi;
+using app::QtViews;
 using app::TfrmDestAccountPrompt;
 using app::TfrmMailConvProgress;
 using app::TfrmMain;
@@ -40,6 +42,11 @@ TfrmMailConvProgress* VisibleProgressWindow() {
     }
   }
   return nullptr;
+}
+
+// Waits until the window's run has ended, its last box closed.
+bool RunEnds(const TfrmMain& window) {
+  return QTest::qWaitFor([&] { return !window.Logic().Running(); }, 60000);
 }
 
 bool IsFolder(const QString& path) {
@@ -59,6 +66,7 @@ class RunTest : public QObject {
     const QString source = temp.path() + QStringLiteral("/Old35");
     const QString dest = temp.path() + QStringLiteral("/New36");
     QVERIFY(QDir().mkpath(source));
+    gui_test::WriteFile(source.toStdString() + "/TR35_Options.ini", "");  // an installation
     TfrmMain window;
     window.fraSource->edtSaveTo->setText(source);
     window.fraDest->edtSaveTo->setText(dest + QLatin1Char('/'));
@@ -71,6 +79,9 @@ class RunTest : public QObject {
     DialogScript script;
 
     QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+    QVERIFY(window.Logic().Running());
+    QVERIFY(!window.isEnabled());
+    QVERIFY(RunEnds(window));
 
     // The texts end with the separator, written back only where missing.
     QCOMPARE(window.fraSource->edtSaveTo->text(), source + QLatin1Char('/'));
@@ -92,6 +103,7 @@ class RunTest : public QObject {
 
     // A second run into the same destination goes through without a word.
     QTest::keyClick(&window, Qt::Key_Return);
+    QVERIFY(RunEnds(window));
     QCOMPARE(script.Messages().size(), size_t{2});
     QCOMPARE(script.Messages().back().text, QStringLiteral("Migration completed!"));
   }
@@ -138,6 +150,7 @@ class RunTest : public QObject {
     });
 
     QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+    QVERIFY(RunEnds(window));
 
     QVERIFY(prompted);
     QCOMPARE(script.Unanswered(), 0);
@@ -165,20 +178,23 @@ class RunTest : public QObject {
     DialogScript script;
 
     QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+    QVERIFY(RunEnds(window));
 
     QVERIFY(window.isEnabled());
     QVERIFY(VisibleProgressWindow() == nullptr);
     QCOMPARE(script.Messages().size(), size_t{1});
     const DialogScript::Shown error = script.Messages().front();
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(error.caption, GuiMigrationUi::ProgramTitle());
-    QVERIFY2(error.text.startsWith(QStringLiteral("Unable to write to ")), qPrintable(error.text));
+    QCOMPARE(error.caption, QtViews::ProgramTitle());
+    // The account is reported and skipped; writing "Mailboxes.txt" then ends the run.
+    QVERIFY2(error.text.startsWith(QStringLiteral("Cannot create file ")), qPrintable(error.text));
     QVERIFY(window.LastRun().OptionsIni == nullptr);
 
     // The window goes on working: the next run can be started.
     window.chkConvertMail->setChecked(false);
     window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/New36"));
     QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+    QVERIFY(RunEnds(window));
     QCOMPARE(script.Messages().back().text, QStringLiteral("Migration completed!"));
   }
 
@@ -193,8 +209,8 @@ class RunTest : public QObject {
   void promptKeepsTheRowSelectedWhenClosed() {
     QFETCH(QString, how);
     QFETCH(int, result);
-    QWidget mainWindow;
-    GuiMigrationUi ui(mainWindow);
+    TfrmMain mainWindow;
+    QtViews& ui = mainWindow.Views();
     DialogScript script;
     int closedWith = -1;
     script.Then([&](QDialog& dialog) {
@@ -215,22 +231,26 @@ class RunTest : public QObject {
       QVERIFY(!prompt.isVisible());
       closedWith = prompt.result();
     });
-    QCOMPARE(ui.ChooseDestinationAccount({"Home", "Work", "Club"}), 2);
+    int chosen = -9;
+    ui.ChooseAccount({"Home", "Work", "Club"}, [&](int row) { chosen = row; });
+    QCOMPARE(chosen, 2);
     QCOMPARE(closedWith, result);
   }
 
   void promptWithoutAccountsChoosesNone() {
-    QWidget mainWindow;
-    GuiMigrationUi ui(mainWindow);
+    TfrmMain mainWindow;
+    QtViews& ui = mainWindow.Views();
     DialogScript script;
     script.Then([](QDialog& dialog) { dialog.accept(); });
-    QCOMPARE(ui.ChooseDestinationAccount({}), -1);
+    int chosen = -9;
+    ui.ChooseAccount({}, [&](int row) { chosen = row; });
+    QCOMPARE(chosen, -1);
   }
 
   void progressWindowShowsTheMailboxAndTheCount() {
-    QWidget mainWindow;
-    GuiMigrationUi ui(mainWindow);
-    ui.ShowProgress("/home/me/TR35/", "/home/me/TR36/");
+    TfrmMain mainWindow;
+    QtViews& ui = mainWindow.Views();
+    ui.OpenProgressWindow("/home/me/TR35/", "/home/me/TR36/");
     TfrmMailConvProgress* progress = ui.frmMailConvProgress();
     QVERIFY(progress != nullptr);
     QVERIFY(progress->isVisible());
@@ -241,8 +261,7 @@ class RunTest : public QObject {
     QCOMPARE(progress->pb->geometry(), QRect(9, 76, 424, 16));
     QCOMPARE(progress->pb->value(), 0);
 
-    ui.SetProgressMailbox("/home/me/TR35/Mail/Inbox.trm", 120);
-    ui.SetProgressMessage(2, "3 of 120 messages");
+    ui.ShowProgress({"/home/me/TR35/Mail/Inbox.trm", 120, 2, "3 of 120 messages"});
     QCOMPARE(progress->lblMailbox->text(), QStringLiteral("/home/me/TR35/Mail/Inbox.trm"));
     QCOMPARE(progress->lblMailbox->size(), progress->lblMailbox->sizeHint());
     QCOMPARE(progress->lblProgress->text(), QStringLiteral("3 of 120 messages"));
@@ -252,19 +271,20 @@ class RunTest : public QObject {
     gui_test::SaveScreenshot(*progress, QStringLiteral("progress-window"));
 
     // An empty mailbox shows an empty bar, not a busy one.
-    ui.SetProgressMailbox("/home/me/TR35/Mail/Empty.trm", 0);
+    ui.ShowProgress({"/home/me/TR35/Mail/Empty.trm", 0, 0, ""});
+    QCOMPARE(progress->lblProgress->text(), QStringLiteral("3 of 120 messages"));
     QCOMPARE(progress->pb->value(), 0);
     QVERIFY(progress->pb->maximum() > progress->pb->minimum());
 
     // A long path runs past the panel, which clips it.
     const std::string longPath = "/home/me/" + std::string(120, 'x') + "/";
-    ui.SetProgressMailbox(longPath + "Inbox.trm", 1);
+    ui.ShowProgress({longPath + "Inbox.trm", 1, 0, "1 of 1 messages"});
     QVERIFY(progress->lblMailbox->geometry().right() > progress->Panel1->width());
     QCOMPARE(progress->lblMailbox->parentWidget(), progress->Panel1);
     gui_test::SaveScreenshot(*progress, QStringLiteral("progress-window-long-path"));
 
     QPointer<TfrmMailConvProgress> guard(progress);
-    ui.CloseProgress();
+    ui.CloseProgressWindow();
     QVERIFY(guard.isNull());
     QCOMPARE(ui.frmMailConvProgress(), nullptr);
   }
@@ -277,8 +297,8 @@ class RunTest : public QObject {
 
   void passwordDialogHidesWhatIsTyped() {
     QFETCH(bool, give);
-    QWidget mainWindow;
-    GuiMigrationUi ui(mainWindow);
+    TfrmMain mainWindow;
+    QtViews& ui = mainWindow.Views();
     DialogScript script;
     script.Then([&](QDialog& dialog) {
       auto* input = qobject_cast<QInputDialog*>(&dialog);
@@ -295,46 +315,90 @@ class RunTest : public QObject {
         input->reject();
       }
     });
+    bool given = !give;
     std::string password = "unchanged";
-    QCOMPARE(ui.RequestPassword("/home/me/TR35/Mail/Inbox.trm", password), give);
-    QCOMPARE(password, give ? std::string("s3cret") : std::string("unchanged"));
+    ui.AskPassword("/home/me/TR35/Mail/Inbox.trm", [&](bool answer, std::string typed) {
+      given = answer;
+      password = typed;
+    });
+    QCOMPARE(given, give);
+    QCOMPARE(password, give ? std::string("s3cret") : std::string());
   }
 
-  void messagesCarryTheirCaptionsAndIcons() {
-    QWidget mainWindow;
-    GuiMigrationUi ui(mainWindow);
+  void boxesCarryTheirCaptionsIconsAndDetails() {
+    TfrmMain mainWindow;
+    QtViews& ui = mainWindow.Views();
     DialogScript script;
-    ui.ShowMessage("'Stream read error' has occured in ConvertMailbox ()");
-    ui.ShowMessageBox("Careful", "Warning", mail::MessageIcon::Warning);
+    int closed = 0;
+    ui.ShowMessageBox({"'Stream read error' has occured in ConvertMailbox ()",
+                       app::ui::kProgramTitle,
+                       app::ui::BoxIcon::Error,
+                       {}},
+                      [&] { ++closed; });
+    ui.ShowMessageBox({"Migration completed!", "Done", app::ui::BoxIcon::Information,
+                       "Mailboxes converted: 2 (30 messages)\n"},
+                      [&] { ++closed; });
+    QCOMPARE(closed, 2);
     const auto shown = script.Messages();
     QCOMPARE(shown.size(), size_t{2});
-    QCOMPARE(shown[0].caption, GuiMigrationUi::ProgramTitle());
-    QCOMPARE(shown[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(shown[0].text, QStringLiteral("'Stream read error' has occured in ConvertMailbox ()"));
-    QCOMPARE(shown[1].caption, QStringLiteral("Warning"));
-    QCOMPARE(shown[1].icon, QMessageBox::Warning);
+    QCOMPARE(shown[0].caption, QtViews::ProgramTitle());
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QVERIFY(shown[0].details.isEmpty());
+    QCOMPARE(shown[1].caption, QStringLiteral("Done"));
+    QCOMPARE(shown[1].icon, QMessageBox::Information);
+    QCOMPARE(shown[1].details, QStringLiteral("Mailboxes converted: 2 (30 messages)\n"));
+
+    // The stop question: Yes or No, answered by the script or No when none is left.
+    script.Then([](QDialog& dialog) { dialog.done(QMessageBox::Yes); });
+    std::vector<bool> answers;
+    for (int i = 0; i < 2; ++i) {
+      ui.AskYesNo("Stop the migration?", app::ui::kProgramTitle,
+                  [&](bool yes) { answers.push_back(yes); });
+    }
+    QCOMPARE(answers, (std::vector<bool>{true, false}));
+    QCOMPARE(script.History().back().kind, QStringLiteral("question"));
+    QCOMPARE(script.History().back().icon, QMessageBox::Question);
   }
 
-  // Without a script the box runs its own modal loop and the call returns
-  // once the user dismisses it.
+  // Without a script the box runs its own modal loop and the callback comes
+  // once the user dismisses it; the details open below the text.
   void realMessageBoxWaitsForTheUser() {
-    QWidget mainWindow;
+    TfrmMain mainWindow;
     QVERIFY(gui_test::ShowAndWait(mainWindow));
-    GuiMigrationUi ui(mainWindow);
+    QtViews& ui = mainWindow.Views();
     QString seen;
+    QString details;
     QTimer timer;
     timer.setInterval(20);
     connect(&timer, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr || !box->isVisible()) return;
+      timer.stop();
       seen = box->text();
-      gui_test::SaveScreenshot(*box, QStringLiteral("message-box-done"));
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();  // Show Details
+      }
+      QTest::qWait(50);
+      if (auto* edit = box->findChild<QTextEdit*>()) {
+        if (edit->isVisible()) details = edit->toPlainText();
+      }
+      gui_test::SaveScreenshot(*box, QStringLiteral("done-box-with-details"));
       box->button(QMessageBox::Ok)->click();
     });
     timer.start();
-    ui.ShowMessageBox("Migration completed!", "Done", mail::MessageIcon::Information);
-    timer.stop();
+    bool closed = false;
+    mail::RunReport report;
+    report.destinationAccount = "Work";
+    report.mailboxesConverted = 2;
+    report.messagesConverted = 120;
+    report.missingAttachments.emplace_back("/home/me/TR35/Attachments/missing-0.doc", 1);
+    report.missingAttachments.emplace_back("/home/me/TR35/Attachments/missing-50.doc", 1);
+    ui.ShowMessageBox({"Migration completed!", "Done", app::ui::BoxIcon::Information,
+                       app::ui::ReportText(report)},
+                      [&] { closed = true; });
+    QVERIFY(closed);
     QCOMPARE(seen, QStringLiteral("Migration completed!"));
+    QVERIFY2(details.contains(QStringLiteral("missing-0.doc")), qPrintable(details));
   }
 };
 

@@ -73,22 +73,33 @@ TEST_F(AccountSettingsTest, NoAccountsFileMeansNoAccounts) {
   EXPECT_EQ(testing_support::ListTree(dest_), "");
 }
 
-TEST_F(AccountSettingsTest, ANameThatIsNoPlainFolderNameWritesNothingOutsideMail) {
-  for (const char* name : {"..", ".", "../../escape", "a/b", "a\\b"}) {
-    SCOPED_TRACE(name);
+TEST_F(AccountSettingsTest, ANameThatIsNoPlainFolderNameIsReportedAndSkipped) {
+  constexpr char sep = platform::kPathDelimiter;
+  const std::vector<std::string> names = {"..",  ".",    "../../escape",
+                                          "a/b", "a\\b", std::string(300, 'n')};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 20));
     WriteFile(source_ + "TR35_Accounts.ini",
-              std::string("[Good]\r\nEmail=g@x\r\n[") + name + "]\r\nEmail=bad@x\r\n");
-    try {
-      mail::ConvertAccounts(source_, dest_, false);
-      FAIL() << "no error";
-    } catch (const platform::EIniFileError& error) {
-      constexpr char sep = platform::kPathDelimiter;
-      EXPECT_EQ(error.Message(),
-                "Unable to write to " + dest_ + "Mail" + sep + name + sep + "Settings.ini");
-    }
-    // The account before it stays converted; nothing else was written anywhere.
+              "[Good]\r\nEmail=g@x\r\n[" + name + "]\r\nEmail=bad@x\r\n[After]\r\nEmail=a@x\r\n");
+    std::vector<std::string> reported;
+    const auto converted = mail::ConvertAccounts(
+        source_, dest_, false, [&](const std::string& account, const std::string& reason) {
+          reported.push_back(account + ": " + reason);
+        });
+    EXPECT_EQ(converted, (std::vector<std::string>{"Good", name, "After"}));
+    // The message names the file; the system's reason, where it gives one, follows.
+    ASSERT_EQ(reported.size(), 1u);
+    const std::string expected =
+        name + ": Unable to write to " + dest_ + "Mail" + sep + name + sep + "Settings.ini";
+    EXPECT_EQ(reported[0].substr(0, expected.size()), expected);
+#ifndef _WIN32
+    if (name.size() > 255) EXPECT_EQ(reported[0], expected + ": File name too long");
+#endif
+    // The accounts around it are converted; nothing else was written anywhere.
     EXPECT_EQ(testing_support::ListTree(temp_.Path()),
-              "dest/Mail/Good/Settings.ini\nsrc/TR35_Accounts.ini\n");
+              "dest/Mail/After/Settings.ini\ndest/Mail/Good/Settings.ini\nsrc/TR35_Accounts.ini\n");
+    // Without a handler the failure passes to the caller.
+    EXPECT_THROW(mail::ConvertAccounts(source_, dest_, false), platform::EIniFileError);
   }
 }
 

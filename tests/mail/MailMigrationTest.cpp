@@ -46,7 +46,7 @@ class MailMigrationTest : public testing::Test {
     sample::WriteSettings(source_);
     sample::WriteShowcase(source_, "", "secret");
   }
-  void Migrate() { mail::MigrateMail(source_, dest_, {false, source_ + "Mail/"}, ui_); }
+  void Migrate() { mail::MigrateMail(source_, dest_, {false, source_ + "Mail/", {}}, ui_); }
 
   TempFolder temp_;
   std::string source_;
@@ -95,7 +95,7 @@ TEST_F(MailMigrationTest, ASecondRunReplacesTheSummary) {
   testing_support::MakeFolders(temp_ / "other/Mail");
   platform::CreateFolder(temp_ / "other/Mail/Only.fld");
   sample::WriteMailbox(temp_ / "other/Mail/Only.fld/One.trm", {}, false, "");
-  mail::MigrateMail(source_, dest_, {false, temp_ / "other/Mail/"}, ui_);
+  mail::MigrateMail(source_, dest_, {false, temp_ / "other/Mail/", {}}, ui_);
   EXPECT_EQ(ReadFile(dest_ + "Mailboxes.txt"),
             dest_ + NativePath("Mail/Work/Only.fld/One.kmx") + "\r\n0\r\n0\r\n");
 }
@@ -123,10 +123,10 @@ TEST_F(MailMigrationTest, LinksToFoldersAreNotFollowedButLinksToMailboxesAre) {
 }
 
 TEST_F(MailMigrationTest, AnErrorThatEndsTheMailMigrationClosesTheProgress) {
-  WriteFile(source_ + "TR35_Accounts.ini", "[a/b]\r\n");
-  EXPECT_THROW(Migrate(), platform::EIniFileError);
+  WriteFile(source_ + "TR35_Accounts.ini", "");
+  testing_support::MakeFolders(dest_ + "Mailboxes.txt");  // cannot be written
+  EXPECT_THROW(Migrate(), platform::Exception);
   EXPECT_EQ(ui_.log.back(), "close progress");
-  EXPECT_EQ(ListTree(dest_), "");  // "Mailboxes.txt" is not written on that path
 }
 
 TEST(MailboxNames, ExtensionsCompareAfterFoldingCapitals) {

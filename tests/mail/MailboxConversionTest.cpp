@@ -173,27 +173,44 @@ TEST_F(MailboxConversionTest, AMailboxThatFailsBeforeItsFirstMessageIsNotCreated
   ExpectNoWorkingFiles();
 }
 
-TEST_F(MailboxConversionTest, AProtectedMailboxAsksForItsPassword) {
+TEST_F(MailboxConversionTest, AProtectedMailboxAsksAgainAfterAWrongPassword) {
   sample::WriteMailbox(temp_ / "Private.trm", {Message("secret", true)}, false, "pass word");
-
-  mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui_);
-  EXPECT_EQ(ui_.passwordRequests, 1);
-  ASSERT_EQ(ui_.Lines("message").size(), 1u);
-  EXPECT_EQ(
-      ui_.Lines("message")[0].rfind(
-          "message: 'The password you have provided is invalid' has occured in ConvertMailbox ()",
-          0),
-      0u);
-  EXPECT_TRUE(summary_.Lines().empty());
-
-  ui_.givePassword = true;
-  ui_.password = "pass word";
-  mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui_);
-  EXPECT_EQ(ui_.passwordRequests, 2);
-  const auto items = Items(temp_ / "Private.kmx");  // the 3.6 file is written unprotected
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(payloads::ReadTR36Payload(items[0].second).message.Text4, "secret");
-  ExpectNoWorkingFiles();
+  const std::string invalid = "'The password you have provided is invalid'";
+  const std::string none = "'No password was given for " + temp_ / "Private.trm" + "'";
+  struct Case {
+    std::vector<std::optional<std::string>> answers;
+    int requests;
+    std::string failure;  // the start of the message shown; empty: converted
+  };
+  const std::optional<std::string> cancel;
+  const Case cases[] = {
+      {{"pass word"}, 1, ""},
+      {{"wrong", "Pass Word", "pass word"}, 3, ""},
+      {{"wrong", "wrong", "wrong", "pass word"}, 3, invalid},  // no fourth question
+      {{cancel}, 1, none},
+      {{"wrong", cancel}, 2, invalid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requests);
+    platform::DeleteFile(temp_ / "Private.kmx");
+    testing_support::ScriptedUi ui;
+    ui.passwordAnswers = c.answers;
+    platform::StringList summary;
+    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary, ui);
+    EXPECT_EQ(ui.passwordRequests, c.requests);
+    if (c.failure.empty()) {
+      EXPECT_TRUE(ui.Lines("message").empty());
+      const auto items = Items(temp_ / "Private.kmx");  // the 3.6 file is written unprotected
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(payloads::ReadTR36Payload(items[0].second).message.Text4, "secret");
+    } else {
+      ASSERT_EQ(ui.Lines("message").size(), 1u);
+      EXPECT_EQ(ui.Lines("message")[0].rfind("message: " + c.failure + " has occured", 0), 0u)
+          << ui.Lines("message")[0];
+      EXPECT_TRUE(summary.Lines().empty());
+    }
+    ExpectNoWorkingFiles();
+  }
 }
 
 // Key and subject of the items of a mailbox from position `first` on: what

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/OsErrors.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -16,6 +17,18 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
+
+TEST(Files, CreatingAtomicallyNeverReplacesAFileThatAppearedFirst) {
+  TempFolder temp;
+  EXPECT_EQ(platform::CreateFileAtomically(temp / "new", "fresh"), 0);
+  EXPECT_EQ(ReadFile(temp / "new"), "fresh");
+  const int error = platform::CreateFileAtomically(temp / "new", "other");
+  EXPECT_EQ(platform::ClassifyOsError(error), platform::OsErrorKind::AlreadyExists);
+  EXPECT_EQ(ReadFile(temp / "new"), "fresh");
+  size_t files = 0;
+  for (const auto& entry : platform::ListFolder(temp.Path())) files += entry.name == "new" ? 0 : 1;
+  EXPECT_EQ(files, 0u) << "no sibling left behind";
+}
 
 #ifndef _WIN32  // POSIX paths and links; Windows has its own in WindowsFilesTest.cpp
 TEST(Files, ListFolderTellsFilesFromFoldersAndLinks) {

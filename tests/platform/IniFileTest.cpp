@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/OsErrors.h"
 #include "platform/OsFile.h"
 #include "support/TempFolder.h"
 
@@ -102,7 +103,9 @@ TEST(IniFile, AFailedWriteRaisesWithThePathAndLeavesNoTrace) {
     ini.WriteString("User", "Name", "x");
     FAIL() << "no error";
   } catch (const platform::EIniFileError& error) {
-    EXPECT_EQ(error.Message(), "Unable to write to " + inMissingFolder);
+    EXPECT_EQ(error.Message(), "Unable to write to " + inMissingFolder + ": " +
+                                   platform::OsErrorText(error.OsError()));
+    EXPECT_EQ(platform::ClassifyOsError(error.OsError()), platform::OsErrorKind::NotFound);
   }
   // A folder standing where the file should be is not replaced.
   testing_support::MakeFolders(temp / "taken.ini");

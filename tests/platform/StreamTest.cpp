@@ -69,7 +69,8 @@ TEST(FileStream, FailuresCarryTheMessageAndTheNegatedErrorNumber) {
     FileStream missing(temp / "missing.bin", OpenMode::ReadOnly);
     FAIL() << "opened a missing file";
   } catch (const platform::EFOpenError& error) {
-    EXPECT_EQ(error.Message(), "Cannot open file " + (temp / "missing.bin"));
+    EXPECT_EQ(error.Message(), "Cannot open file " + (temp / "missing.bin") + ": " +
+                                   platform::OsErrorText(error.OsError()));
     EXPECT_EQ(platform::ClassifyOsError(error.OsError()), platform::OsErrorKind::NotFound);
   }
   testing_support::WriteFile(temp / "exists.bin", "x");
@@ -77,7 +78,8 @@ TEST(FileStream, FailuresCarryTheMessageAndTheNegatedErrorNumber) {
     FileStream clash(temp / "exists.bin", OpenMode::CreateNew);
     FAIL() << "created over an existing file";
   } catch (const platform::EFCreateError& error) {
-    EXPECT_EQ(error.Message(), "Cannot create file " + (temp / "exists.bin"));
+    EXPECT_EQ(error.Message(), "Cannot create file " + (temp / "exists.bin") + ": " +
+                                   platform::OsErrorText(error.OsError()));
     EXPECT_EQ(platform::ClassifyOsError(error.OsError()), platform::OsErrorKind::AlreadyExists);
   }
   EXPECT_THROW(FileStream(temp.Path(), OpenMode::ReadOnly), platform::EFOpenError);  // a folder

@@ -31,6 +31,8 @@ TEST_F(DamagedFile, IsNotValidAtOpening) {
       {"index section shorter than its length", DatabaseFile("abc", goodIndex).substr(0, 30)},
       {"index ends before the count", DatabaseFile("abc", "\1\0")},
       {"index ends inside an entry", DatabaseFile("abc", Int32(1) + "a" + '\0' + Int32(0))},
+      {"a key longer than 255 characters",
+       DatabaseFile("abc", IndexSection({Entry(std::string(256, 'k'), 0, 3)}))},
       {"key without its zero byte", DatabaseFile("abc", Int32(1) + std::string(40, 'k'))},
       {"absurd entry count", DatabaseFile("abc", Int32(0x7fffffff) + Entry("a", 0, 3))},
       {"negative entry count", DatabaseFile("abc", Int32(-1))},

@@ -125,6 +125,23 @@ TEST_F(Items, GetItemOverwritesFromTheStartAndKeepsALongerTail) {
   EXPECT_EQ(Text(out), "0123456789" + std::string(90, '#'));
 }
 
+TEST_F(Items, TheCacheKeepsOnlyTheItemNotTheTailOfALongerStream) {
+  for (const bool compressed : {false, true}) {
+    const std::string name = compressed ? "c.qdb" : "u.qdb";
+    MakeDatabase(name, {{"x", "0123456789"}}, compressed);
+    TQDB db;
+    db.SetFileName(Path(name));
+    platform::MemoryStream out;
+    SetText(out, std::string(100, '#'));
+    db.GetItem(out);
+    EXPECT_EQ(Text(out), "0123456789" + std::string(90, '#')) << name;
+    platform::MemoryStream again;
+    db.GetItem(again);
+    EXPECT_EQ(Text(again), "0123456789") << name << ": the cached copy";
+    EXPECT_EQ(db.CacheFrequency(), 50) << name << ": the second fetch came from the cache";
+  }
+}
+
 TEST_F(Items, EmptyItemHasStoredSizeZeroAtTheDataLength) {
   TQDB db;
   db.SetFileName(Path("empty-item.qdb"));

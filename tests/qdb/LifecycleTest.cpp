@@ -8,6 +8,7 @@
 #include "QDBTestSupport.h"
 #include "platform/FaultInjection.h"
 #include "platform/OsErrors.h"
+#include "platform/UniqueFile.h"
 #include "qdb/QDBErrors.h"
 
 namespace qdbtest {
@@ -32,6 +33,11 @@ TEST_F(Lifecycle, AssigningNames) {
 
   db.SetFileName(Path("sub/../noext.QDB"));
   EXPECT_EQ(assigned, 1) << "the same full path does nothing";
+  const auto working = WorkingFiles();
+  db.SetFileName(Path("noext"));
+  db.SetFileName(Path("noext"));
+  EXPECT_EQ(assigned, 1) << "the open name without its extension does nothing";
+  EXPECT_EQ(WorkingFiles(), working) << "a close and reopen makes new working files";
   db.SetFileName(Path("NOEXT.QDB"));
   EXPECT_EQ(assigned, 2) << "another letter case is another name";
   db.SetFileName("");
@@ -40,6 +46,43 @@ TEST_F(Lifecycle, AssigningNames) {
   db.SetAboutVersion("9.99");
   EXPECT_EQ(db.AboutVersion(), "2.11");
 }
+
+#ifdef __linux__
+TEST_F(Lifecycle, UnnamedWorkingFilesShowInNoFolderAndCommitInPlace) {
+  // A killed program leaves no working file when no working file has a name:
+  // neither the two in the temporary folder nor the new database file beside
+  // the old one, until it is linked in place at closing.
+  platform::UseNamedWorkingFilesOnly(false);
+  const std::string existing = MakeDatabase("old.qdb", {{"a", "1"}});
+  const std::string created = Path("new.qdb");
+  const auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : platform::ListFolder(folder_)) {
+      if (entry.name != "temp" && entry.name != "old.qdb" && entry.name != "new.qdb") {
+        names.push_back(entry.name);
+      }
+    }
+    return names;
+  };
+  {
+    TQDB grown;
+    grown.SetFileName(existing);
+    TQDB fresh;
+    fresh.SetFileName(created);
+    platform::MemoryStream s;
+    SetText(s, "2");
+    grown.AddItem(s, "b");
+    fresh.AddItem(s, "b");
+    EXPECT_TRUE(WorkingFiles().empty());
+    EXPECT_TRUE(others().empty());
+  }
+  EXPECT_TRUE(WorkingFiles().empty());
+  EXPECT_TRUE(others().empty());
+  EXPECT_EQ(ReadFile(existing),
+            DatabaseFile("12", IndexSection({Entry("b", 1, 1), Entry("a", 0, 1)})));
+  EXPECT_EQ(ReadFile(created), DatabaseFile("2", IndexSection({Entry("b", 0, 1)})));
+}
+#endif
 
 TEST_F(Lifecycle, SaveOnCloseClearKeepsOldItemsAndTheLongerDataSection) {
   const std::string path = MakeDatabase("s.qdb", {{"a", "old"}});
@@ -66,6 +109,36 @@ TEST_F(Lifecycle, DestroyingAnOpenComponentWritesTheFile) {
   }
   EXPECT_EQ(ReadFile(path), DatabaseFile("v", IndexSection({Entry("k", 0, 1)})));
   EXPECT_TRUE(WorkingFiles().empty());
+}
+
+TEST_F(Lifecycle, AWriterThatLocksAReplacedFileOpensTheNewOne) {
+  // The second writer opens the file; before it takes the lock, the first
+  // writer opens it, adds an item and renames its new file over the name.
+  // The second one then locks a file that is no longer the database, and
+  // writing back from it would drop the first one's item.
+  const std::string path = MakeDatabase("race.qdb", {{"a", "1"}});
+  platform::InjectAfterOpen(path, [&] {
+    TQDB first;
+    first.SetFileName(path);
+    platform::MemoryStream s;
+    SetText(s, "2");
+    first.AddItem(s, "b");
+    first.SetFileName("");
+  });
+  TQDB second;
+  second.SetFileName(path);
+  platform::InjectAfterOpen({}, nullptr);
+  EXPECT_EQ(second.Count(), 2) << "the file as the first writer left it";
+  platform::MemoryStream s;
+  SetText(s, "3");
+  second.AddItem(s, "c");
+  second.SetFileName("");
+
+  TQDB reader;
+  reader.SetReadOnly(true);
+  reader.SetFileName(path);
+  ASSERT_EQ(reader.Count(), 3);
+  EXPECT_EQ(reader.KeyAt(0) + reader.KeyAt(1) + reader.KeyAt(2), "abc");
 }
 
 TEST_F(Lifecycle, SecondWriterIsRefusedWhileTheFirstHoldsTheFile) {

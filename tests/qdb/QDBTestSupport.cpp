@@ -1,5 +1,7 @@
 #include "QDBTestSupport.h"
 
+#include "platform/UniqueFile.h"
+
 #include <random>
 
 #include "platform/FaultInjection.h"
@@ -80,13 +82,14 @@ std::string ItemAt(qdb::TQDB& db, int32_t index) {
 }
 
 bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth) {
-  platform::InjectWriteFault(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
+  const int diskFull = platform::OsErrorOf(platform::OsErrorKind::DiskFull);
+  platform::InjectWriteFault(nth, diskFull);
   bool failed = false;
   try {
     db.SetFileName("");
   } catch (const qdb::EQDBError& e) {
     failed = true;
-    EXPECT_EQ(std::string(e.what()), "The drive is full");
+    EXPECT_EQ(std::string(e.what()), "The drive is full: " + platform::OsErrorText(diskFull));
   }
   const bool fired = platform::InjectedFaultFired();
   platform::InjectWriteFault(0, 0);
@@ -112,9 +115,13 @@ void QDBTest::SetUp() {
   tempFolder_ = folder_ + platform::kPathDelimiter + "temp";
   platform::CreateFolder(tempFolder_);
   qdb::TempDirectory = tempFolder_;
+  // Named working files, so that the tests can see them come and go; the
+  // unnamed ones, which no folder shows, have tests of their own.
+  platform::UseNamedWorkingFilesOnly(true);
 }
 
 void QDBTest::TearDown() {
+  platform::UseNamedWorkingFilesOnly(false);
   RemoveTree(folder_);
   qdb::TempDirectory.clear();
 }

@@ -42,6 +42,7 @@ bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth);
 
 // Every test gets a folder for its databases and one for working files
 // (TempDirectory points there), which must be empty again after closing.
+// Working files are named ones, as on a file system without unnamed files.
 class QDBTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -2,7 +2,19 @@
 // line on standard error with a non-zero exit.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+
 #include <random>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "platform/Files.h"
 #include "qdb/Packing.h"
@@ -10,10 +22,12 @@
 #include "qdb/QDB.h"
 #include "qdb/TempFiles.h"
 #include "support/RunProgram.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using testing_support::RunProgram;
+using testing_support::RunProgramWithin;
 
 class QdbTool : public ::testing::Test {
  protected:
@@ -33,8 +47,23 @@ class QdbTool : public ::testing::Test {
     return folder_ + platform::kPathDelimiter + std::string(name);
   }
 
+  static std::string Tool() { return std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool"; }
   testing_support::ProgramResult Run(std::vector<std::string> args, const std::string& input = "") {
-    return RunProgram(std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool", args, input);
+    return RunProgram(Tool(), args, input);
+  }
+
+  // The keys `list` prints, one per line after the position.
+  std::set<std::string> ListedKeys(const std::string& file) {
+    const auto list = Run({"list", file});
+    EXPECT_EQ(list.exitStatus, 0) << list.err;
+    std::set<std::string> keys;
+    std::istringstream lines(list.out);
+    std::string position, key, size;
+    while (std::getline(lines, position, '\t') && std::getline(lines, key, '\t') &&
+           std::getline(lines, size)) {
+      keys.insert(key);
+    }
+    return keys;
   }
 
   std::string folder_;
@@ -79,6 +108,19 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_EQ(result.err, c.err);
   }
+  for (const std::string key : {"a\tb", "line\n", "cr\r", "del\x7f", "bell\a"}) {
+    const auto put = Run({"put", db_, key}, "x");
+    EXPECT_EQ(put.exitStatus, 1);
+    EXPECT_EQ(put.err, "A key must not hold control characters (tabs, line ends, ...)\n");
+  }
+  EXPECT_EQ(Run({"list", db_}).out, "0\tk\t1\n") << "no refused key was stored";
+  const auto unknown = Run({"frob", "x"});
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_EQ(unknown.err,
+            "Unknown command 'frob'; the commands are list, get, put, delete, verify, info\n");
+  const auto help = Run({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_NE(help.out.find("Keys compare ignoring case"), std::string::npos) << help.out;
   // A damaged file: an entry that points past the data section.
   std::string bad =
       std::string("QDB\0", 4) + std::string("\2\0\0\0", 4) + "ab" + std::string("QIX\0", 4) +
@@ -88,12 +130,28 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
   const auto verify = Run({"verify", Path("bad.qdb")});
   EXPECT_NE(verify.exitStatus, 0);
   EXPECT_EQ(verify.err, "The item 'x' lies outside the data section\n");
-  const auto garbage = Run({"list", Path("nothing-like-it.bin")});
-  EXPECT_EQ(garbage.exitStatus, 0) << "a missing file is created empty";
   ASSERT_EQ(platform::WriteFileAtomically(Path("junk.qdb"), "junk"), 0);
   const auto junk = Run({"info", Path("junk.qdb")});
   EXPECT_NE(junk.exitStatus, 0);
   EXPECT_EQ(junk.err, "The file " + Path("junk.qdb") + " is not a valid QDB file\n");
+}
+
+TEST_F(QdbTool, OnlyPutCreatesAMissingFile) {
+  // A mistyped name must not leave an empty database that verify then passes.
+  for (const std::string command : {"list", "get", "info", "verify", "delete"}) {
+    for (const std::string name : {"missing.kmx", "missing"}) {
+      std::vector<std::string> args = {command, Path(name)};
+      if (command == "get" || command == "delete") args.push_back("k");
+      const auto result = Run(args);
+      const std::string opened = name == "missing" ? Path("missing.QDB") : Path(name);
+      EXPECT_EQ(result.exitStatus, 1) << command << ' ' << name;
+      EXPECT_EQ(result.err, "Could not find the file " + opened + "\n") << command;
+      EXPECT_TRUE(platform::ListFolder(folder_).empty()) << command << ' ' << name;
+    }
+  }
+  EXPECT_EQ(Run({"put", Path("new"), "k"}, "v").exitStatus, 0);
+  EXPECT_EQ(Run({"get", Path("new"), "k"}).out, "v");
+  EXPECT_TRUE(platform::FileExists(Path("new.QDB")));
 }
 
 TEST_F(QdbTool, HelpVersionAndUsage) {
@@ -141,5 +199,106 @@ TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
   EXPECT_NE(Run({"info", db_, "--password-file", Path("pw.txt")}).out.find("protected\tyes"),
             std::string::npos);
 }
+
+TEST_F(QdbTool, ParallelPutsEitherLandOrReportTheFileInUse) {
+  // Writers that close rename a new file over the name while others wait to
+  // open it: no put may report success for an item the file then lacks.
+  constexpr int kWriters = 30;
+  ASSERT_EQ(Run({"put", db_, "first"}, "0").exitStatus, 0);
+  std::vector<testing_support::ProgramResult> results(kWriters);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([this, i, &results] {
+      results[i] = RunProgramWithin(120, Tool(), {"put", db_, "k" + std::to_string(i)},
+                                    std::string(1000 + i, 'x'));
+    });
+  }
+  for (auto& writer : writers) writer.join();
+
+  std::set<std::string> expected = {"first"};
+  for (int i = 0; i < kWriters; ++i) {
+    const auto& result = results[i];
+    ASSERT_FALSE(result.timedOut) << "put " << i << " did not end";
+    if (result.exitStatus == 0) {
+      expected.insert("k" + std::to_string(i));
+    } else {
+      EXPECT_EQ(result.err, "The file " + db_ + " seems to be in use by another program\n");
+    }
+  }
+  EXPECT_GT(expected.size(), 1u) << "no put got through";
+  EXPECT_EQ(ListedKeys(db_), expected);
+  EXPECT_EQ(Run({"verify", db_}).exitStatus, 0);
+}
+
+#ifndef _WIN32
+// Starts `qdbtool args` with its working files in `tempFolder` and its
+// standard output into a pipe; the pipe's reading end, or -1.
+int StartWithPipe(const std::vector<std::string>& args, const std::string& tempFolder,
+                  const std::string& errFile, pid_t& child) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  const std::string tool = std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool";
+  child = ::fork();
+  if (child == 0) {
+    ::setenv("TMPDIR", tempFolder.c_str(), 1);
+    ::dup2(ends[1], 1);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, 2);
+    ::close(ends[0]);
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(tool.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  return ends[0];
+}
+
+// Waits up to a minute; the wait status, or -1 when the child had to be killed.
+int WaitWithin(pid_t child) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+TEST_F(QdbTool, AClosedPipeOrAnInterruptionLeavesNoWorkingFile) {
+  // The item is far larger than a pipe holds, so the tool is still writing
+  // it, with its working files open, when the reader stops.
+  const std::string big = Path("big.kmx");
+  ASSERT_EQ(Run({"put", big, "k"}, std::string(10 << 20, 'b')).exitStatus, 0);
+  const std::string temp = Path("tmp");
+  ASSERT_TRUE(platform::CreateFolder(temp));
+  for (const bool interrupt : {false, true}) {
+    SCOPED_TRACE(interrupt ? "SIGINT" : "closed pipe");
+    pid_t child = -1;
+    const int out = StartWithPipe({"get", big, "k"}, temp, Path("err.txt"), child);
+    ASSERT_GE(out, 0);
+    char first[10];
+    ASSERT_EQ(::read(out, first, sizeof first), static_cast<ssize_t>(sizeof first));
+    if (interrupt) ::kill(child, SIGINT);
+    ::close(out);
+    const int status = WaitWithin(child);
+    ASSERT_NE(status, -1) << "the tool did not end";
+    if (interrupt) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    } else {
+      // An ordinary write error: a message and exit status 1, not death by SIGPIPE.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_EQ(testing_support::ReadFile(Path("err.txt")).substr(0, 31),
+                "Cannot write to standard output");
+    }
+    EXPECT_TRUE(platform::ListFolder(temp).empty());
+  }
+}
+#endif
 
 }  // namespace

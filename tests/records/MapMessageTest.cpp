@@ -9,6 +9,7 @@
 #include "mail/MapMessage.h"
 #include "mail/MessageTooLarge.h"
 #include "platform/Exceptions.h"
+#include "platform/OsErrors.h"
 #include "platform/OsFile.h"
 #include "support/TempFolder.h"
 
@@ -184,7 +185,8 @@ void ExpectOpenError(const std::string& path, const std::function<void()>& load)
     load();
     ADD_FAILURE() << "opening " << path << " must fail";
   } catch (const platform::EFOpenError& error) {
-    EXPECT_EQ(error.Message(), "Cannot open file " + path);
+    EXPECT_EQ(error.Message(),
+              "Cannot open file " + path + ": " + platform::OsErrorText(error.OsError()));
   }
 }
 

@@ -5,12 +5,16 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "support/TempFolder.h"
 
@@ -59,8 +63,10 @@ std::string ReadText(const std::string& path) {
 
 }  // namespace
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& input, const std::string& workingFolder) {
+namespace {
+
+ProgramResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& input, const std::string& workingFolder, DWORD limit) {
   TempFolder temp;
   const std::string inPath = temp / "in";
   const std::string outPath = temp / "out";
@@ -73,6 +79,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   std::string commandLine = QuoteArgument(executable);
   for (const auto& argument : arguments) commandLine += " " + QuoteArgument(argument);
 
+  // Children inherit every inheritable handle open at their start: programs
+  // started from several threads at once must not get each other's.
+  static std::mutex starting;
+  std::unique_lock<std::mutex> startLock(starting);
   const HANDLE in = InheritableFile(inPath, false);
   const HANDLE out = InheritableFile(outPath, true);
   const HANDLE err = InheritableFile(errPath, true);
@@ -97,26 +107,47 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   ::CloseHandle(in);
   ::CloseHandle(out);
   ::CloseHandle(err);
+  startLock.unlock();
   if (!started) {
     throw std::runtime_error("cannot start " + executable + " (error " + std::to_string(error) +
                              ")");
   }
-  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ProgramResult result;
+  if (::WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process.hProcess, 1);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    result.timedOut = true;
+  }
   DWORD status = 0;
   ::GetExitCodeProcess(process.hProcess, &status);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  ProgramResult result;
   result.exitStatus = static_cast<int>(status);
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
   return result;
 }
 
-#else
+}  // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input, const std::string& workingFolder) {
+  return Run(program, arguments, input, workingFolder, INFINITE);
+}
+
+ProgramResult RunProgramWithin(int seconds, const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& input) {
+  return Run(program, arguments, input, "", static_cast<DWORD>(seconds) * 1000);
+}
+
+#else
+
+namespace {
+
+// `seconds` < 0: no limit.
+ProgramResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& input, const std::string& workingFolder, int seconds) {
   TempFolder temp;
   const std::string inPath = temp / "in";
   const std::string outPath = temp / "out";
@@ -139,13 +170,39 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
   ProgramResult result;
+  int status = 0;
+  if (seconds < 0) {
+    ::waitpid(child, &status, 0);
+  } else {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        result.timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
   return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input, const std::string& workingFolder) {
+  return Run(program, arguments, input, workingFolder, -1);
+}
+
+ProgramResult RunProgramWithin(int seconds, const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& input) {
+  return Run(program, arguments, input, "", seconds);
 }
 
 #endif  // _WIN32

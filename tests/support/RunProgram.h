@@ -10,6 +10,7 @@ struct ProgramResult {
   int exitStatus = -1;
   std::string out;
   std::string err;
+  bool timedOut = false;  // killed at the time limit
 };
 
 // Runs `program` with `arguments` (no shell involved) in the folder
@@ -17,5 +18,11 @@ struct ProgramResult {
 // collects its exit status and both output streams.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input = "", const std::string& workingFolder = "");
+
+// As RunProgram, but a program still running after `seconds` is killed and
+// reported with timedOut set, so that a test that hangs still ends.
+ProgramResult RunProgramWithin(int seconds, const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& input = "");
 
 }  // namespace testing_support

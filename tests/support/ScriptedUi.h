@@ -2,6 +2,7 @@
 // and every call is recorded as one line of `log` for the test to check.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ class ScriptedUi : public mail::MigrationUi {
   int accountChoice = 0;  // index returned by ChooseDestinationAccount
   bool givePassword = false;
   std::string password;
+  // When not empty: the answers to the password questions, in order, the
+  // same `givePassword`/`password` once they are used up; nullopt cancels.
+  std::vector<std::optional<std::string>> passwordAnswers;
   // Asks the run to stop once this many messages have been started; -1: never.
   int stopAfterMessages = -1;
 
@@ -72,6 +76,12 @@ class ScriptedUi : public mail::MigrationUi {
   bool RequestPassword(const std::string& fileName, std::string& answer) override {
     ++passwordRequests;
     log.push_back("password for " + fileName);
+    if (!passwordAnswers.empty()) {
+      const std::optional<std::string> next = passwordAnswers.front();
+      passwordAnswers.erase(passwordAnswers.begin());
+      if (next) answer = *next;
+      return next.has_value();
+    }
     if (givePassword) answer = password;
     return givePassword;
   }

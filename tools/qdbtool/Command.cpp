@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "qdb/FileErrors.h"
 #include "qdb/Password.h"
 #include "qdb/QDBErrors.h"
 
@@ -13,7 +14,13 @@ void Command::AddFileOptions(CLI::App* sub) {
                   "file whose first line is the password of a protected database");
 }
 
-void Command::Open(qdb::TQDB& db, bool readOnly) {
+void Command::Open(qdb::TQDB& db, bool readOnly, bool mayCreate) {
+  if (!mayCreate) {
+    // The name the database opens: in full, with ".QDB" when it has no extension.
+    std::string name = platform::ExpandFileName(file_);
+    if (platform::ExtractFileName(name).find('.') == std::string::npos) name += ".QDB";
+    if (!platform::FileExists(name)) qdb::RaiseFileError(qdb::kFileErrorNotFound, {}, name);
+  }
   db.SetReadOnly(readOnly);
   if (!passwordFile_.empty()) {
     db.OnDemandPassword = [this](qdb::TQDB&, qdb::TPassword& password) {

@@ -23,8 +23,10 @@ class Command {
   virtual int Run() = 0;
 
  protected:
-  // Opens `file`, answering a password request from `passwordFile` when one is named.
-  void Open(qdb::TQDB& db, bool readOnly);
+  // Opens `file`, answering a password request from `passwordFile` when one
+  // is named. A missing file is refused ("Could not find the file ...")
+  // unless `mayCreate` is set; then the database creates it empty.
+  void Open(qdb::TQDB& db, bool readOnly, bool mayCreate = false);
   // Adds the FILE argument and --password-file to a subcommand.
   void AddFileOptions(CLI::App* sub);
   // The position of `key`, or EQDBBadKey.

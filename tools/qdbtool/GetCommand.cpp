@@ -3,6 +3,7 @@
 
 #include "Command.h"
 #include "platform/Exceptions.h"
+#include "platform/OsErrors.h"
 
 namespace qdbtool {
 namespace {
@@ -24,7 +25,8 @@ class GetCommand : public Command {
     db.GetItem(item);
     const auto size = static_cast<size_t>(item.Size());
     if (std::fwrite(item.Data(), 1, size, stdout) != size || std::fflush(stdout) != 0) {
-      throw platform::Exception("Cannot write to standard output");
+      throw platform::Exception(
+          platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
     }
     return 0;
   }

@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "Command.h"
+#include "platform/Exceptions.h"
+#include "platform/OsErrors.h"
 #include "platform/SystemText.h"
 
 namespace qdbtool {
@@ -34,6 +36,9 @@ class InfoCommand : public Command {
       std::cout << "internal\t" << platform::TerminalText(db.InternalKeyAt(i)) << '\t'
                 << entry.StoredSize << '\n';
     }
+    if (!std::cout.flush())
+      throw platform::Exception(
+          platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
     return 0;
   }
 };

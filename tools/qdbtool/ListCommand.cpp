@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "Command.h"
+#include "platform/Exceptions.h"
+#include "platform/OsErrors.h"
 #include "platform/SystemText.h"
 
 namespace qdbtool {
@@ -25,7 +27,11 @@ class ListCommand : public Command {
       item.Clear();
       db.GetItem(item);
       std::cout << i << '\t' << platform::TerminalText(db.KeyAt(i)) << '\t' << item.Size() << '\n';
+      if (!std::cout) break;  // a closed pipe: reported below
     }
+    if (!std::cout.flush())
+      throw platform::Exception(
+          platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
     return 0;
   }
 };

@@ -19,6 +19,13 @@ class PutCommand : public Command {
   }
 
   int Run() override {
+    // list prints one item per line with tab-separated fields.
+    for (const char c : key_) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7f) {
+        throw platform::Exception("A key must not hold control characters (tabs, line ends, ...)");
+      }
+    }
     platform::MemoryStream item;
     char buffer[65536];
     size_t got;
@@ -28,7 +35,7 @@ class PutCommand : public Command {
     if (std::ferror(stdin)) throw platform::Exception("Cannot read standard input");
     qdb::TQDB db;
     db.SetCompression(compress_);
-    Open(db, false);
+    Open(db, false, true);
     db.AddItem(item, key_);
     db.SetFileName("");
     return 0;

@@ -6,9 +6,12 @@
 #include "Command.h"
 #include "platform/Console.h"
 #include "platform/SystemText.h"
+#include "platform/TransientFiles.h"
 
 int main(int argc, char** argv) {
   platform::UseBinaryStandardStreams();
+  // Ctrl+C and a closed pipe end the program like any error: no working file stays.
+  platform::EndCleanlyOnInterrupt();
   CLI::App app{"Inspect and edit database files"};
   app.allow_windows_style_options(false);  // "/path" is a file, never an option
   app.require_subcommand(1);
@@ -22,8 +25,27 @@ int main(int argc, char** argv) {
   commands.push_back(qdbtool::MakeInfoCommand());
   std::vector<std::pair<CLI::App*, qdbtool::Command*>> bound;
   for (auto& command : commands) bound.emplace_back(command->Setup(app), command.get());
+  app.footer(
+      "Keys compare ignoring case: \"Inbox\" and \"INBOX\" are one key, unless the "
+      "file was made to compare them case-sensitively.");
   try {
     platform::ProgramArguments arguments(argc, argv);
+    // The first word that is not an option names the command: say so when it names none.
+    if (arguments.Argc() > 1 && arguments.Argv()[1][0] != '-') {
+      const std::string word = arguments.Argv()[1];
+      bool known = false;
+      std::string names;
+      for (const auto& [sub, command] : bound) {
+        known = known || sub->get_name() == word;
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+      }
+      if (!known) {
+        std::cerr << platform::TerminalText("Unknown command '" + word + "'; the commands are " +
+                                            names)
+                  << '\n';
+        return 2;
+      }
+    }
     app.parse(arguments.Argc(), arguments.Argv());
   } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);

@@ -45,15 +45,41 @@ std::string ResolveLocation(const platform::IniFile& optionsIni, const std::stri
   return platform::AddTrailingSlash(value);
 }
 
-void CreateDestinationSkeleton(const std::string& destFolder) {
-  platform::CreateFolder(destFolder);
-  for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) {
-    platform::CreateFolder(destFolder + name);
+void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder) {
+  const std::string source = platform::AddTrailingSlash(sourceFolder);
+  if (!platform::FolderExists(source)) {
+    throw ERunRefused(platform::FormatMessage("The folder %s does not exist.", sourceFolder));
   }
+  if (!platform::FileExists(source + "TR35_Options.ini") &&
+      !platform::FileExists(source + "TR35_Accounts.ini")) {
+    throw ERunRefused(
+        platform::FormatMessage("The folder %s is not a Torvane 3.5 installation: it holds neither "
+                                "\"TR35_Options.ini\" nor \"TR35_Accounts.ini\".",
+                                sourceFolder));
+  }
+  if (platform::IsSameOrInside(destFolder, sourceFolder)) {
+    throw ERunRefused(platform::FormatMessage(
+        "The destination folder %s is the source folder or lies inside it; nothing may be "
+        "written into the Torvane 3.5 installation.",
+        destFolder));
+  }
+}
+
+void CreateDestinationSkeleton(const std::string& destFolder,
+                               const std::function<void(const std::string&)>& onProblem) {
+  const auto create = [&onProblem](const std::string& folder) {
+    // A folder that exists already is what was wanted.
+    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder) && onProblem) {
+      onProblem(platform::FolderFailedText(folder));
+    }
+  };
+  create(platform::RemoveTrailingSlash(destFolder));
+  for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) create(destFolder + name);
 }
 
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
                              mail::MigrationUi& frontEnd) {
+  CheckRunFolders(request.sourceFolder, request.destFolder);
   mail::RunReport report;
   ReportingUi ui(frontEnd, report);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
@@ -67,7 +93,8 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   state.SourceContactsDir = ResolveLocation(*state.OptionsIni, source, "Contacts");
   state.SourceSignaturesDir = ResolveLocation(*state.OptionsIni, source, "Signatures");
 
-  CreateDestinationSkeleton(dest);
+  const auto reportProblem = [&ui](const std::string& text) { ui.ProblemReported(text); };
+  CreateDestinationSkeleton(dest, reportProblem);
 
   {
     RunScope scope(state, ui);
@@ -80,15 +107,18 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       checkStop();
       if (state.ConvertMail) {
         mail::MigrateMail(source, dest,
-                          {state.ConvertSignatures, state.SourceMailDir, request.mailboxes}, ui);
+                          {state.ConvertSignatures, state.SourceMailDir, request.mailboxes,
+                           request.drives},
+                          ui);
         checkStop();
       }
       if (state.ConvertAddressBook) {
-        contacts::MigrateContacts(source, dest, state.SourceContactsDir);
+        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem);
         checkStop();
       }
       if (state.ConvertSignatures) {
-        contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni);
+        contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni,
+                                    reportProblem);
       }
     } catch (const mail::RunStopped&) {
       report.stopped = true;

@@ -4,11 +4,16 @@
 // `RunRequest` from their controls and call `RunMigration`.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "mail/AttachmentLookup.h"
 #include "mail/MailboxConversion.h"
 #include "mail/RunReport.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 
 namespace mail {
@@ -24,6 +29,8 @@ struct RunRequest {
   bool convertAddressBook = true;
   bool convertSignatures = true;
   mail::MailboxOptions mailboxes;  // restart, keep protection
+  // Where the old machine's drives now are, for attachment paths with a drive letter.
+  std::vector<mail::DriveMapping> drives;
 };
 
 // The state of the last run, read by the conversions. Kept after a run
@@ -44,11 +51,31 @@ struct RunState {
 std::string ResolveLocation(const platform::IniFile& optionsIni, const std::string& sourceFolder,
                             const std::string& key);
 
+// A run refused before anything was written, because of the folders it was
+// given. The message names the folder and says why; a front end shows it as
+// an error (a message box in the window, exit status 2 on the command line).
+class ERunRefused : public platform::Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Raises ERunRefused when a run may not start with these folders: the source
+// does not exist or holds neither "TR35_Options.ini" nor "TR35_Accounts.ini",
+// or the destination is the source or lies inside it (nothing of the source
+// may be written). A destination that contains the source is accepted.
+// Reads the folders only. `RunMigration` checks this first; front ends may
+// call it earlier to refuse before they ask anything else.
+void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder);
+
 // Creates the destination folder and its "Mail", "Contacts", "Signatures" and
-// "Temp" folders, passing over any that cannot be created.
-void CreateDestinationSkeleton(const std::string& destFolder);
+// "Temp" folders. One that neither exists nor can be created is told to
+// `onProblem`, and the others are still tried.
+void CreateDestinationSkeleton(const std::string& destFolder,
+                               const std::function<void(const std::string&)>& onProblem = {});
 
 // Performs one run and returns its report, which the closing box has shown.
+// Folders that `CheckRunFolders` refuses raise ERunRefused before anything
+// is written or shown.
 // A stop asked for through `ui.StopRequested()` ends the run after the work
 // in hand, with a report that says so. An error that ends the run passes to
 // the caller, after the main window has been enabled again and the options

@@ -100,7 +100,10 @@ void ReportingUi::MailboxUnprotected(const std::string& destPath) {
 }
 
 void ReportingUi::AttachmentFoundElsewhere(const std::string& written, const std::string& used) {
-  report_.attachmentsFoundElsewhere.emplace_back(written, used);
+  // Listed once, however many messages name it.
+  if (foundElsewhere_.insert(written).second) {
+    report_.attachmentsFoundElsewhere.emplace_back(written, used);
+  }
   frontEnd_.AttachmentFoundElsewhere(written, used);
 }
 

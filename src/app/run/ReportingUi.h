@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mail/MigrationUi.h"
@@ -51,6 +52,7 @@ class ReportingUi final : public mail::MigrationUi {
   mail::RunReport& report_;
   // Where each missing path stands in the report's list.
   std::unordered_map<std::string, size_t> missingIndex_;
+  std::unordered_set<std::string> foundElsewhere_;
 };
 
 }  // namespace app

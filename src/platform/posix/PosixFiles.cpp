@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
+#include "platform/TransientFiles.h"
+#include "platform/posix/HandlePaths.h"
 
 namespace platform {
 
@@ -54,6 +57,26 @@ bool FolderExists(const std::string& path) {
   return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+thread_local unsigned newFileMask = 07777;
+
+}  // namespace
+
+NewFilePermissionLimit::NewFilePermissionLimit(const std::string& reference)
+    : previous_(newFileMask) {
+  struct stat info {};
+  if (::stat(SystemName(reference).c_str(), &info) == 0) newFileMask &= info.st_mode & 0777;
+}
+
+NewFilePermissionLimit::~NewFilePermissionLimit() {
+  newFileMask = previous_;
+}
+
+unsigned NewFilePermissionMask() noexcept {
+  return newFileMask;
+}
+
 int GivePermissionsOf(const std::string& path, const std::string& reference) {
   struct stat info {};
   mode_t mode;
@@ -62,12 +85,14 @@ int GivePermissionsOf(const std::string& path, const std::string& reference) {
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~mask & newFileMask;
   }
   return ::chmod(SystemName(path).c_str(), mode) == 0 ? 0 : -errno;
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  // A new copy is readable by no more users than its original.
+  const NewFilePermissionLimit limit(from);
   OsFile source;
   if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
   const int64_t size = source.Size();
@@ -80,23 +105,82 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool DeleteFile(const std::string& path) {
+  // A file without a name goes when its last handle closes.
+  if (IsHandlePath(path)) return false;
+  ForgetTransientFile(path);
   return ::unlink(SystemName(path).c_str()) == 0;
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-  return ::rename(SystemName(from).c_str(), SystemName(to).c_str()) == 0;
+namespace {
+
+// Gives a file without a name the name `to`, replacing what is there: it is
+// linked under a fresh name beside `to` (a link never replaces), which is
+// then renamed over `to`.
+bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string aside = to + ".~" + std::to_string(random() % 1000000000);
+    NoteTransientFile(aside);
+    const std::string asideName = SystemName(aside);
+    if (::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, asideName.c_str(), AT_SYMLINK_FOLLOW) !=
+        0) {
+      const int error = errno;
+      ForgetTransientFile(aside);
+      if (error == EEXIST) continue;
+      errno = error;
+      return false;
+    }
+    if (::rename(asideName.c_str(), SystemName(to).c_str()) == 0) {
+      ForgetTransientFile(aside);
+      return true;
+    }
+    const int error = errno;
+    ::unlink(asideName.c_str());
+    ForgetTransientFile(aside);
+    errno = error;
+    return false;
+  }
+  errno = EEXIST;
+  return false;
 }
 
-bool RenameFileNoReplace(const std::string& from, const std::string& to) {
+}  // namespace
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (IsHandlePath(from)) return LinkIntoPlace(from, to);
+  if (::rename(SystemName(from).c_str(), SystemName(to).c_str()) != 0) return false;
+  ForgetTransientFile(from);
+  return true;
+}
+
+bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
+  const std::string target = SystemName(to);
+  // A link never replaces its target, so the check and the naming are one step.
+  if (IsHandlePath(from)) {
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+  const std::string source = SystemName(from);
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    ForgetTransientFile(from);
+    return true;
+  }
   if (errno != EINVAL && errno != ENOSYS) return false;
 #endif
   // Where the file system cannot rename without replacing, a second link
   // fails on an existing target just the same.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
+  if (::link(source.c_str(), target.c_str()) == 0) {
+    ForgetTransientFile(from);
+    ::unlink(source.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without hard links: the plain rename, unless the name is taken.
+  if (FileExists(to) || FolderExists(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return RenameFile(from, to);
 }
 
 int SyncFolder(const std::string& folder) {
@@ -137,6 +221,39 @@ std::string ExpandFileName(const std::string& path) {
   if (result.empty()) return "/";
   if (trailing) result += '/';
   return result;
+}
+
+namespace {
+
+// The absolute form of `path` with the links of its longest existing
+// leading part resolved and no trailing separator.
+std::string ResolvedPath(const std::string& path) {
+  std::string rest = ExpandFileName(path);
+  while (rest.size() > 1 && rest.back() == '/') rest.pop_back();
+  std::string missing;  // the tail that does not exist (yet)
+  for (;;) {
+    char* real = ::realpath(SystemName(rest).c_str(), nullptr);
+    if (real != nullptr) {
+      std::string resolved = NameFromSystem(real);
+      std::free(real);
+      if (resolved.size() > 1 && !missing.empty()) resolved += '/';
+      return resolved + missing;
+    }
+    const size_t slash = rest.rfind('/');
+    if (slash == std::string::npos || rest == "/") return rest + missing;
+    missing = rest.substr(slash + 1) + (missing.empty() ? "" : "/" + missing);
+    rest = slash == 0 ? "/" : rest.substr(0, slash);
+  }
+}
+
+}  // namespace
+
+bool IsSameOrInside(const std::string& path, const std::string& folder) {
+  const std::string inner = ResolvedPath(path);
+  const std::string outer = ResolvedPath(folder);
+  if (inner == outer || outer == "/") return true;
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+         inner[outer.size()] == '/';
 }
 
 std::string SystemTempFolder() {

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstring>
 
 #include "platform/OsErrors.h"
 
@@ -59,6 +60,11 @@ int OsErrorOf(OsErrorKind kind) noexcept {
 
 int LastOsError() noexcept {
   return -errno;
+}
+
+std::string OsErrorText(int negatedError) {
+  if (negatedError == 0) return {};
+  return std::strerror(-negatedError);
 }
 
 }  // namespace platform

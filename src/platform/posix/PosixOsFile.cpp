@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/FaultInjection.h"
+#include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
+#include "platform/posix/HandlePaths.h"
 
 namespace platform {
 
@@ -34,11 +36,22 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
       break;
     case OpenMode::CreateTruncate:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
+      permissions &= NewFilePermissionMask();
       break;
     case OpenMode::CreateNew:
       flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
       permissions = 0600;
       break;
+    case OpenMode::CreateUnnamed:
+#ifdef O_TMPFILE
+      flags |= O_RDWR | O_TMPFILE;
+      permissions = 0600;
+      break;
+#else
+      return -EOPNOTSUPP;
+#endif
+    case OpenMode::CreateNewDeletedOnClose:
+      return -EOPNOTSUPP;
   }
   const std::string name = SystemName(path);
   int fd;
@@ -47,11 +60,12 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (mode != OpenMode::CreateUnnamed && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return -EISDIR;
   }
   handle_ = fd;
+  RunInjectedAfterOpen(path);
   return 0;
 }
 
@@ -136,6 +150,22 @@ int OsFile::Lock(bool exclusive) {
     result = ::flock(Fd(handle_), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0 ? 0 : -errno;
+}
+
+std::string OsFile::HandlePath() const {
+#ifdef __linux__
+  if (handle_ >= 0) return std::string(kHandlePathPrefix) + std::to_string(handle_);
+#endif
+  return {};
+}
+
+bool OsFile::IsFileAt(const std::string& path) const {
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(Fd(handle_), &held) != 0 || ::stat(SystemName(path).c_str(), &named) != 0) {
+    return false;
+  }
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {

@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
+#include "platform/TransientFiles.h"
 #include "platform/windows/WindowsApi.h"
 
 namespace platform {
@@ -71,6 +72,13 @@ int GivePermissionsOf(const std::string&, const std::string&) {
   return 0;
 }
 
+// Access comes from the folder's inherited list; there are no bits to limit.
+NewFilePermissionLimit::NewFilePermissionLimit(const std::string&) : previous_(07777) {}
+NewFilePermissionLimit::~NewFilePermissionLimit() = default;
+unsigned NewFilePermissionMask() noexcept {
+  return 07777;
+}
+
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
   // CopyFileA writes its target in place; it writes a reserved sibling here,
   // which then replaces the target in one step, so the target is never torn.
@@ -87,6 +95,7 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool DeleteFile(const std::string& path) {
+  ForgetTransientFile(path);
   return ::DeleteFileA(path.c_str()) != 0;
 }
 
@@ -99,12 +108,11 @@ bool Move(const std::string& from, const std::string& to, DWORD flags) {
 
 }  // namespace
 
-bool RenameFileNoReplace(const std::string& from, const std::string& to) {
-  return Move(from, to, 0);
-}
-
 bool RenameFile(const std::string& from, const std::string& to) {
-  if (Move(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+  if (Move(from, to, MOVEFILE_REPLACE_EXISTING)) {
+    ForgetTransientFile(from);
+    return true;
+  }
   // A target that someone holds open (sharing deletion, as readers here do)
   // cannot be replaced, but it can be renamed: set it aside under a unique
   // name, move the new file in, and delete the old one, which vanishes when
@@ -117,9 +125,11 @@ bool RenameFile(const std::string& from, const std::string& to) {
     OsFile reserved;
     if (CreateSiblingFile(to, reserved, aside) != 0) return false;
   }
+  // The old file is about to stand under this name: an interruption must not delete it.
+  ForgetTransientFile(aside);
   if (!Move(to, aside, MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = ::GetLastError();
-    ::DeleteFileA(aside.c_str());
+    DeleteFile(aside);
     ::SetLastError(error);
     return false;
   }
@@ -129,7 +139,15 @@ bool RenameFile(const std::string& from, const std::string& to) {
     ::SetLastError(error);
     return false;
   }
-  ::DeleteFileA(aside.c_str());
+  DeleteFile(aside);
+  ForgetTransientFile(from);
+  return true;
+}
+
+bool RenameFileIfAbsent(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing target.
+  if (!Move(from, to, 0)) return false;
+  ForgetTransientFile(from);
   return true;
 }
 
@@ -149,6 +167,26 @@ std::string ExpandFileName(const std::string& path) {
   length = ::GetFullPathNameA(path.c_str(), length, longer.data(), &namePart);
   longer.resize(length);
   return longer;
+}
+
+bool IsSameOrInside(const std::string& path, const std::string& folder) {
+  // Names on Windows compare without regard to case; either separator may be written.
+  const auto folded = [](const std::string& text) {
+    std::string result = ExpandFileName(text);
+    for (char& c : result) {
+      if (c == '/') c = '\\';
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    while (result.size() > 1 && result.back() == '\\' && result[result.size() - 2] != ':') {
+      result.pop_back();
+    }
+    return result;
+  };
+  const std::string inner = folded(path);
+  const std::string outer = folded(folder);
+  if (inner == outer) return true;
+  const std::string prefix = outer.back() == '\\' ? outer : outer + '\\';
+  return inner.compare(0, prefix.size(), prefix) == 0;
 }
 
 std::string SystemTempFolder() {

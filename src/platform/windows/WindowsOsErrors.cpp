@@ -62,4 +62,21 @@ int LastOsError() noexcept {
   return -static_cast<int>(::GetLastError());
 }
 
+std::string OsErrorText(int negatedError) {
+  if (negatedError == 0) return {};
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(-negatedError), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string result = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  // The system's texts end with a full stop and a line end.
+  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
+                             result.back() == ' ' || result.back() == '.')) {
+    result.pop_back();
+  }
+  if (result.empty()) result = "Error " + std::to_string(-negatedError);
+  return result;
+}
+
 }  // namespace platform

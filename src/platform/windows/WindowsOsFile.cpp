@@ -47,6 +47,7 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
   // is closed, and goes when the handle does.
   DWORD sharing = FILE_SHARE_DELETE;
   DWORD disposition = OPEN_EXISTING;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
   switch (mode) {
     case OpenMode::ReadOnly:
       access = GENERIC_READ;
@@ -62,13 +63,25 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
     case OpenMode::CreateNew:
       disposition = CREATE_NEW;
       break;
+    case OpenMode::CreateUnnamed:
+      return -ERROR_NOT_SUPPORTED;
+    case OpenMode::CreateNewDeletedOnClose:
+      // A holder only: deleting is all it may do, and every other open of
+      // the file (which must share deletion, as all opens here do) may read
+      // and write it.
+      access = DELETE;
+      sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+      disposition = CREATE_NEW;
+      flags = FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE;
+      break;
   }
   // CREATE_NEW fails on any existing name, a link included, so a planted
   // link cannot redirect a new private file.
-  const HANDLE handle = ::CreateFileA(path.c_str(), access, sharing, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   handle_ = reinterpret_cast<intptr_t>(handle);
+  RunInjectedAfterOpen(path);
   return 0;
 }
 
@@ -144,6 +157,26 @@ int OsFile::Lock(bool exclusive) {
   where.OffsetHigh = 0x7FFFFFFFu;
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   return ::LockFileEx(H(handle_), flags, 0, 1, 0, &where) ? 0 : LastError();
+}
+
+std::string OsFile::HandlePath() const {
+  return {};
+}
+
+bool OsFile::IsFileAt(const std::string& path) const {
+  BY_HANDLE_FILE_INFORMATION held;
+  if (!::GetFileInformationByHandle(H(handle_), &held)) return false;
+  // Attributes only: this open neither reads nor conflicts with any sharing mode.
+  const HANDLE named = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION current;
+  const bool known = ::GetFileInformationByHandle(named, &current) != 0;
+  ::CloseHandle(named);
+  return known && held.dwVolumeSerialNumber == current.dwVolumeSerialNumber &&
+         held.nFileIndexHigh == current.nFileIndexHigh &&
+         held.nFileIndexLow == current.nFileIndexLow;
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {

@@ -3,6 +3,7 @@
 // ".tmp". With 0 as the unique number the call itself finds a free name and
 // creates the file, so two processes never get the same one.
 #include "platform/Files.h"
+#include "platform/TransientFiles.h"
 #include "platform/UniqueFile.h"
 #include "platform/windows/WindowsApi.h"
 
@@ -23,6 +24,30 @@ std::string CreateUniqueFile(const std::string& folder, std::string_view prefix,
     DeleteFile(name);
     return {};
   }
+  return name;
+}
+
+void UseNamedWorkingFilesOnly(bool) {
+  // Windows working files always have names.
+}
+
+std::string CreateWorkingFile(const std::string& folder, std::string_view prefix,
+                              WorkingFileUse use, OsFile& holder, int& error) {
+  std::string name;
+  {
+    OsFile created;
+    name = CreateUniqueFile(folder, prefix, created, error);
+  }
+  if (name.empty()) return {};
+  if (use == WorkingFileUse::Discarded) {
+    // The name GetTempFileNameA reserved is taken over by a holder that
+    // the system deletes the file with, whatever ends the program.
+    DeleteFile(name);
+    error = holder.Open(name, OpenMode::CreateNewDeletedOnClose);
+    if (error == 0) return name;
+    return {};
+  }
+  NoteTransientFile(name);
   return name;
 }
 

@@ -576,7 +576,7 @@ int64_t CompressStream(platform::Stream& source, platform::Stream& dest) {
   return total;
 }
 
-void ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize) {
+int64_t ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize) {
   if (storedSize < 0) RaiseDamaged();
   std::unique_ptr<TExpansionWork> work(new (std::nothrow) TExpansionWork);
   if (work == nullptr) throw EQDBNoCompress(kNoMemory);
@@ -589,6 +589,7 @@ void ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t stor
   // Growing the destination would move the block being read from the same stream.
   if (&source == &dest) from = into = nullptr;
   int64_t consumed = 0;
+  int64_t expanded = 0;
   while (consumed < storedSize) {
     // A record must lie wholly inside the item and be no longer than the encoder ever writes.
     uint8_t header[2];
@@ -609,12 +610,15 @@ void ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t stor
     if (into != nullptr) {
       const uint16_t produced = ExpandBlock(block, length, into->BeginWrite(kCompressionBlockSize));
       into->EndWrite(produced);
+      expanded += produced;
     } else {
       const uint16_t produced = ExpandBlock(block, length, work->Output);
       dest.WriteBuffer(work->Output, produced);
+      expanded += produced;
     }
   }
   dest.SetPosition(0);
+  return expanded;
 }
 
 }  // namespace qdb

@@ -55,8 +55,9 @@ int64_t CompressStream(platform::Stream& source, platform::Stream& dest);
 
 // Reads the block records of one item, `storedSize` bytes from `source`'s
 // position, and writes the expanded bytes into `dest` from its start; `dest`
-// is not shortened and is left at position 0. Damaged or truncated records
-// raise EQDBFileError; EQDBNoCompress when the work areas cannot be obtained.
-void ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize);
+// is not shortened and is left at position 0. Returns the number of expanded
+// bytes. Damaged or truncated records raise EQDBFileError; EQDBNoCompress
+// when the work areas cannot be obtained.
+int64_t ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize);
 
 }  // namespace qdb

@@ -1,4 +1,4 @@
-#include "app/gui/FormStyle.h"
+#include "app/qt/FormStyle.h"
 
 #include <QScreen>
 #include <QWidget>

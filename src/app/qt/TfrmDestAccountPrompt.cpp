@@ -1,8 +1,8 @@
-#include "app/gui/TfrmDestAccountPrompt.h"
+#include "app/qt/TfrmDestAccountPrompt.h"
 
 #include <QKeyEvent>
 
-#include "app/gui/FormStyle.h"
+#include "app/qt/FormStyle.h"
 #include "controls/TComboBoxEx.h"
 #include "controls/TImageList.h"
 #include "ui_TfrmDestAccountPrompt.h"

@@ -1,17 +1,22 @@
-#include "app/gui/TfrmMailConvProgress.h"
+#include "app/qt/TfrmMailConvProgress.h"
 
-#include "app/gui/FormStyle.h"
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "app/qt/FormStyle.h"
+#include "app/qt/QtText.h"
 #include "ui_TfrmMailConvProgress.h"
 
 namespace app {
 
 namespace {
 
-// A label sized to its text and drawn at once.
+// A label sized to its text; painted with the next paint of the window.
 void ShowText(QLabel& label, const QString& text) {
+  if (label.text() == text) return;
   label.setText(text);
   label.adjustSize();
-  label.repaint();
 }
 
 }  // namespace
@@ -46,13 +51,36 @@ void TfrmMailConvProgress::SetMailbox(const QString& mailboxPath, int messageCou
   // mailbox shows an empty bar instead.
   pb->setRange(0, messageCount > 0 ? messageCount : 1);
   pb->setValue(0);
-  pb->repaint();
 }
 
 void TfrmMailConvProgress::SetMessage(int position, const QString& text) {
   pb->setValue(position);
-  pb->repaint();
   ShowText(*lblProgress, text);
+}
+
+void TfrmMailConvProgress::ShowState(const ui::ProgressState& state) {
+  if (state.mailbox.empty()) return;
+  const QString mailbox = FromStd(state.mailbox);
+  if (mailbox != lblMailbox->text() || pb->maximum() != std::max(state.messageCount, 1)) {
+    SetMailbox(mailbox, state.messageCount);
+  }
+  pb->setValue(state.position);
+  if (!state.countText.empty()) ShowText(*lblProgress, FromStd(state.countText));
+}
+
+void TfrmMailConvProgress::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (onStop) onStop();
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void TfrmMailConvProgress::closeEvent(QCloseEvent* e) {
+  // The window goes with the run; closing it asks to stop the run.
+  e->ignore();
+  if (onStop) onStop();
 }
 
 void TfrmMailConvProgress::showEvent(QShowEvent* e) {

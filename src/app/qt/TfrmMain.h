@@ -1,6 +1,7 @@
 // `TfrmMain`, the main window: the v35 folder and the "Save to" folder, the
-// three conversion boxes, Convert and Close. Convert runs one migration on
-// the user-interface thread through `GuiMigrationUi`.
+// three conversion boxes, Convert and Close. A view over the window logic
+// (`ui::MainWindowLogic`), which holds the rules and runs the migration on a
+// worker thread; `QtViews` shows what it asks for.
 //
 // Created by `main` and owned there; its controls are its children.
 // User-interface thread only.
@@ -9,7 +10,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/run/MigrationRun.h"
+#include "app/qt/QtViews.h"
+#include "app/ui/MainWindowLogic.h"
 
 class QCheckBox;
 class QFrame;
@@ -48,23 +50,27 @@ class TfrmMain : public QWidget {
   QCheckBox* chkConvertSignatures;
   QCheckBox* CheckBox4;
 
-  // Convert is enabled exactly when both folder texts are non-empty.
+  // Either folder text changed: the logic applies the Convert rule.
   void fraFolderPathEdit1edtSaveToChange();
   void btnCloseClick();
-  // One migration run, start to finish.
+  // Starts one migration run; returns at once.
   void btnConvertClick();
 
-  // The state the last run left, for the conversions and for tests.
-  const RunState& LastRun() const { return runState_; }
+  const ui::MainWindowLogic& Logic() const { return logic_; }
+  QtViews& Views() { return views_; }
+  // The state the last run left; read it while no run is under way.
+  const RunState& LastRun() const { return logic_.LastRun(); }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   std::unique_ptr<Ui::TfrmMain> ui_;
-  RunState runState_;
-  bool running_ = false;
+  QtViews views_{*this};
+  // After the views, which it uses until its run has ended.
+  ui::MainWindowLogic logic_{views_};
   bool centred_ = false;
 };
 

@@ -1,8 +1,8 @@
 // The program vi36dova: the main window and its message loop.
 #include <QApplication>
 
-#include "app/gui/FormStyle.h"
-#include "app/gui/TfrmMain.h"
+#include "app/qt/FormStyle.h"
+#include "app/qt/TfrmMain.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

@@ -3,13 +3,16 @@
 // message count.
 //
 // Created on demand with no owner and freed by the code that created it
-// (`GuiMigrationUi`); its close box only hides it. The mail conversion runs
-// without processing window messages, so every setter repaints at once.
-// User-interface thread only.
+// (`QtViews`). Esc and its close box ask to stop the run (`onStop`); the
+// window stays. Changes are painted with the next paint of the event loop,
+// never at once. User-interface thread only.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+
+#include "app/ui/WindowViews.h"
 
 class QFrame;
 class QLabel;
@@ -42,9 +45,16 @@ class TfrmMailConvProgress : public QWidget {
   void SetMailbox(const QString& mailboxPath, int messageCount);
   // The bar's position and the count text.
   void SetMessage(int position, const QString& text);
+  // The progress the run has reached; texts left empty keep what is shown.
+  void ShowState(const ui::ProgressState& state);
+
+  // Esc or the close box: the user asks to stop the run.
+  std::function<void()> onStop;
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   std::unique_ptr<Ui::TfrmMailConvProgress> ui_;

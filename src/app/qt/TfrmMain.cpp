@@ -1,25 +1,16 @@
-#include "app/gui/TfrmMain.h"
+#include "app/qt/TfrmMain.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QToolButton>
 
-#include "app/gui/FormStyle.h"
-#include "app/gui/GuiMigrationUi.h"
-#include "app/gui/QtText.h"
-#include "controls/Dialogs.h"
+#include "app/qt/FormStyle.h"
+#include "app/qt/QtText.h"
 #include "controls/TEdit97.h"
-#include "platform/FolderText.h"
 #include "ui_TfrmMain.h"
 
 namespace app {
-
-namespace {
-
-// What the folder edits hold at every start.
-constexpr const char* kDefaultSourceFolder = "F:\\Program Files\\Torvane\\TR35";
-constexpr const char* kDefaultDestFolder = "H:\\TR36";
-
-}  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
   ui_->setupUi(this);
@@ -50,8 +41,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
     picker->btnBrowseSaveTo->move(picker->btnBrowseSaveTo->x(), 0);
     picker->edtSaveTo->move(0, 1);
   }
-  fraSource->edtSaveTo->setText(QString::fromLatin1(kDefaultSourceFolder));
-  fraDest->edtSaveTo->setText(QString::fromLatin1(kDefaultDestFolder));
+  fraSource->edtSaveTo->setText(FromStd(logic_.SourceFolder()));
+  fraDest->edtSaveTo->setText(FromStd(logic_.DestFolder()));
+  chkConvertMail->setChecked(logic_.Choices().convertMail);
+  chkConvertAddressBook->setChecked(logic_.Choices().convertAddressBook);
+  chkConvertSignatures->setChecked(logic_.Choices().convertSignatures);
 
   // The tab order runs through the pickers' edits; the banner and the
   // disabled notice never take the focus.
@@ -67,50 +61,40 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
     connect(picker->edtSaveTo, &QLineEdit::textChanged, this,
             [this] { fraFolderPathEdit1edtSaveToChange(); });
   }
+  connect(chkConvertMail, &QCheckBox::toggled, this,
+          [this](bool ticked) { logic_.SetConvertMail(ticked); });
+  connect(chkConvertAddressBook, &QCheckBox::toggled, this,
+          [this](bool ticked) { logic_.SetConvertAddressBook(ticked); });
+  connect(chkConvertSignatures, &QCheckBox::toggled, this,
+          [this](bool ticked) { logic_.SetConvertSignatures(ticked); });
   connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
   connect(btnConvert, &QPushButton::clicked, this, [this] { btnConvertClick(); });
+  views_.onStop = [this] { logic_.StopClicked(); };
 }
 
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::fraFolderPathEdit1edtSaveToChange() {
-  // Length alone counts: a text of blanks is a text.
-  btnConvert->setEnabled(!fraSource->edtSaveTo->text().isEmpty() &&
-                         !fraDest->edtSaveTo->text().isEmpty());
+  logic_.SourceFolderChanged(ToStd(fraSource->edtSaveTo->text()));
+  logic_.DestFolderChanged(ToStd(fraDest->edtSaveTo->text()));
 }
 
 void TfrmMain::btnCloseClick() {
-  close();
+  logic_.CloseClicked();
 }
 
 void TfrmMain::btnConvertClick() {
-  if (running_) return;
-  running_ = true;
-  struct Done {
-    bool& running;
-    ~Done() { running = false; }
-  } done{running_};
+  logic_.ConvertClicked();
+}
 
-  for (controls::TEdit97* edit : {fraSource->edtSaveTo, fraDest->edtSaveTo}) {
-    const QString folder = FromStd(platform::AddTrailingSlash(ToStd(edit->text())));
-    if (folder != edit->text()) edit->setText(folder);
+void TfrmMain::closeEvent(QCloseEvent* e) {
+  // During a run the logic asks whether to stop, and closes the window
+  // itself once the run has ended.
+  if (!logic_.CloseRequested()) {
+    e->ignore();
+    return;
   }
-  RunRequest request;
-  request.sourceFolder = ToStd(fraSource->edtSaveTo->text());
-  request.destFolder = ToStd(fraDest->edtSaveTo->text());
-  request.convertMail = chkConvertMail->isChecked();
-  request.convertAddressBook = chkConvertAddressBook->isChecked();
-  request.convertSignatures = chkConvertSignatures->isChecked();
-
-  GuiMigrationUi ui(*this);
-  try {
-    RunMigration(request, runState_, ui);
-  } catch (const std::exception& e) {
-    // The run has ended; the window must take input again however it ended.
-    setEnabled(true);
-    controls::Dialogs::OpenMessageBox(this, QMessageBox::Critical, GuiMigrationUi::ProgramTitle(),
-                                      FromStd(e.what()));
-  }
+  QWidget::closeEvent(e);
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent* e) {

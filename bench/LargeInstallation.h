@@ -1,0 +1,24 @@
+// The installation the migration benchmarks convert: one mailbox of
+// `messages` messages of about 4.5 KB of body text, every fifth naming
+// attachment files. Written once per benchmark process, below `root`.
+#pragma once
+
+#include <filesystem>
+
+#include "SampleWriter.h"
+
+namespace bench {
+
+inline std::filesystem::path WriteLargeInstallation(const std::filesystem::path& root,
+                                                    int messages) {
+  const std::filesystem::path path = root / "tr35";
+  sample::SampleOptions options;
+  options.messages = messages;
+  options.mailboxes = 1;
+  options.attachments = true;
+  options.bodyBytes = 4550;  // a main mailbox of about 500 MB at 100,000 messages
+  sample::WriteInstallation(path.string(), options);
+  return path;
+}
+
+}  // namespace bench

@@ -1,0 +1,9 @@
+# The window run needs the Qt front end; without it the program is not built.
+if(NOT TARGET vi36qt)
+  set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  return()
+endif()
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+target_link_libraries(${target} PRIVATE vi36qt vi36resources vi36sample Qt6::Test)
+add_dependencies(${target} vi36dova-cli)
+target_compile_definitions(${target} PRIVATE VI36_CLI="$<TARGET_FILE:vi36dova-cli>")

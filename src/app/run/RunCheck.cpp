@@ -1,0 +1,212 @@
+#include "app/run/RunCheck.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <unordered_map>
+
+#include "mail/AccountSettings.h"
+#include "mail/AttachmentLookup.h"
+#include "mail/MailMigration.h"
+#include "mail/MailboxConversion.h"
+#include "mail/MigrationUi.h"
+#include "mail/TR3Message.h"
+#include "platform/Files.h"
+#include "platform/FolderText.h"
+#include "platform/IniFile.h"
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+
+namespace app {
+
+namespace {
+
+// The longest name most file systems take for one folder.
+constexpr size_t kMaxFolderName = 255;
+
+std::string MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+
+// Counts the messages of a mailbox and looks for their attachment files.
+class MailboxReader {
+ public:
+  MailboxReader(RunCheck& check, const mail::AttachmentLookup& lookup, mail::MigrationUi& ui)
+      : check_(check), lookup_(lookup), ui_(ui) {}
+
+  void Read(const std::string& sourcePath, const std::string& destPath) {
+    RunCheck::Mailbox mailbox;
+    mailbox.sourcePath = sourcePath;
+    mailbox.destPath = destPath;
+    try {
+      qdb::TQDB source;
+      source.SetCacheSize(0);
+      mailbox.protectedFile = mail::OpenSourceMailbox(source, sourcePath, ui_);
+      mailbox.messages = source.Count();
+      ReadMessages(source);
+      source.SetFileName("");
+    } catch (...) {
+      mailbox.failure = MessageOf(std::current_exception());
+    }
+    if (platform::FileExists(destPath)) {
+      try {
+        qdb::TQDB dest;
+        dest.SetReadOnly(true);
+        dest.SetFileName(destPath);
+        mailbox.destMessages = dest.Count();
+        dest.SetFileName("");
+      } catch (...) {
+        // What is there cannot be read; the run would meet it and say so.
+      }
+    }
+    check_.mailboxes.push_back(std::move(mailbox));
+  }
+
+ private:
+  void ReadMessages(qdb::TQDB& source) {
+    platform::MemoryStream item;
+    mail::cTR3Message message;
+    mail::tr3m_Reset(message);
+    std::vector<std::string> named;
+    for (int32_t i = 0; i < source.Count(); ++i) {
+      item.SetSize(0);
+      source.SetItemIndex(i);
+      source.GetItem(item);
+      try {
+        mail::tr3m_Decode(message, item, true);
+      } catch (...) {
+        mail::tr3m_Dispose(message);
+        throw;
+      }
+      // A message that names a file twice counts once for it.
+      named.clear();
+      for (const auto& path : message.AttachmentFiles.Lines()) {
+        if (std::find(named.begin(), named.end(), path) != named.end()) continue;
+        named.push_back(path);
+        const auto found = lookup_.Find(path);
+        if (found.way == mail::AttachmentLookup::Way::NotFound) Missing(found.path);
+      }
+      mail::tr3m_Dispose(message);
+    }
+  }
+
+  void Missing(const std::string& path) {
+    auto& missing = check_.missingAttachments;
+    const auto [at, isNew] = missingIndex_.try_emplace(path, missing.size());
+    if (isNew) {
+      missing.emplace_back(path, 1);
+    } else {
+      ++missing[at->second].second;
+    }
+  }
+
+  RunCheck& check_;
+  const mail::AttachmentLookup& lookup_;
+  mail::MigrationUi& ui_;
+  std::unordered_map<std::string, size_t> missingIndex_;
+};
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string Plural(long long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+bool RunCheck::WouldFail() const {
+  if (!badAccounts.empty()) return true;
+  return std::any_of(mailboxes.begin(), mailboxes.end(),
+                     [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
+}
+
+RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
+  CheckRunFolders(request.sourceFolder, request.destFolder);
+  const std::string source = platform::AddTrailingSlash(request.sourceFolder);
+  const std::string dest = platform::AddTrailingSlash(request.destFolder);
+  RunCheck check;
+  if (!request.convertMail) return check;
+
+  check.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
+  for (const std::string& account : check.accounts) {
+    if (!mail::IsPlainFolderName(account)) {
+      check.badAccounts.emplace_back(account, "its name cannot be a folder name");
+    } else if (account.size() > kMaxFolderName) {
+      check.badAccounts.emplace_back(account, "its name is too long for a folder name");
+    }
+  }
+  if (check.accounts.empty()) return check;
+
+  std::string destMail = dest + "Mail" + platform::kPathDelimiter;
+  const int chosen = ui.ChooseDestinationAccount(check.accounts);
+  if (chosen >= 0 && chosen < static_cast<int>(check.accounts.size())) {
+    const std::string& account = check.accounts[static_cast<size_t>(chosen)];
+    const bool bad = std::any_of(check.badAccounts.begin(), check.badAccounts.end(),
+                                 [&](const auto& entry) { return entry.first == account; });
+    if (bad) return check;  // the mail would go nowhere
+    check.destinationAccount = account;
+    destMail += account + platform::kPathDelimiter;
+  }
+
+  const platform::IniFile options(source + "TR35_Options.ini");
+  const mail::AttachmentLookup lookup(source, request.drives);
+  MailboxReader reader(check, lookup, ui);
+  mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
+                       {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
+                          reader.Read(sourcePath, destPath);
+                        }});
+  return check;
+}
+
+std::vector<std::string> RunCheckLines(const RunCheck& check) {
+  std::vector<std::string> lines;
+  lines.push_back("Check only: nothing was written.");
+  std::string accounts;
+  for (const auto& name : check.accounts) accounts += (accounts.empty() ? "" : ", ") + Quoted(name);
+  lines.push_back("Accounts: " + (accounts.empty() ? std::string("none") : accounts));
+  for (const auto& [name, reason] : check.badAccounts) {
+    lines.push_back("The account " + Quoted(name) + " would not be converted: " + reason);
+  }
+  if (!check.destinationAccount.empty()) {
+    lines.push_back("The mail would go to the account " + Quoted(check.destinationAccount));
+  } else if (!check.accounts.empty()) {
+    lines.push_back("No mail would be converted: the chosen account would not be converted.");
+  }
+  long long messages = 0;
+  for (const auto& mailbox : check.mailboxes) messages += mailbox.messages;
+  lines.push_back("Mailboxes: " + std::to_string(check.mailboxes.size()) + " (" +
+                  Plural(messages, "message", "messages") + ")");
+  for (const auto& mailbox : check.mailboxes) {
+    std::string line = "  " + mailbox.sourcePath + ": ";
+    if (!mailbox.failure.empty()) {
+      line += "would fail: " + mailbox.failure;
+    } else {
+      line += Plural(mailbox.messages, "message", "messages");
+      if (mailbox.protectedFile) line += ", protected (it would be written without protection)";
+    }
+    lines.push_back(line);
+    if (mailbox.destMessages >= 0) {
+      lines.push_back("    already in the destination: " + mailbox.destPath + " (" +
+                      Plural(mailbox.destMessages, "message", "messages") + ")");
+    }
+  }
+  lines.push_back("Attachment files that would not be found: " +
+                  std::to_string(check.missingAttachments.size()));
+  for (const auto& [path, count] : check.missingAttachments) {
+    lines.push_back("  " + path + " (" + Plural(count, "message", "messages") + ")");
+  }
+  lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
+  return lines;
+}
+
+}  // namespace app

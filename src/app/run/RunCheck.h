@@ -1,0 +1,49 @@
+// A look before the leap: what a run with the same request would do, found
+// by reading the source (and the destination, when it exists) without
+// writing anything. No message is converted: the mailboxes are opened, their
+// messages decoded and their attachment files looked for, nothing more.
+//
+// The command line's "--check" prints it; a window may show the same lines.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/run/MigrationRun.h"
+
+namespace mail {
+class MigrationUi;
+}
+
+namespace app {
+
+struct RunCheck {
+  struct Mailbox {
+    std::string sourcePath;
+    std::string destPath;
+    int messages = 0;
+    bool protectedFile = false;  // asks for a password (converted without protection)
+    std::string failure;         // why a run would fail it (damaged, unreadable, password)
+    int destMessages = -1;       // items in the destination mailbox already; -1: none there
+  };
+
+  std::vector<std::string> accounts;
+  std::vector<std::pair<std::string, std::string>> badAccounts;  // name, reason
+  std::string destinationAccount;  // empty: none, or the mail is not converted
+  std::vector<Mailbox> mailboxes;
+  // Named but not found, in the order first met, with the number of messages naming each.
+  std::vector<std::pair<std::string, int>> missingAttachments;
+
+  bool WouldFail() const;
+};
+
+// Refuses folders as RunMigration does (ERunRefused), then checks. `ui`
+// answers the account choice and the password questions; nothing else is
+// shown through it.
+RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui);
+
+// The check as lines of text, without line ends.
+std::vector<std::string> RunCheckLines(const RunCheck& check);
+
+}  // namespace app

@@ -1,0 +1,105 @@
+#include "app/ui/MainWindowLogic.h"
+
+#include <utility>
+
+#include "platform/FolderText.h"
+
+namespace app::ui {
+
+MainWindowLogic::MainWindowLogic(WindowViews& views) : views_(views) {
+  request_.sourceFolder = kDefaultSourceFolder;
+  request_.destFolder = kDefaultDestFolder;
+}
+
+MainWindowLogic::~MainWindowLogic() = default;
+
+void MainWindowLogic::SourceFolderChanged(const std::string& text) {
+  request_.sourceFolder = text;
+  UpdateConvert();
+}
+
+void MainWindowLogic::DestFolderChanged(const std::string& text) {
+  request_.destFolder = text;
+  UpdateConvert();
+}
+
+bool MainWindowLogic::ConvertEnabled() const {
+  return !request_.sourceFolder.empty() && !request_.destFolder.empty();
+}
+
+void MainWindowLogic::UpdateConvert() {
+  const bool enabled = ConvertEnabled();
+  if (enabled == convertEnabled_) return;
+  convertEnabled_ = enabled;
+  views_.SetConvertEnabled(enabled);
+}
+
+void MainWindowLogic::ConvertClicked() {
+  if (Running() || !mainWindowEnabled_ || !ConvertEnabled()) return;
+  // Both texts end with the separator from here on; the edits show it.
+  const std::string source = platform::AddTrailingSlash(request_.sourceFolder);
+  const std::string dest = platform::AddTrailingSlash(request_.destFolder);
+  if (source != request_.sourceFolder || dest != request_.destFolder) {
+    request_.sourceFolder = source;
+    request_.destFolder = dest;
+    views_.SetFolderTexts(source, dest);
+  }
+  // The window takes no input from the click on, so no second run can start
+  // while the first one sets out.
+  mainWindowEnabled_ = false;
+  views_.SetMainWindowEnabled(false);
+  closeAfterRun_ = false;
+  lastReport_.reset();
+  WindowRun::Hooks hooks;
+  hooks.mainWindowEnabled = [this](bool enabled) { RunEnabledMainWindow(enabled); };
+  hooks.finished = [this](RunOutcome outcome) { RunFinished(std::move(outcome)); };
+  run_ = std::make_unique<WindowRun>(views_, request_, runState_, std::move(hooks));
+  run_->Start();
+}
+
+void MainWindowLogic::CloseClicked() {
+  if (CloseRequested()) views_.CloseMainWindow();
+}
+
+bool MainWindowLogic::CloseRequested() {
+  if (!Running()) return true;
+  AskToStop(true);
+  return false;
+}
+
+void MainWindowLogic::StopClicked() {
+  AskToStop(false);
+}
+
+void MainWindowLogic::AskToStop(bool thenClose) {
+  if (!Running() || asking_) return;
+  asking_ = true;
+  run_->Hold();
+  views_.AskYesNo(kStopQuestion, kProgramTitle, [this, thenClose](bool yes) {
+    asking_ = false;
+    if (yes && thenClose) closeAfterRun_ = true;
+    // The run waits while the question is open, so it is still there.
+    if (run_ != nullptr) run_->Release(yes);
+  });
+}
+
+void MainWindowLogic::RunEnabledMainWindow(bool enabled) {
+  if (enabled == mainWindowEnabled_) return;
+  mainWindowEnabled_ = enabled;
+  views_.SetMainWindowEnabled(enabled);
+}
+
+void MainWindowLogic::RunFinished(RunOutcome outcome) {
+  run_.reset();  // the worker has ended: this joins it at once
+  RunEnabledMainWindow(true);
+  if (outcome.failed) {
+    views_.ShowMessageBox({outcome.error, kProgramTitle, BoxIcon::Error, {}}, [this] {
+      if (closeAfterRun_) views_.CloseMainWindow();
+    });
+    return;
+  }
+  lastReport_ = std::move(outcome.report);
+  if (closeAfterRun_) views_.CloseMainWindow();
+}
+
+}  // namespace app::ui

@@ -1,0 +1,108 @@
+#include "mail/AttachmentLookup.h"
+
+#include "mail/MapMessage.h"
+#include "platform/Files.h"
+#include "platform/FolderText.h"
+
+namespace mail {
+
+namespace {
+
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// "X:" at the start.
+bool HasDrive(const std::string& path) {
+  return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':';
+}
+
+// Rooted on this system: "/..." on POSIX; on Windows a drive root or "\\...".
+bool IsAbsolute(const std::string& local) {
+#ifdef _WIN32
+  return (HasDrive(local) && local.size() > 2 && IsSeparator(local[2])) ||
+         (!local.empty() && IsSeparator(local[0]));
+#else
+  return !local.empty() && local[0] == '/';
+#endif
+}
+
+// The folder and file names of a path, without drive, empty names and ".".
+std::vector<std::string> NamesOf(const std::string& path) {
+  std::vector<std::string> names;
+  std::string name;
+  for (size_t i = HasDrive(path) ? 2 : 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsSeparator(path[i])) {
+      if (!name.empty() && name != ".") names.push_back(name);
+      name.clear();
+    } else {
+      name += path[i];
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+AttachmentLookup::AttachmentLookup(std::string sourceFolder, std::vector<DriveMapping> drives)
+    : sourceFolder_(platform::AddTrailingSlash(sourceFolder)), drives_(std::move(drives)) {}
+
+AttachmentLookup::Found AttachmentLookup::Find(const std::string& written) const {
+  const std::string local = LocalAttachmentPath(written);
+  const bool drive = HasDrive(written);
+  if (IsAbsolute(local)) {
+    if (platform::FileExists(local)) return {local, Way::AsWritten};
+  } else if (!drive && !local.empty()) {
+    const std::string relative = sourceFolder_ + local;
+    if (platform::FileExists(relative)) return {relative, Way::SourceRelative};
+  }
+  const std::vector<std::string> names = NamesOf(written);
+  if (drive) {
+    // ".." never climbs above the drive's root, and so not out of its folder.
+    std::vector<std::string> below;
+    for (const std::string& name : names) {
+      if (name != "..") {
+        below.push_back(name);
+      } else if (!below.empty()) {
+        below.pop_back();
+      }
+    }
+    for (const DriveMapping& mapping : drives_) {
+      if (UpperCase(mapping.letter) != UpperCase(written[0])) continue;
+      std::string mapped = platform::RemoveTrailingSlash(mapping.folder);
+      for (const std::string& name : below) mapped += platform::kPathDelimiter + name;
+      if (!below.empty() && platform::FileExists(mapped)) return {mapped, Way::Drive};
+    }
+  }
+  // Longest first; a tail that climbs out with ".." is no place below the source.
+  for (size_t first = 0; first + 2 <= names.size(); ++first) {
+    bool climbs = false;
+    std::string tail = sourceFolder_;
+    for (size_t i = first; i < names.size(); ++i) {
+      climbs = climbs || names[i] == "..";
+      tail += names[i];
+      if (i + 1 < names.size()) tail += platform::kPathDelimiter;
+    }
+    if (!climbs && platform::FileExists(tail)) return {tail, Way::Tail};
+  }
+  return {local, Way::NotFound};
+}
+
+bool ParseDriveMapping(const std::string& text, DriveMapping& mapping) {
+  if (text.size() < 4 || !IsDriveLetter(text[0]) || text[1] != ':' || text[2] != '=') {
+    return false;
+  }
+  mapping.letter = UpperCase(text[0]);
+  mapping.folder = text.substr(3);
+  return true;
+}
+
+}  // namespace mail

@@ -1,0 +1,53 @@
+// Where the attachment files named in 3.5 messages are looked for.
+//
+// The messages store the paths that 3.5 saw when the mail came in: usually
+// Windows paths of the old machine, such as
+// "C:\Program Files\Torvane\TR35\Attach\report.pdf", sometimes relative
+// ones. An installation is often copied to another machine, where those paths
+// no longer hold, while the files lie in the copied installation folder. A lookup tries, in order,
+// and takes the first regular file that exists:
+//   1. the path as written, "\" read as this system's separator (absolute
+//      paths only: a relative one would depend on the folder the program
+//      was started in);
+//   2. a relative path, against the source folder;
+//   3. a path with a drive letter, through the folder mapped to that drive;
+//   4. the longest tail of the path, of at least one folder and the file
+//      name, that exists below the source folder.
+// A plain value, safe to share between threads for reading.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mail {
+
+// A drive letter of the old machine and the folder that now holds its files.
+struct DriveMapping {
+  char letter;         // A to Z, either case
+  std::string folder;  // with or without a trailing separator
+};
+
+class AttachmentLookup {
+ public:
+  enum class Way { AsWritten, SourceRelative, Drive, Tail, NotFound };
+  struct Found {
+    std::string path;  // the path used; the local form of the written one when not found
+    Way way;
+  };
+
+  // `sourceFolder` is the installation folder, ending in the separator.
+  AttachmentLookup(std::string sourceFolder, std::vector<DriveMapping> drives);
+
+  Found Find(const std::string& written) const;
+
+ private:
+  std::string sourceFolder_;
+  std::vector<DriveMapping> drives_;
+};
+
+// Parses "X:=FOLDER" (the command line's drive option) into `mapping`.
+// False when the text has no drive letter, colon and equals sign before a
+// non-empty folder.
+bool ParseDriveMapping(const std::string& text, DriveMapping& mapping);
+
+}  // namespace mail

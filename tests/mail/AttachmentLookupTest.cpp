@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mail/AttachmentLookup.h"
+#include "platform/Files.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using mail::AttachmentLookup;
+using testing_support::NativePath;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+using Way = AttachmentLookup::Way;
+
+struct LookupCase {
+  const char* description;
+  std::string written;
+  Way way;
+  std::string found;  // relative to the temporary folder, "/" between folders
+};
+
+TEST(AttachmentLookup, TriesAsWrittenThenSourceThenDriveThenTail) {
+  TempFolder temp;
+  for (const char* file : {"src/Attach/report.pdf", "src/rel/a.txt", "src/report.pdf",
+                           "src/Both/b.txt", "old-c/Docs/d.txt", "old-c/Both/b.txt",
+                           "elsewhere/abs.txt", "outside/up.txt", "src/Attach/sub/x"}) {
+    testing_support::MakeFolders(platform::ExtractFilePath(temp / NativePath(file)));
+    WriteFile(temp / NativePath(file), file);
+  }
+  testing_support::MakeFolders(temp / NativePath("src/Attach/folder.pdf/"));
+  const AttachmentLookup lookup(temp / NativePath("src/"),
+                                {{'c', temp / "old-c"}, {'E', temp / NativePath("none/")}});
+  const LookupCase cases[] = {
+      {"absolute and there", temp / NativePath("elsewhere/abs.txt"), Way::AsWritten,
+       "elsewhere/abs.txt"},
+      {"relative, against the source", "rel\\a.txt", Way::SourceRelative, "src/rel/a.txt"},
+      {"relative, climbing out of the source", "..\\outside\\up.txt", Way::SourceRelative,
+       "src/../outside/up.txt"},
+      {"drive letter mapped", "C:\\Docs\\d.txt", Way::Drive, "old-c/Docs/d.txt"},
+      {"drive letter in either case", "c:\\Docs\\d.txt", Way::Drive, "old-c/Docs/d.txt"},
+      {"drive mapping before the tail", "C:\\Both\\b.txt", Way::Drive, "old-c/Both/b.txt"},
+      {"drive path climbing no higher than its root", "C:\\..\\x\\..\\Docs\\d.txt", Way::Drive,
+       "old-c/Docs/d.txt"},
+      {"tail below the source", "C:\\Program Files\\Torvane\\TR35\\Attach\\report.pdf", Way::Tail,
+       "src/Attach/report.pdf"},
+      {"tail of a mapped drive that lacks the file", "E:\\Torvane\\Attach\\report.pdf", Way::Tail,
+       "src/Attach/report.pdf"},
+      {"tail of a relative path", "Old\\Attach\\report.pdf", Way::Tail, "src/Attach/report.pdf"},
+      {"longest tail first", "D:\\x\\Attach\\sub\\x", Way::Tail, "src/Attach/sub/x"},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    const AttachmentLookup::Found found = lookup.Find(c.written);
+    EXPECT_EQ(found.way, c.way);
+    EXPECT_EQ(found.path, temp / NativePath(c.found));
+  }
+  const std::string notFound[] = {
+      "D:\\Docs\\d.txt",                 // no mapping, and no such tail below the source
+      "C:\\Elsewhere\\report.pdf",       // a file name alone is no tail
+      "C:\\Files\\Attach\\folder.pdf",   // a folder is no attachment file
+      "C:\\a\\..\\..\\outside\\up.txt",  // a tail may not climb out of the source
+      "",
+  };
+  for (const std::string& written : notFound) {
+    SCOPED_TRACE(written);
+    EXPECT_EQ(lookup.Find(written).way, Way::NotFound);
+  }
+}
+
+TEST(AttachmentLookup, ParsesDriveMappings) {
+  mail::DriveMapping mapping{};
+  ASSERT_TRUE(mail::ParseDriveMapping("d:=/mnt/old d", mapping));
+  EXPECT_EQ(mapping.letter, 'D');
+  EXPECT_EQ(mapping.folder, "/mnt/old d");
+  for (const char* bad : {"", "C:", "C:=", "C=/x", "1:=/x", "CC:=/x", "C:/x"}) {
+    EXPECT_FALSE(mail::ParseDriveMapping(bad, mapping)) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// The window logic without a display: the Convert rule, the main window's
+// state around a run, the run on its worker with questions answered on the
+// test's thread, stopping at each stage, closing during a run, and the
+// report in the closing box.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "SampleWriter.h"
+#include "app/ui/MainWindowLogic.h"
+#include "app/ui/ReportText.h"
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+#include "support/TempFolder.h"
+#include "ui/FakeViews.h"
+
+namespace {
+
+using app::ui::BoxIcon;
+using app::ui::MainWindowLogic;
+using testing_support::NativePath;
+using testing_support::TempFolder;
+using ui_test::FakeViews;
+namespace fs = std::filesystem;
+
+// Items of every mailbox written below `folder`, each one read back whole:
+// a mailbox that is not a sound database file fails the test.
+long long ItemsBelow(const std::string& folder, int* mailboxes = nullptr) {
+  long long items = 0;
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".kmx") continue;
+    ++files;
+    qdb::TQDB db;
+    db.SetReadOnly(true);
+    db.SetFileName(entry.path().string());
+    platform::MemoryStream item;
+    for (int32_t i = 0; i < db.Count(); ++i) {
+      db.SetItemIndex(i);
+      item.SetSize(0);
+      db.GetItem(item);
+      EXPECT_GT(item.Size(), 0);
+    }
+    items += db.Count();
+    db.SetFileName("");
+  }
+  if (mailboxes != nullptr) *mailboxes = files;
+  return items;
+}
+
+class WindowLogic : public ::testing::Test {
+ protected:
+  // An installation of `messages` messages in two mailboxes, Inbox and Sent.
+  void MakeInstallation(int messages, bool attachments = false) {
+    sample::SampleOptions options;
+    options.messages = messages;
+    options.mailboxes = 2;
+    options.bodyBytes = 60;
+    options.attachments = attachments;
+    sample::WriteInstallation(source_, options);
+    logic_.SourceFolderChanged(source_);
+    logic_.DestFolderChanged(dest_);
+  }
+  void Convert() {
+    logic_.ConvertClicked();
+    ASSERT_TRUE(logic_.Running());
+    views_.RunUntil([this] { return !logic_.Running(); });
+  }
+
+  TempFolder temp_;
+  const std::string source_ = temp_ / NativePath("Old35/");
+  const std::string dest_ = temp_ / NativePath("New36/");
+  FakeViews views_;
+  MainWindowLogic logic_{views_};
+};
+
+TEST_F(WindowLogic, ConvertIsEnabledExactlyWhenBothFolderTextsHoldSomething) {
+  struct Case {
+    const char* source;
+    const char* dest;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"C:\\Old35", "D:\\New36", true},
+      {"", "D:\\New36", false},
+      {"C:\\Old35", "", false},
+      {"", "", false},
+      {" ", "  ", true},
+      {"x", "y", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " | " + c.dest);
+    logic_.SourceFolderChanged(c.source);
+    logic_.DestFolderChanged(c.dest);
+    EXPECT_EQ(logic_.ConvertEnabled(), c.enabled);
+    EXPECT_EQ(views_.convertEnabled, c.enabled);
+  }
+  // The views hear of changes only.
+  views_.log.clear();
+  logic_.SourceFolderChanged("another");
+  EXPECT_TRUE(views_.log.empty());
+
+  // A disabled Convert (Enter pressed, say) starts nothing.
+  logic_.DestFolderChanged("");
+  logic_.ConvertClicked();
+  EXPECT_FALSE(logic_.Running());
+  EXPECT_TRUE(logic_.MainWindowEnabled());
+}
+
+TEST_F(WindowLogic, StartsWithTheDefaultFoldersAndEveryBoxTicked) {
+  EXPECT_EQ(logic_.SourceFolder(), app::ui::kDefaultSourceFolder);
+  EXPECT_EQ(logic_.DestFolder(), app::ui::kDefaultDestFolder);
+  EXPECT_TRUE(logic_.Choices().convertMail);
+  EXPECT_TRUE(logic_.Choices().convertAddressBook);
+  EXPECT_TRUE(logic_.Choices().convertSignatures);
+  EXPECT_TRUE(logic_.ConvertEnabled());
+  EXPECT_TRUE(logic_.MainWindowEnabled());
+}
+
+// The window is disabled from the click to the end of the run, a second
+// click starts nothing, and the closing box carries the report.
+TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
+  MakeInstallation(30, true);
+  logic_.SourceFolderChanged(source_.substr(0, source_.size() - 1));  // no final separator
+  bool prompted = false;
+  views_.onChooseAccount = [&](const std::vector<std::string>& names) {
+    prompted = true;
+    EXPECT_EQ(names, (std::vector<std::string>{"Work", "Home"}));
+    EXPECT_FALSE(logic_.MainWindowEnabled());
+    EXPECT_FALSE(views_.mainWindowEnabled);
+    EXPECT_TRUE(views_.progressOpen);
+    logic_.ConvertClicked();  // a second click while the first run goes on
+    return 1;
+  };
+  Convert();
+
+  EXPECT_TRUE(prompted);
+  EXPECT_EQ(views_.sourceText, source_);  // written back with its separator
+  EXPECT_EQ(logic_.SourceFolder(), source_);
+  EXPECT_TRUE(logic_.MainWindowEnabled());
+  EXPECT_TRUE(views_.mainWindowEnabled);
+  EXPECT_FALSE(views_.progressOpen);
+  EXPECT_EQ(std::count(views_.log.begin(), views_.log.end(), "choose account"), 1);
+  ASSERT_EQ(views_.boxes.size(), 1u);
+  const auto& done = views_.boxes.front();
+  EXPECT_EQ(done.caption, "Done");
+  EXPECT_EQ(done.text, "Migration completed!");
+  EXPECT_EQ(done.icon, BoxIcon::Information);
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  const mail::RunReport& report = *logic_.LastReport();
+  EXPECT_EQ(report.destinationAccount, "Home");
+  EXPECT_EQ(report.mailboxesConverted, 2);
+  EXPECT_EQ(report.messagesConverted, 30);
+  // Messages 0 and 50, ... name a missing file: here message 0 only.
+  ASSERT_EQ(report.missingAttachments.size(), 1u);
+  EXPECT_EQ(done.details, app::ui::ReportText(report));
+  EXPECT_NE(done.details.find("Destination account: Home\n"), std::string::npos);
+  EXPECT_NE(done.details.find("Mailboxes converted: 2 (30 messages)\n"), std::string::npos);
+  EXPECT_NE(done.details.find("Attachment files not found: 1\n"), std::string::npos);
+  EXPECT_NE(done.details.find(report.missingAttachments.front().first), std::string::npos);
+  EXPECT_EQ(ItemsBelow(dest_ + "Mail"), 30);
+  EXPECT_FALSE(logic_.LastRun().OptionsIni);
+
+  // The progress window's last picture is the last message of a mailbox.
+  ASSERT_FALSE(views_.progress.empty());
+  const auto& last = views_.progress.back();
+  EXPECT_EQ(last.position, last.messageCount - 1);
+  EXPECT_EQ(last.countText, std::to_string(last.messageCount) + " of " +
+                                std::to_string(last.messageCount) + " messages");
+}
+
+TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
+  MakeInstallation(4);
+  testing_support::WriteFile(temp_ / "blocker", "");
+  logic_.DestFolderChanged(temp_ / NativePath("blocker/New36"));
+  Convert();
+
+  EXPECT_TRUE(logic_.MainWindowEnabled());
+  EXPECT_TRUE(views_.mainWindowEnabled);
+  EXPECT_FALSE(views_.progressOpen);
+  EXPECT_FALSE(logic_.LastReport().has_value());
+  ASSERT_EQ(views_.boxes.size(), 1u);
+  EXPECT_EQ(views_.boxes[0].caption, app::ui::kProgramTitle);
+  EXPECT_EQ(views_.boxes[0].icon, BoxIcon::Error);
+  // The account's folder cannot be made (it is reported and skipped); writing
+  // "Mailboxes.txt" then ends the run.
+  EXPECT_NE(views_.boxes[0].text.find("Cannot create file "), std::string::npos)
+      << views_.boxes[0].text;
+
+  // The next run goes ahead.
+  logic_.DestFolderChanged(dest_);
+  Convert();
+  EXPECT_EQ(views_.boxes.back().text, "Migration completed!");
+  EXPECT_TRUE(logic_.MainWindowEnabled());
+}
+
+// Stop pressed at one stage of the run, answered with yes or no. The worker
+// goes on while the view thread handles the press, except where it waits
+// for the view's answer (the account prompt), so the checks hold wherever
+// the stop takes effect.
+struct StopCase {
+  const char* stage;  // "progress shown", "account prompt", "mailbox started"
+  bool yes;
+};
+
+class StopAtEachStage : public WindowLogic, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopAtEachStage, StopsSoundlyOrGoesOn) {
+  const StopCase c = GetParam();
+  constexpr int kMessages = 3000;
+  MakeInstallation(kMessages);
+  const std::string stage = c.stage;
+  bool clicked = false;
+  const auto click = [&] {
+    if (clicked) return;
+    clicked = true;
+    logic_.StopClicked();
+  };
+  if (stage == "progress shown") views_.onOpenProgress = click;
+  if (stage == "account prompt") {
+    views_.onChooseAccount = [&](const std::vector<std::string>&) {
+      click();
+      return 0;
+    };
+  }
+  if (stage == "mailbox started") {
+    views_.onProgress = [&](const app::ui::ProgressState& s) {
+      if (!s.mailbox.empty()) click();
+    };
+  }
+  views_.onAskYesNo = [&](const std::string&) { return c.yes; };
+  Convert();
+
+  ASSERT_TRUE(clicked);
+  ASSERT_EQ(views_.questions.size(), 1u);
+  EXPECT_EQ(views_.questions[0], std::string(app::ui::kProgramTitle) + ": Stop the migration?");
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  const mail::RunReport& report = *logic_.LastReport();
+  EXPECT_EQ(report.stopped, c.yes);
+  EXPECT_TRUE(logic_.MainWindowEnabled());
+  EXPECT_EQ(views_.boxes.back().caption, "Done");
+  EXPECT_EQ(views_.boxes.back().details.find("The migration was stopped") == 0, c.yes);
+  EXPECT_EQ(views_.closes, 0);
+
+  // What was converted is sound and is what the report says.
+  int mailboxes = 0;
+  EXPECT_EQ(ItemsBelow(dest_ + "Mail", &mailboxes), report.messagesConverted);
+  // A stop during the mail skips the address book and the signatures.
+  EXPECT_EQ(fs::exists(dest_ + "Contacts.ini"), !c.yes);
+  EXPECT_EQ(fs::exists(dest_ + NativePath("Signatures/Work.sig")), !c.yes);
+  if (!c.yes) {
+    EXPECT_EQ(report.messagesConverted, kMessages);
+  } else if (stage == "mailbox started") {
+    // Stopped within or right after the first mailbox: the second is untouched.
+    EXPECT_EQ(mailboxes, 1);
+    EXPECT_GT(report.messagesConverted, 0);
+    EXPECT_LT(report.messagesConverted, kMessages);
+  } else {
+    // Stopped before the first mailbox.
+    EXPECT_EQ(mailboxes, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StopAtEachStage,
+                         ::testing::Values(StopCase{"progress shown", true},
+                                           StopCase{"mailbox started", true},
+                                           StopCase{"mailbox started", false},
+                                           StopCase{"account prompt", true}),
+                         [](const auto& info) {
+                           std::string name = info.param.stage;
+                           for (char& ch : name) {
+                             if (ch == ' ') ch = '_';
+                           }
+                           return name + (info.param.yes ? "_yes" : "_no");
+                         });
+
+// Closing the main window during a run asks as Stop does; on yes the run
+// stops, shows its report and the window closes after it.
+TEST_F(WindowLogic, ClosingDuringTheRunAsksAndClosesAfterTheReport) {
+  MakeInstallation(3000);
+  EXPECT_TRUE(logic_.CloseRequested());  // no run: closes at once
+  int answered = 0;
+  views_.onAskYesNo = [&](const std::string&) { return ++answered == 2; };
+  views_.onOpenProgress = [&] {
+    EXPECT_FALSE(logic_.CloseRequested());  // answered no: the run goes on
+    EXPECT_FALSE(logic_.CloseRequested());  // answered yes
+  };
+  views_.onMessageBox = [&](const app::ui::MessageBoxRequest&) { EXPECT_EQ(views_.closes, 0); };
+  Convert();
+
+  EXPECT_EQ(answered, 2);
+  EXPECT_EQ(views_.closes, 1);
+  EXPECT_EQ(views_.log.back(), "close main window");
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  EXPECT_TRUE(logic_.LastReport()->stopped);
+  EXPECT_EQ(views_.boxes.back().caption, "Done");
+}
+
+// Progress reaches the view a few dozen times a second at most, however
+// many messages the run converts, and the run never waits for it.
+TEST_F(WindowLogic, ProgressIsHandedOverAtMostAboutThirtyTimesASecond) {
+  constexpr int kMessages = 6000;
+  MakeInstallation(kMessages);
+  const auto start = std::chrono::steady_clock::now();
+  Convert();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(logic_.LastReport()->messagesConverted, kMessages);
+  // Once per interval, plus the forced ones: each mailbox's start and end.
+  const double allowed = seconds / 0.033 + 2 * 2 + 2;
+  EXPECT_LE(static_cast<double>(views_.progress.size()), allowed)
+      << views_.progress.size() << " refreshes in " << seconds << " s";
+  EXPECT_LT(views_.progress.size(), static_cast<size_t>(kMessages) / 10);
+}
+
+// The logic can go away while the run waits for an answer that never comes.
+TEST(WindowLogicLifetime, DestroyedWhileTheRunWaitsForAnAnswer) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 4;
+  options.mailboxes = 1;
+  sample::WriteInstallation(temp / NativePath("Old35/"), options);
+  FakeViews views;
+  views.answerAccount = false;
+  {
+    MainWindowLogic logic(views);
+    logic.SourceFolderChanged(temp / NativePath("Old35/"));
+    logic.DestFolderChanged(temp / NativePath("New36/"));
+    logic.ConvertClicked();
+    views.RunUntil([&] { return static_cast<bool>(views.pendingAccount); });
+  }
+  // The run was stopped before any mailbox, and what it posted on its way
+  // out, or an answer that comes late, reaches nothing.
+  const size_t logged = views.log.size();
+  views.pendingAccount(0);
+  views.RunPending();
+  EXPECT_EQ(views.log.size(), logged);
+  EXPECT_TRUE(views.boxes.empty());
+  EXPECT_EQ(ItemsBelow(temp / NativePath("New36/")), 0);
+}
+
+TEST(ReportText, HoldsEveryFactOfTheReportOneLineEach) {
+  mail::RunReport report;
+  report.stopped = true;
+  report.destinationAccount = "Work";
+  report.mailboxesConverted = 2;
+  report.messagesConverted = 1234;
+  report.mailboxFailures.push_back({"/old/Mail/Bad.trm", "Stream read error"});
+  report.missingAttachments.emplace_back("/old/Attachments/a.doc", 3);
+  const std::string text = app::ui::ReportText(report);
+  EXPECT_EQ(text,
+            "The migration was stopped before its end.\n"
+            "Destination account: Work\n"
+            "Mailboxes converted: 2 (1234 messages)\n"
+            "Mailboxes failed: 1\n"
+            "  /old/Mail/Bad.trm: Stream read error\n"
+            "Attachment files not found: 1\n"
+            "  /old/Attachments/a.doc (3 messages)\n");
+}
+
+}  // namespace

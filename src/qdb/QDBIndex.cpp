@@ -64,10 +64,16 @@ void TQDB::LoadIndex() {
   dataOffset_ = unpacked.DataOffset;
   if (unpacked.DataInPlace) {
     // A file that is only read needs no working copy of its data section.
-    dataFile_ = std::make_unique<TDataFile>(
-        fileName_, TDataFile::ReadOnlySection{HeldFilePath(lockHandle_, fileName_),
-                                              unpacked.DataOffset, unpacked.DataSize});
     dataInPlace_ = true;
+    try {
+      dataFile_ = std::make_unique<TDataFile>(
+          fileName_, TDataFile::ReadOnlySection{HeldFilePath(lockHandle_, fileName_),
+                                                unpacked.DataOffset, unpacked.DataSize});
+    } catch (const EQDBFileError&) {
+      // The held file cannot be opened again (no /proc, say): it is read
+      // from a copy, through the handle that holds it.
+      CopyDataToWorkingFile();
+    }
   } else {
     dataFile_ = std::make_unique<TDataFile>(working_.DataName);
   }

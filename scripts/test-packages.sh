@@ -54,7 +54,9 @@ objdump=x86_64-w64-mingw32-objdump
 mib=$((1024 * 1024))
 
 # The Windows programs the zip must hold: the desktop one once it is built.
-# Each prints "<name> <version>" for --version, vi36dova.exe as well.
+# The console programs print "<name> <version>" for --version; the desktop
+# program carries its version in its version resource, checked below, and
+# its windows are driven by the Windows test stage.
 programs=(qdbtool vi36dova-cli)
 if [ -n "$(find build/package-windows -name vi36dova.exe -not -path '*/cpack/*' -print -quit)" ]; then
   programs+=(vi36dova)
@@ -195,7 +197,7 @@ export LANG=en_US.UTF-8 LC_ALL=
 unset DISPLAY
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
 timeout 120 "$wineserver" -w || true
-for program in "${programs[@]}"; do
+for program in qdbtool vi36dova-cli; do
   check "zip $program.exe --version under Wine" prints_version "$unpacked/$program.exe" "$program" "$wine"
 done
 

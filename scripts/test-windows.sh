@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Cross-builds the core, vi36dova-cli, qdbtool and the core's tests for 64-bit
-# Windows with MinGW-w64 (statically linked) and runs them under Wine: every
-# test program, then vi36dova-cli.exe on the bundled sample, whose output is
-# compared with the Linux build's. Installs the cross compiler and Wine when
-# they are missing. Run as root on Debian 12. Ends with one line
-# "windows: N passed, N failed".
+# Cross-builds the core, vi36dova-cli, qdbtool, the program with windows
+# vi36dova.exe and the tests for 64-bit Windows with MinGW-w64 (statically
+# linked) and runs them under Wine on a virtual X display: every test
+# program, then vi36dova-cli.exe on the bundled sample, whose output is
+# compared with the Linux build's, as is the output of the sample's run
+# through vi36dova.exe's windows (made by test_win32). Pictures of the
+# windows land in build/windows/screenshots. Installs the cross compiler,
+# Wine and the X server when they are missing. Run as root on Debian 12.
+# Ends with one line "windows: N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-bash scripts/setup.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest libcli11-dev
+bash scripts/setup.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest libcli11-dev \
+  xvfb xauth fonts-wine
 
 build=build/windows
 # VI36_HOST_BUILD names a Linux build folder that already holds vi36dova-cli
@@ -38,10 +42,23 @@ export WINEDEBUG=-all
 # English (United States) one, whose ANSI code page is Windows-1252.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=en_US.UTF-8 LC_ALL=
-unset DISPLAY
+# The windows appear on a virtual X display of their own, ended with the script.
+xvfb_display=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_display" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$xvfb_display"' EXIT
+for _ in $(seq 100); do [ -s "$xvfb_display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$xvfb_display")"
 "$wine" wineboot --init >/dev/null 2>&1 || true
+# Wine draws the windows' title bars itself (there is no window manager).
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 || true
 # Let the prefix finish setting itself up before the first test starts programs.
 "$wineserver" -w || true
+# test_win32 leaves its run of the sample here and its pictures of the windows.
+export VI36_GUI_RUN_FOLDER="$root/$build/e2e-gui"
+export VI36_SCREENSHOT_FOLDER="$root/$build/screenshots"
+rm -rf "$VI36_GUI_RUN_FOLDER" "$VI36_SCREENSHOT_FOLDER"
+mkdir -p "$VI36_SCREENSHOT_FOLDER"
 
 passed=0
 failed=0
@@ -88,6 +105,22 @@ else
   echo "vi36dova-cli.exe end to end: FAILED (exit status $cli_status, Linux $linux_status)"
   cat "$e2e/windows/err.txt"
   failed=$((failed + 1))
+fi
+
+# The sample's run through the windows (test_win32) against the Linux command line's.
+if [ -d "$VI36_GUI_RUN_FOLDER/tr36" ] && bash "$root/scripts/compare-migrations.sh" \
+  "$root/$host/tools/qdbtool/qdbtool" "$e2e/linux/tr36" "$VI36_GUI_RUN_FOLDER/tr36"; then
+  echo "vi36dova.exe end to end: passed (the windows' run equals the command line's)"
+  passed=$((passed + 1))
+else
+  echo "vi36dova.exe end to end: FAILED (see test_win32's log)"
+  failed=$((failed + 1))
+fi
+# The pictures as PNG files where ImageMagick is at hand.
+if command -v convert >/dev/null; then
+  for picture in "$VI36_SCREENSHOT_FOLDER"/*.bmp; do
+    [ -e "$picture" ] && convert "$picture" "${picture%.bmp}.png" && rm -f "$picture"
+  done
 fi
 
 # Ends this prefix's Wine server (it would linger a few seconds otherwise).

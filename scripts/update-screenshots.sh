@@ -2,7 +2,8 @@
 # Pictures of the desktop program for the README: runs the GUI tests that
 # picture the windows of a run (on Qt's offscreen platform, no display
 # needed) and copies the progress window half-way through a mailbox and the
-# Done box with its details open into docs/.
+# Done box with its details open, and the account prompt of an installation
+# whose names go beyond ASCII, into docs/.
 #
 #   bash scripts/update-screenshots.sh [BUILD_DIR]   (default build/screenshots)
 set -euo pipefail
@@ -18,4 +19,5 @@ for test in run conversion; do
 done
 cp "$build/screenshots/progress-during-run.png" docs/progress-window.png
 cp "$build/screenshots/done-box-with-details.png" docs/done-box.png
-echo "docs/progress-window.png docs/done-box.png updated"
+cp "$build/screenshots/account-prompt-international.png" docs/account-prompt-international.png
+echo "docs/progress-window.png docs/done-box.png docs/account-prompt-international.png updated"

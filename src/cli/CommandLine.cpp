@@ -72,7 +72,8 @@ int RunCommandLine(int argc, char** argv) {
                   "password");
   parser.add_flag("--check", check,
                   "Write nothing; print what a run would do: accounts, mailboxes and their "
-                  "message counts, what would fail, attachment files that would not be found");
+                  "message counts, which a run would skip or continue, which would lose their "
+                  "protection, what would fail, attachment files that would not be found");
   parser.add_option("--drive", driveTexts,
                     "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
                     "(repeatable)");

@@ -147,6 +147,26 @@ ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
   return search;
 }
 
+ResumePoint FindResumePoint(const ConversionRecordSearch& earlier, int32_t sourceCount,
+                            bool restart) {
+  if (restart) return {};
+  if (!earlier.match) {
+    if (!earlier.changed.empty()) return {ResumePoint::Kind::SourceChanged, 0};
+    return {};
+  }
+  const ConversionRecord& record = earlier.match->record;
+  if (record.complete && record.converted == sourceCount) {
+    return {ResumePoint::Kind::Converted, record.converted};
+  }
+  return {ResumePoint::Kind::Continued, record.converted};
+}
+
+std::string SourceChangedText(const std::string& sourcePath) {
+  return "The source " + sourcePath +
+         " no longer holds the messages that an earlier run converted into this mailbox; only a "
+         "migration restarted from the start converts it again";
+}
+
 std::string NewConversionRecordKey(qdb::TQDB& dest) {
   for (int n = 1;; ++n) {
     std::string key = std::string(kConversionRecordPrefix) + std::to_string(n);

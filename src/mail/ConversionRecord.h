@@ -65,6 +65,26 @@ ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
                                              const std::string& sourcePath,
                                              const std::string& destPath);
 
+// Where a run starts a mailbox, given what `FindConversionRecords` found.
+struct ResumePoint {
+  enum class Kind {
+    FromStart,      // no earlier conversion of the source counts: from its first message
+    Converted,      // converted in full before: nothing to do
+    Continued,      // continued after message `start`
+    SourceChanged,  // the source no longer holds what was converted: the run fails it
+  };
+  Kind kind = Kind::FromStart;
+  int32_t start = 0;  // source messages converted before; the run converts from this index
+};
+
+// The decision of a run over `earlier`, for a source of `sourceCount`
+// messages. A restart starts from the first message whatever was found.
+ResumePoint FindResumePoint(const ConversionRecordSearch& earlier, int32_t sourceCount,
+                            bool restart);
+
+// The error of a run that meets ResumePoint::Kind::SourceChanged.
+std::string SourceChangedText(const std::string& sourcePath);
+
 // A key that no internal item of `dest` has yet.
 std::string NewConversionRecordKey(qdb::TQDB& dest);
 

@@ -108,6 +108,21 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
   }
 }
 
+void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
+                                    const qdb::TPassword& sourcePassword) {
+  // A protected destination (written so by an earlier run) has the source's
+  // password; otherwise the user is asked for it.
+  dest.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
+    if (!sourcePassword.empty()) {
+      password = sourcePassword;
+      return;
+    }
+    std::string answer;
+    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
+    qdb::WipePassword(answer);
+  };
+}
+
 namespace {
 
 void AddSummary(platform::StringList& mailboxSummary, const std::string& destPath, int32_t unread,
@@ -121,15 +136,11 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui,
                      const MailboxOptions& options) {
   // The source's password, kept for a destination protected like it.
-  qdb::TPassword sourcePassword;
-  struct Wiper {
-    qdb::TPassword& password;
-    ~Wiper() { qdb::WipePassword(password); }
-  } wipeSourcePassword{sourcePassword};
+  KeptPassword sourcePassword;
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
-  OpenSourceMailbox(source, sourcePath, ui, &sourcePassword);
+  OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
   OpenDatabase sourceOpen(source);
 
   // What a killed run left beside the mailboxes goes before this one is written.
@@ -139,17 +150,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   const platform::NewFilePermissionLimit limit(sourcePath);
   qdb::TQDB dest;
   dest.SetCacheSize(0);
-  // A protected destination (written so by an earlier run) has the source's
-  // password; otherwise the user is asked for it.
-  dest.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
-    if (!sourcePassword.empty()) {
-      password = sourcePassword;
-      return;
-    }
-    std::string answer;
-    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
-    qdb::WipePassword(answer);
-  };
+  SetDestinationPasswordQuestion(dest, ui, sourcePassword.text);
   // A mailbox that did not exist appears only when it is written back
   // complete: a run cut short leaves no empty file that looks converted.
   dest.SetCreateOnWriteBack(true);
@@ -158,7 +159,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // Only a mailbox made now takes the source's protection; an existing one
   // keeps its own.
   if (source.IsProtected() && options.keepProtection && dest.IsNewFile()) {
-    dest.SetPassword(sourcePassword);
+    dest.SetPassword(sourcePassword.text);
   }
   // Messages of a protected source that end up unprotected are reported.
   const bool unprotects = source.IsProtected() && !dest.IsProtected();
@@ -176,22 +177,21 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     dest.SetReadOnly(true);
     throw;
   }
+  const ResumePoint resume = FindResumePoint(earlier, count, options.restart);
+  if (resume.kind == ResumePoint::Kind::SourceChanged) {
+    dest.SetReadOnly(true);
+    throw platform::Exception(SourceChangedText(sourcePath));
+  }
   if (options.restart) {
     if (earlier.match) earlier.changed.push_back(earlier.match->key);
     for (const std::string& key : earlier.changed) dest.DeleteInternalItem(key);
     earlier = {};
-  } else if (!earlier.match && !earlier.changed.empty()) {
-    dest.SetReadOnly(true);
-    throw platform::Exception("The source " + sourcePath +
-                              " no longer holds the messages that an earlier run converted "
-                              "into this mailbox; only a migration restarted from the start "
-                              "converts it again");
   }
   const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
   ConversionRecord record = earlier.match ? earlier.match->record : ConversionRecord{};
-  const int32_t start = record.converted;
+  const int32_t start = resume.start;
   int32_t unread = record.unread;
-  if (earlier.match && start == count && record.complete) {
+  if (resume.kind == ResumePoint::Kind::Converted) {
     // Converted in full before: nothing is written.
     dest.SetReadOnly(true);
     sourceOpen.Close();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
@@ -76,13 +77,15 @@ TfrmMailConvProgress* VisibleProgressWindow() {
 
 // A generated installation in a temporary folder, and the destination beside it.
 struct Installation {
-  Installation(int messages, int mailboxes, const std::string& password = {}) {
+  Installation(int messages, int mailboxes, const std::string& password = {},
+               bool international = false) {
     sample::SampleOptions options;
     options.messages = messages;
     options.mailboxes = mailboxes;
     options.bodyBytes = 200;
     options.attachments = true;
     options.password = password;
+    options.international = international;
     sample::WriteInstallation(source, options);
   }
   QTemporaryDir temp;
@@ -214,6 +217,34 @@ class ConversionTest : public QObject {
     const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail/Home"));
     QCOMPARE(written.files, 2);
     QCOMPARE(written.items, static_cast<long long>(kMessages));
+  }
+
+  // Names beyond ASCII (Windows-1252 in the installation's files, UTF-8 on
+  // disk) reach the windows as the characters they are.
+  void internationalNamesAreShownAsTheirCharacters() {
+    const Installation installation(20, 2, {}, /*international=*/true);
+    TfrmMain window;
+    DialogScript script;
+    QString firstAccount;
+    script.Then([&](QDialog& dialog) {
+      auto* prompt = qobject_cast<TfrmDestAccountPrompt*>(&dialog);
+      QVERIFY(prompt != nullptr);
+      prompt->show();
+      QVERIFY(QTest::qWaitForWindowExposed(prompt));
+      firstAccount = prompt->cboAccounts->itemText(0);
+      gui_test::SaveScreenshot(*prompt, QStringLiteral("account-prompt-international"));
+      QTest::mouseClick(prompt->btnProceed, Qt::LeftButton);
+    });
+    QVERIFY(RunThroughTheWindow(window, installation.source, installation.dest));
+    QCOMPARE(firstAccount, QString::fromUtf8("B\xC3\xBCro"));
+    const QString mail = QString::fromStdString(installation.dest) + QStringLiteral("Mail/");
+    QVERIFY(QFileInfo::exists(mail + QString::fromUtf8("B\xC3\xBCro/Entw\xC3\xBCrfe.kmx")));
+    const auto messages = script.Messages();
+    QCOMPARE(messages.size(), size_t{1});
+    QVERIFY2(messages[0].details.contains(QString::fromUtf8("B\xC3\xBCro")),
+             qPrintable(messages[0].details));
+    QVERIFY2(!messages[0].details.contains(QStringLiteral("Rechnung")),
+             qPrintable(messages[0].details));
   }
 
   // Esc on the progress window asks; yes stops after the message in hand.

@@ -198,6 +198,50 @@ class RunTest : public QObject {
     QCOMPARE(script.Messages().back().text, QStringLiteral("Migration completed!"));
   }
 
+  // A source that is no installation, or a destination inside the source:
+  // an error box, and the window as it was, usable at once.
+  void refusedFoldersLeaveTheWindowAsItWas() {
+    QTemporaryDir temp;
+    const QString source = temp.path() + QStringLiteral("/Old35");
+    QVERIFY(QDir().mkpath(source));
+    TfrmMain window;
+    window.chkConvertAddressBook->setChecked(false);
+    QVERIFY(gui_test::ShowAndWait(window, true));
+    DialogScript script;
+    const QString inside = source + QStringLiteral("/New36");
+    for (bool installation : {false, true}) {
+      if (installation) gui_test::WriteFile(source.toStdString() + "/TR35_Options.ini", "");
+      const QString dest = installation ? inside : temp.path() + QStringLiteral("/New36");
+      window.fraSource->edtSaveTo->setText(source);
+      window.fraDest->edtSaveTo->setText(dest);
+      QSignalSpy sourceChanges(window.fraSource->edtSaveTo, &QLineEdit::textChanged);
+      QSignalSpy destChanges(window.fraDest->edtSaveTo, &QLineEdit::textChanged);
+
+      QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+      QVERIFY(!window.Logic().Running());
+
+      const auto shown = script.Messages();
+      QCOMPARE(shown.size(), size_t{installation ? 2u : 1u});
+      QCOMPARE(shown.back().caption, QtViews::ProgramTitle());
+      QCOMPARE(shown.back().icon, QMessageBox::Critical);
+      QVERIFY2(shown.back().text.contains(installation ? inside : source),
+               qPrintable(shown.back().text));
+      QVERIFY(window.isEnabled());
+      QVERIFY(window.btnConvert->isEnabled());
+      QCOMPARE(sourceChanges.count(), 0);
+      QCOMPARE(destChanges.count(), 0);
+      QCOMPARE(window.fraSource->edtSaveTo->text(), source);
+      QCOMPARE(window.fraDest->edtSaveTo->text(), dest);
+      QVERIFY(window.chkConvertMail->isChecked());
+      QVERIFY(!window.chkConvertAddressBook->isChecked());
+      QVERIFY(window.chkConvertSignatures->isChecked());
+      QVERIFY(VisibleProgressWindow() == nullptr);
+      QVERIFY(!IsFolder(dest));
+    }
+    QCOMPARE(QDir(source).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("TR35_Options.ini")});
+  }
+
   void promptKeepsTheRowSelectedWhenClosed_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("result");

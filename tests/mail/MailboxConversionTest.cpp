@@ -9,6 +9,7 @@
 #include "SampleWriter.h"
 #include "TR35PayloadWriter.h"
 #include "TR36PayloadReader.h"
+#include "mail/ConversionRecord.h"
 #include "mail/MailboxConversion.h"
 #include "mail/RunStopped.h"
 #include "platform/Files.h"
@@ -459,6 +460,42 @@ TEST_F(MailboxConversionTest, AProtectedSourceIsReportedUnprotectedUnlessItsProt
     database.SetFileName("");
   }
   ExpectNoWorkingFiles();
+}
+
+// Where a run starts a source of 10 messages, for each thing the records of
+// the destination can say.
+TEST(ResumePoint, FollowsTheRecordOfTheSourceUnlessTheRunRestarts) {
+  using Kind = mail::ResumePoint::Kind;
+  const auto record = [](int32_t converted, bool complete) {
+    mail::ConversionRecordSearch search;
+    search.match = mail::FoundConversionRecord{"k", {"/src/Inbox.trm", "", converted, 0, complete}};
+    return search;
+  };
+  mail::ConversionRecordSearch changed;
+  changed.changed.push_back("k");
+  struct Case {
+    const char* name;
+    mail::ConversionRecordSearch search;
+    bool restart;
+    Kind kind;
+    int32_t start;
+  };
+  const Case cases[] = {
+      {"no record", {}, false, Kind::FromStart, 0},
+      {"converted in full", record(10, true), false, Kind::Converted, 10},
+      {"stopped part-way", record(4, false), false, Kind::Continued, 4},
+      // Messages added to the source since a complete conversion are converted.
+      {"source grew", record(8, true), false, Kind::Continued, 8},
+      {"source changed", changed, false, Kind::SourceChanged, 0},
+      {"restart over a full one", record(10, true), true, Kind::FromStart, 0},
+      {"restart over a changed one", changed, true, Kind::FromStart, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const mail::ResumePoint point = mail::FindResumePoint(c.search, 10, c.restart);
+    EXPECT_EQ(point.kind, c.kind);
+    EXPECT_EQ(point.start, c.start);
+  }
 }
 
 TEST_F(MailboxConversionTest, ErrorTextDoublesQuotes) {

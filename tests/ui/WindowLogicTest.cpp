@@ -197,6 +197,67 @@ TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   EXPECT_TRUE(logic_.MainWindowEnabled());
 }
 
+// Folders a run refuses: an error box with the program's caption, and the
+// main window exactly as it was, with nothing started and nothing written.
+TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) {
+  MakeInstallation(4);
+  testing_support::MakeFolders(temp_ / "empty");
+  const std::string installation = source_.substr(0, source_.size() - 1);  // as typed, no separator
+  struct Case {
+    std::string source;
+    std::string dest;
+    std::string named;  // the folder the message names
+  };
+  const Case cases[] = {
+      {temp_ / "nothing", temp_ / "out", temp_ / "nothing"},
+      {temp_ / "empty", temp_ / "out", temp_ / "empty"},
+      {installation, installation, installation},
+      {installation, temp_ / NativePath("Old35/Mail/New36"),
+       temp_ / NativePath("Old35/Mail/New36")},
+  };
+  // Boxes other than the start's, to see that they stay.
+  logic_.SetConvertMail(false);
+  logic_.SetConvertSignatures(false);
+  const std::string tree = testing_support::ListTree(temp_.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " -> " + c.dest);
+    logic_.SourceFolderChanged(c.source);
+    logic_.DestFolderChanged(c.dest);
+    views_.log.clear();
+    views_.boxes.clear();
+
+    logic_.ConvertClicked();
+    views_.RunPending();  // whatever was posted has happened
+
+    ASSERT_EQ(views_.boxes.size(), 1u);
+    EXPECT_EQ(views_.boxes[0].caption, app::ui::kProgramTitle);
+    EXPECT_EQ(views_.boxes[0].icon, BoxIcon::Error);
+    EXPECT_NE(views_.boxes[0].text.find(c.named), std::string::npos) << views_.boxes[0].text;
+    EXPECT_EQ(views_.log, std::vector<std::string>{"box " + std::string(app::ui::kProgramTitle) +
+                                                   ": " + views_.boxes[0].text});
+    EXPECT_FALSE(logic_.Running());
+    EXPECT_TRUE(logic_.MainWindowEnabled());
+    EXPECT_TRUE(logic_.ConvertEnabled());
+    EXPECT_EQ(logic_.SourceFolder(), c.source);
+    EXPECT_EQ(logic_.DestFolder(), c.dest);
+    EXPECT_FALSE(logic_.Choices().convertMail);
+    EXPECT_TRUE(logic_.Choices().convertAddressBook);
+    EXPECT_FALSE(logic_.Choices().convertSignatures);
+    EXPECT_FALSE(logic_.LastReport().has_value());
+    EXPECT_TRUE(logic_.LastRun().SourceMailDir.empty());
+    EXPECT_FALSE(logic_.LastRun().OptionsIni);
+    EXPECT_EQ(testing_support::ListTree(temp_.Path()), tree);
+  }
+
+  // Folders a run accepts start it from the same window.
+  logic_.SourceFolderChanged(installation);
+  logic_.DestFolderChanged(dest_);
+  Convert();
+  EXPECT_EQ(views_.boxes.back().text, "Migration completed!");
+  EXPECT_TRUE(fs::exists(dest_ + "Contacts.ini"));
+  EXPECT_FALSE(fs::exists(dest_ + NativePath("Signatures/Work.sig")));
+}
+
 // Stop pressed at one stage of the run, answered with yes or no. The worker
 // goes on while the view thread handles the press, except where it waits
 // for the view's answer (the account prompt), so the checks hold wherever

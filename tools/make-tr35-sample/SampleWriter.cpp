@@ -18,6 +18,7 @@ const char kSep = platform::kPathDelimiter;
 // Names in the installation's code page (Windows-1252).
 const std::string kInternationalAccount = "B\xFCro";
 const std::string kInternationalMailbox = "Entw\xFCrfe.trm";
+const std::string kInternationalArchive = "Gel\xF6scht \x80.fld";
 const std::string kInternationalFolder = "Anh\xE4nge";
 const std::string kInternationalFile = "Rechnung M\xE4rz.pdf";
 
@@ -142,8 +143,9 @@ void WriteInstallation(const std::string& folder, const SampleOptions& options) 
 
   const std::string mail = root + "Mail" + kSep;
   MakeFolder(mail);
-  MakeFolder(mail + "Archive.fld");
-  MakeFolder(mail + "Archive.fld" + kSep + "Old.fld");
+  const std::string archive = options.international ? kInternationalArchive : "Archive.fld";
+  MakeFolder(mail + archive);
+  MakeFolder(mail + archive + kSep + "Old.fld");
   const int boxes = std::max(1, options.mailboxes);
   int number = 0;
   for (int box = 0; box < boxes; ++box) {
@@ -163,9 +165,9 @@ void WriteInstallation(const std::string& folder, const SampleOptions& options) 
     else if (box == 1)
       path = mail + (options.international ? kInternationalMailbox : "Sent.trm");
     else if (box % 2 == 0)
-      path = mail + "Archive.fld" + kSep + "Box" + std::to_string(box) + ".trm";
+      path = mail + archive + kSep + "Box" + std::to_string(box) + ".trm";
     else
-      path = mail + "Archive.fld" + kSep + "Old.fld" + kSep + "Box" + std::to_string(box) + ".trm";
+      path = mail + archive + kSep + "Old.fld" + kSep + "Box" + std::to_string(box) + ".trm";
     WriteMailbox(path, count, make, options.compress, options.password);
   }
 }

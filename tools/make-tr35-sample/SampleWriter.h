@@ -24,8 +24,9 @@ struct SampleOptions {
   // installation's own absolute "Attachments" folder.
   std::string attachmentBase;
   // Names beyond ASCII, in the installation's code page: the first account
-  // is "Büro", the second mailbox "Entwürfe" and the attachment files that
-  // are not reports lie in "Anhänge" as "Rechnung März.pdf".
+  // is "Büro", the second mailbox "Entwürfe", the folder of the others
+  // "Gelöscht €" and the attachment files that are not reports lie in
+  // "Anhänge" as "Rechnung März.pdf".
   bool international = false;
 };
 

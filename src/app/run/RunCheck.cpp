@@ -15,6 +15,7 @@
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
 #include "platform/MemoryStream.h"
+#include "qdb/Password.h"
 #include "qdb/QDB.h"
 
 namespace app {
@@ -39,44 +40,85 @@ std::string MessageOf(const std::exception_ptr& error) {
 // Counts the messages of a mailbox and looks for their attachment files.
 class MailboxReader {
  public:
-  MailboxReader(RunCheck& check, const mail::AttachmentLookup& lookup, mail::MigrationUi& ui)
-      : check_(check), lookup_(lookup), ui_(ui) {}
+  MailboxReader(RunCheck& check, const mail::AttachmentLookup& lookup,
+                const mail::MailboxOptions& options, mail::MigrationUi& ui)
+      : check_(check), lookup_(lookup), options_(options), ui_(ui) {}
 
   void Read(const std::string& sourcePath, const std::string& destPath) {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
+    mail::KeptPassword sourcePassword;
+    qdb::TQDB source;
+    source.SetCacheSize(0);
+    bool sourceOpen = false;
     try {
-      qdb::TQDB source;
-      source.SetCacheSize(0);
-      mailbox.protectedFile = mail::OpenSourceMailbox(source, sourcePath, ui_);
+      mailbox.protectedFile =
+          mail::OpenSourceMailbox(source, sourcePath, ui_, &sourcePassword.text);
+      sourceOpen = true;
       mailbox.messages = source.Count();
-      ReadMessages(source);
-      source.SetFileName("");
     } catch (...) {
       mailbox.failure = MessageOf(std::current_exception());
     }
     if (platform::FileExists(destPath)) {
+      ReadDestination(mailbox, sourceOpen ? &source : nullptr, sourcePassword.text);
+    } else {
+      // A mailbox made by the run takes its source's protection only when asked to.
+      mailbox.writtenProtected = options_.keepProtection;
+    }
+    if (mailbox.resume.kind == mail::ResumePoint::Kind::SourceChanged && mailbox.failure.empty()) {
+      mailbox.failure = mail::SourceChangedText(sourcePath);
+    }
+    // Only the messages the run would convert are decoded, as the run would.
+    if (sourceOpen && mailbox.failure.empty() &&
+        mailbox.resume.kind != mail::ResumePoint::Kind::Converted) {
       try {
-        qdb::TQDB dest;
-        dest.SetReadOnly(true);
-        dest.SetFileName(destPath);
-        mailbox.destMessages = dest.Count();
-        dest.SetFileName("");
+        ReadMessages(source, mailbox.resume.start);
       } catch (...) {
-        // What is there cannot be read; the run would meet it and say so.
+        mailbox.failure = MessageOf(std::current_exception());
       }
+    }
+    try {
+      source.SetFileName("");
+    } catch (...) {
+      // Read-only: nothing is written back.
     }
     check_.mailboxes.push_back(std::move(mailbox));
   }
 
  private:
-  void ReadMessages(qdb::TQDB& source) {
+  // Opens the destination mailbox read-only, as the run opens it, and reads
+  // what it holds, its protection and, when the source is open, where the run
+  // would start. What the run would fail on becomes the mailbox's failure.
+  void ReadDestination(RunCheck::Mailbox& mailbox, qdb::TQDB* source,
+                       const qdb::TPassword& sourcePassword) {
+    try {
+      qdb::TQDB dest;
+      dest.SetReadOnly(true);
+      mail::SetDestinationPasswordQuestion(dest, ui_, sourcePassword);
+      dest.SetFileName(mailbox.destPath);
+      mailbox.destMessages = dest.Count();
+      // An existing mailbox keeps its own protection.
+      mailbox.writtenProtected = dest.IsProtected();
+      if (source != nullptr) {
+        const mail::ConversionRecordSearch earlier =
+            mail::FindConversionRecords(dest, *source, mailbox.sourcePath, mailbox.destPath);
+        mailbox.resume = mail::FindResumePoint(earlier, mailbox.messages, options_.restart);
+        mailbox.earlierSetAside =
+            options_.restart && (earlier.match.has_value() || !earlier.changed.empty());
+      }
+      dest.SetFileName("");
+    } catch (...) {
+      if (mailbox.failure.empty()) mailbox.failure = MessageOf(std::current_exception());
+    }
+  }
+
+  void ReadMessages(qdb::TQDB& source, int32_t start) {
     platform::MemoryStream item;
     mail::cTR3Message message;
     mail::tr3m_Reset(message);
     std::vector<std::string> named;
-    for (int32_t i = 0; i < source.Count(); ++i) {
+    for (int32_t i = start; i < source.Count(); ++i) {
       item.SetSize(0);
       source.SetItemIndex(i);
       source.GetItem(item);
@@ -110,6 +152,7 @@ class MailboxReader {
 
   RunCheck& check_;
   const mail::AttachmentLookup& lookup_;
+  const mail::MailboxOptions& options_;
   mail::MigrationUi& ui_;
   std::unordered_map<std::string, size_t> missingIndex_;
 };
@@ -160,7 +203,7 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
 
   const platform::IniFile options(source + "TR35_Options.ini");
   const mail::AttachmentLookup lookup(source, request.drives);
-  MailboxReader reader(check, lookup, ui);
+  MailboxReader reader(check, lookup, request.mailboxes, ui);
   mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
                        {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
                           reader.Read(sourcePath, destPath);
@@ -192,12 +235,27 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
       line += "would fail: " + mailbox.failure;
     } else {
       line += Plural(mailbox.messages, "message", "messages");
-      if (mailbox.protectedFile) line += ", protected (it would be written without protection)";
+      if (mailbox.protectedFile) {
+        line += mailbox.writtenProtected ? ", protected (it would be written protected)"
+                                         : ", protected (it would be written without protection)";
+      }
     }
     lines.push_back(line);
     if (mailbox.destMessages >= 0) {
       lines.push_back("    already in the destination: " + mailbox.destPath + " (" +
                       Plural(mailbox.destMessages, "message", "messages") + ")");
+    }
+    if (mailbox.resume.kind == mail::ResumePoint::Kind::Converted) {
+      lines.push_back("    already converted by an earlier run: a run would skip it");
+    } else if (mailbox.resume.kind == mail::ResumePoint::Kind::Continued) {
+      lines.push_back(
+          "    partly converted by an earlier run: a run would continue after message " +
+          std::to_string(mailbox.resume.start));
+    }
+    if (mailbox.earlierSetAside) {
+      lines.push_back(
+          "    converted by an earlier run: a restarted run converts it again from its first "
+          "message");
     }
   }
   lines.push_back("Attachment files that would not be found: " +

@@ -1,7 +1,9 @@
 // A look before the leap: what a run with the same request would do, found
 // by reading the source (and the destination, when it exists) without
-// writing anything. No message is converted: the mailboxes are opened, their
-// messages decoded and their attachment files looked for, nothing more.
+// writing anything. No message is converted: the mailboxes are opened, the
+// records of earlier conversions in their destinations read, the messages a
+// run would convert decoded and their attachment files looked for, nothing
+// more.
 //
 // The command line's "--check" prints it; a window may show the same lines.
 #pragma once
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/run/MigrationRun.h"
+#include "mail/ConversionRecord.h"
 
 namespace mail {
 class MigrationUi;
@@ -23,9 +26,14 @@ struct RunCheck {
     std::string sourcePath;
     std::string destPath;
     int messages = 0;
-    bool protectedFile = false;  // asks for a password (converted without protection)
-    std::string failure;         // why a run would fail it (damaged, unreadable, password)
-    int destMessages = -1;       // items in the destination mailbox already; -1: none there
+    bool protectedFile = false;     // asks for a password
+    bool writtenProtected = false;  // of a protected one: a run would write it protected
+    std::string failure;    // why a run would fail it (damaged, unreadable, password, changed)
+    int destMessages = -1;  // items in the destination mailbox already; -1: none there
+    // Where a run would start it, after the conversions that the
+    // destination's records tell of.
+    mail::ResumePoint resume;
+    bool earlierSetAside = false;  // records of this source there, which a restart sets aside
   };
 
   std::vector<std::string> accounts;

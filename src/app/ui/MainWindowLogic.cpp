@@ -1,5 +1,6 @@
 #include "app/ui/MainWindowLogic.h"
 
+#include <exception>
 #include <utility>
 
 #include "platform/FolderText.h"
@@ -36,6 +37,14 @@ void MainWindowLogic::UpdateConvert() {
 
 void MainWindowLogic::ConvertClicked() {
   if (Running() || !mainWindowEnabled_ || !ConvertEnabled()) return;
+  // Folders the run would refuse are refused before the window changes at
+  // all: the texts stay as typed, the window enabled, and nothing starts.
+  try {
+    CheckRunFolders(request_.sourceFolder, request_.destFolder);
+  } catch (const std::exception& refused) {
+    views_.ShowMessageBox({refused.what(), kProgramTitle, BoxIcon::Error, {}}, [] {});
+    return;
+  }
   // Both texts end with the separator from here on; the edits show it.
   const std::string source = platform::AddTrailingSlash(request_.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request_.destFolder);

@@ -1,0 +1,196 @@
+#include "app/win32/Dialogs.h"
+
+#include "ResourceIds.h"
+#include "app/ui/WindowRun.h"
+#include "app/win32/ControlIds.h"
+#include "app/win32/Form.h"
+
+namespace app::win32 {
+
+namespace {
+
+// The state of an open dialog, in its window's user data.
+struct DialogState {
+  bool escapeCloses = true;  // Esc (the cancel command) ends the dialog
+  bool done = false;
+  int result = kIdCancel;
+};
+
+LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* state = reinterpret_cast<DialogState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_COMMAND:
+      if (state == nullptr || HIWORD(wParam) > 1) break;  // notifications other than clicks
+      if (LOWORD(wParam) == kIdOk || (LOWORD(wParam) == kIdCancel && state->escapeCloses)) {
+        state->result = LOWORD(wParam);
+        state->done = true;
+      }
+      return 0;
+    case WM_DPICHANGED:
+      FollowDpiChange(window, wParam, lParam);
+      return 0;
+    case WM_NCDESTROY:
+      ForgetDpi(window);
+      break;
+    case WM_CLOSE:
+      if (state != nullptr) {
+        state->result = kIdCancel;
+        state->done = true;
+      }
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      // Read-only edits (the details) keep the window colour.
+      if (reinterpret_cast<HWND>(lParam) == ::GetDlgItem(window, kIdDetails)) {
+        ::SetBkColor(reinterpret_cast<HDC>(wParam), ::GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+      }
+      return StaticColours(reinterpret_cast<HDC>(wParam), PanelLook::ButtonFace);
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateDialogWindow(const wchar_t* className, const wchar_t* caption, int width, int height,
+                        HWND owner, DialogState& state) {
+  RegisterWindowClass(className, DialogProcedure, ::GetSysColorBrush(COLOR_BTNFACE));
+  return CreateForm(className, caption, width, height, owner, &state, WS_EX_DLGMODALFRAME);
+}
+
+void CloseDialog(HWND dialog, HWND owner) {
+  // The owner takes the activation back before the dialog goes.
+  if (owner != nullptr && ::IsWindowEnabled(owner)) ::SetActiveWindow(owner);
+  ::SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  ::DestroyWindow(dialog);
+}
+
+}  // namespace
+
+int ChooseAccountDialog(const std::vector<std::wstring>& accountNames) {
+  DialogState state;
+  state.escapeCloses = false;
+  HWND dialog = CreateDialogWindow(kPromptWindowClass, L"Select destination account", 314, 109,
+                                   nullptr, state);
+  HWND image = CreateChild(dialog, WC_STATICW, L"", SS_ICON | SS_REALSIZEIMAGE, 8, 8, 16, 16, -1);
+  ::SendMessageW(image, STM_SETICON, reinterpret_cast<WPARAM>(LoadProgramIcon(IDI_PROMPT, 16)), 0);
+  CreateChild(dialog, WC_STATICW,
+              L"TR v3.6 has a new design that separates each account into its own mailboxes. v3.5 "
+              L"had all accounts in a single inbox. Please choose here the destination account "
+              L"where converted mail will be placed.",
+              SS_LEFT | SS_NOPREFIX, 32, 8, 281, 52, -1);
+  // Ten rows of 16 pixels below the edit part.
+  HWND accounts =
+      CreateChild(dialog, WC_COMBOBOXEXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 16, 80,
+                  217, 22 + 10 * 16 + 2, kIdAccounts);
+  CreateChild(dialog, WC_BUTTONW, L"&Proceed", BS_DEFPUSHBUTTON | WS_TABSTOP, 240, 80, 65, 23,
+              kIdOk);
+
+  const int size = Scale(16);
+  HIMAGELIST smallImages = ::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 2, 0);
+  ::ImageList_AddIcon(smallImages, LoadProgramIcon(IDI_FOLDER, 16));
+  ::ImageList_AddIcon(smallImages, LoadProgramIcon(IDI_ACCOUNT, 16));
+  ::SendMessageW(accounts, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(smallImages));
+  ::SendMessageW(accounts, CB_SETMINVISIBLE, 10, 0);
+  for (const std::wstring& name : accountNames) {
+    COMBOBOXEXITEMW item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iItem = -1;
+    item.pszText = const_cast<wchar_t*>(name.c_str());
+    item.iImage = 1;
+    item.iSelectedImage = 1;
+    ::SendMessageW(accounts, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  ::SendMessageW(accounts, CB_SETCURSEL, accountNames.empty() ? static_cast<WPARAM>(-1) : 0, 0);
+
+  RunModal(dialog, accounts, [&state] { return state.done; });
+  const int row = static_cast<int>(::SendMessageW(accounts, CB_GETCURSEL, 0, 0));
+  CloseDialog(dialog, nullptr);
+  ::ImageList_Destroy(smallImages);
+  return row < 0 ? -1 : row;
+}
+
+std::optional<std::string> PasswordDialog(HWND owner, const std::wstring& fileName) {
+  DialogState state;
+  const std::wstring caption = Wide(ui::kProgramTitle);
+  HWND dialog = CreateDialogWindow(kPasswordWindowClass, caption.c_str(), 300, 99, owner, state);
+  const std::wstring prompt = L"Password for " + fileName + L":";
+  CreateChild(dialog, WC_STATICW, prompt.c_str(), SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, 8, 8, 284,
+              26, -1);
+  HWND edit = CreateChild(dialog, WC_EDITW, L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 40,
+                          284, 21, kIdPasswordEdit, WS_EX_CLIENTEDGE);
+  CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 136, 70, 75, 23, kIdOk);
+  CreateChild(dialog, WC_BUTTONW, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 217, 70, 75, 23,
+              kIdCancel);
+  RunModal(dialog, edit, [&state] { return state.done; });
+  std::optional<std::string> password;
+  if (state.result == kIdOk) {
+    std::wstring typed = WindowText(edit);
+    password = Narrow(typed);
+    ::SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
+  }
+  ::SetWindowTextW(edit, L"");
+  CloseDialog(dialog, owner);
+  return password;
+}
+
+void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {
+  UINT icon = 0;
+  LPCWSTR iconName = nullptr;
+  switch (box.icon) {
+    case ui::BoxIcon::None:
+      break;
+    case ui::BoxIcon::Information:
+      icon = MB_ICONINFORMATION;
+      iconName = IDI_INFORMATION;
+      break;
+    case ui::BoxIcon::Warning:
+      icon = MB_ICONWARNING;
+      iconName = IDI_WARNING;
+      break;
+    case ui::BoxIcon::Error:
+      icon = MB_ICONERROR;
+      iconName = IDI_ERROR;
+      break;
+    case ui::BoxIcon::Question:
+      icon = MB_ICONQUESTION;
+      iconName = IDI_QUESTION;
+      break;
+  }
+  const std::wstring text = Wide(box.text);
+  const std::wstring caption = Wide(box.caption);
+  if (box.details.empty()) {
+    ::MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | icon);
+    return;
+  }
+
+  DialogState state;
+  HWND dialog = CreateDialogWindow(kDetailsBoxClass, caption.c_str(), 440, 262, owner, state);
+  int textLeft = 12;
+  if (iconName != nullptr) {
+    HWND image = CreateChild(dialog, WC_STATICW, L"", SS_ICON, 12, 12, 32, 32, -1);
+    ::SendMessageW(image, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, iconName)), 0);
+    textLeft = 56;
+  }
+  CreateChild(dialog, WC_STATICW, text.c_str(), SS_LEFT | SS_NOPREFIX, textLeft, 12, 428 - textLeft,
+              32, kIdBoxText);
+  // The report, one line per entry: edits want CR LF between lines.
+  std::wstring details;
+  for (wchar_t c : Wide(box.details)) {
+    if (c == L'\n') details += L'\r';
+    details += c;
+  }
+  CreateChild(dialog, WC_EDITW, details.c_str(),
+              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL |
+                  WS_HSCROLL | WS_TABSTOP,
+              12, 52, 416, 170, kIdDetails, WS_EX_CLIENTEDGE);
+  HWND ok = CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 353, 230, 75, 23,
+                        kIdOk);
+  RunModal(dialog, ok, [&state] { return state.done; });
+  CloseDialog(dialog, owner);
+}
+
+}  // namespace app::win32

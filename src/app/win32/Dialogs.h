@@ -1,0 +1,31 @@
+// The program's modal dialogs: the destination-account prompt (an image
+// combo box of the accounts), the password question, and the message box
+// that carries a report below its text. Each shows itself, runs its own
+// modal loop (every other window of the program takes no input meanwhile)
+// and returns the answer once it has closed.
+//
+// View thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui/WindowViews.h"
+#include "app/win32/Win32.h"
+
+namespace app::win32 {
+
+// TfrmDestAccountPrompt. The first row is preselected; Proceed, Enter and
+// the close box all keep the selected row (-1 when there are no rows). Esc
+// does nothing: the prompt has no cancel button.
+int ChooseAccountDialog(const std::vector<std::wstring>& accountNames);
+
+// The password for `fileName`, or none when the user cancelled.
+std::optional<std::string> PasswordDialog(HWND owner, const std::wstring& fileName);
+
+// A message box with OK only; with details, they stand below the text in a
+// read-only field the user can select and copy.
+void MessageDialog(HWND owner, const ui::MessageBoxRequest& box);
+
+}  // namespace app::win32

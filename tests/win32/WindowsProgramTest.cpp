@@ -1,0 +1,576 @@
+// vi36dova.exe driven through its windows from another process, with window
+// messages and keys posted to its controls as a user's input would arrive:
+// the main window's start state, the Convert rule, the tab order, Enter and
+// Esc, and a whole migration of the bundled sample with the account prompt,
+// the password question and the closing boxes answered here.
+//
+// VI36_GUI_RUN_FOLDER, when set, is where the run's destination "tr36" is
+// written and kept (the test stage compares it with the command line's);
+// VI36_SCREENSHOT_FOLDER, when set, receives pictures of the windows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SampleWriter.h"
+#include "app/ui/MainWindowLogic.h"
+#include "app/win32/ControlIds.h"
+#include "app/win32/Win32.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace win = app::win32;
+namespace fs = std::filesystem;
+
+// Polls `done` until it holds or `limit` has passed.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[128] = {};
+  ::GetClassNameW(window, name, 128);
+  return name;
+}
+
+// Text of a window of another process (WM_GETTEXT crosses processes).
+std::wstring TextOf(HWND window) {
+  wchar_t text[4096] = {};
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+  return text;
+}
+
+void SetText(HWND window, const std::wstring& text) {
+  ::SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// A key pressed and released, queued for the window's thread like typed input.
+void PressKey(HWND window, UINT key) {
+  const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  ::PostMessageW(window, WM_KEYDOWN, key, 1 | (scan << 16));
+  ::PostMessageW(window, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
+}
+
+// Saves what the screen shows of `window` as a 24-bit bitmap file.
+void Screenshot(HWND window, const std::string& name) {
+  const char* folder = std::getenv("VI36_SCREENSHOT_FOLDER");
+  if (folder == nullptr || *folder == '\0' || window == nullptr) return;
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  std::this_thread::sleep_for(300ms);
+  RECT frame;
+  ::GetWindowRect(window, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+  ::GdiFlush();
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  const std::size_t size = stride * static_cast<std::size_t>(height);
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof header + sizeof info.bmiHeader;
+  header.bfSize = static_cast<DWORD>(header.bfOffBits + size);
+  std::string file(reinterpret_cast<const char*>(&header), sizeof header);
+  file.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  file.append(static_cast<const char*>(bits), size);
+  testing_support::WriteFile(std::string(folder) + "/" + name + ".bmp", file);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+}
+
+// vi36dova.exe, started for one test and ended with it.
+class Program {
+ public:
+  // `folder`: the working folder, which relative attachment paths of the
+  // sample are found from; empty: this process's.
+  explicit Program(const std::string& folder = {}) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring command = L"\"" + win::Wide(VI36_WINDOWS_PROGRAM) + L"\"";
+    const std::wstring workingFolder = win::Wide(folder);
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.empty() ? nullptr : workingFolder.c_str(), &startup, &process_)) {
+      ADD_FAILURE() << "vi36dova.exe did not start: error " << ::GetLastError();
+      return;
+    }
+    ::WaitForInputIdle(process_.hProcess, 20000);
+    main_ = WaitForWindow(win::kMainWindowClass, 30s);
+  }
+  ~Program() {
+    if (process_.hProcess == nullptr) return;
+    if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(process_.hProcess, 1);
+      ::WaitForSingleObject(process_.hProcess, 10000);
+    }
+    ::CloseHandle(process_.hThread);
+    ::CloseHandle(process_.hProcess);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  HWND Main() const { return main_; }
+
+  // A visible top-level window of the program of the given class, or null.
+  HWND FindWindow(const std::wstring& className) const {
+    struct Search {
+      DWORD process;
+      const std::wstring* className;
+      HWND found = nullptr;
+    } search{process_.dwProcessId, &className};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(window, &owner);
+          if (owner != s.process || !::IsWindowVisible(window)) return TRUE;
+          if (ClassOf(window) != *s.className) return TRUE;
+          s.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  HWND WaitForWindow(const std::wstring& className, std::chrono::milliseconds limit = 10s) const {
+    HWND found = nullptr;
+    WaitFor([&] { return (found = FindWindow(className)) != nullptr; }, limit);
+    return found;
+  }
+
+  // The control numbered `id` anywhere inside `root`.
+  static HWND Control(HWND root, int id) {
+    struct Search {
+      int id;
+      HWND found = nullptr;
+    } search{id};
+    ::EnumChildWindows(
+        root,
+        [](HWND window, LPARAM data) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(data);
+          if (::GetDlgCtrlID(window) != s.id) return TRUE;
+          s.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  HWND Control(int id) const { return Control(main_, id); }
+
+  // The control that has the keyboard focus in the program.
+  HWND Focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(process_.dwThreadId, &info);
+    return info.hwndFocus;
+  }
+
+  bool Ended(std::chrono::milliseconds limit) const {
+    return ::WaitForSingleObject(process_.hProcess, static_cast<DWORD>(limit.count())) ==
+           WAIT_OBJECT_0;
+  }
+  DWORD ExitCode() const {
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HWND main_ = nullptr;
+};
+
+bool Ticked(HWND box) {
+  return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+TEST(WindowsProgram, StartsWithTheDesignedMainWindow) {
+  Program program;
+  HWND main = program.Main();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(TextOf(main), L"Mail converter");
+  RECT client;
+  ::GetClientRect(main, &client);
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(client.right, ::MulDiv(347, dpi, 96));
+  EXPECT_EQ(client.bottom, ::MulDiv(241, dpi, 96));
+  EXPECT_EQ(::GetWindowLongW(main, GWL_STYLE) & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+            0);
+
+  for (int id : {win::kIdConvertMail, win::kIdConvertAddressBook, win::kIdConvertSignatures}) {
+    EXPECT_TRUE(Ticked(program.Control(id))) << id;
+  }
+  HWND notice = program.Control(win::kIdRulesNotice);
+  EXPECT_FALSE(Ticked(notice));
+  EXPECT_FALSE(::IsWindowEnabled(notice));
+  EXPECT_EQ(TextOf(program.Control(win::kIdSourceEdit)), win::Wide(app::ui::kDefaultSourceFolder));
+  EXPECT_EQ(TextOf(program.Control(win::kIdDestEdit)), L"H:\\TR36");
+  EXPECT_TRUE(::IsWindowEnabled(program.Control(win::kIdOk)));
+  // The flat edit: 19 pixels high at 96 dots per inch, a 3-pixel band around
+  // its client area.
+  HWND edit = program.Control(win::kIdSourceEdit);
+  RECT frame, inner;
+  ::GetWindowRect(edit, &frame);
+  ::GetClientRect(edit, &inner);
+  EXPECT_EQ(frame.right - frame.left - inner.right, 6);
+  EXPECT_EQ(frame.bottom - frame.top - inner.bottom, 6);
+  Screenshot(main, "main");
+}
+
+TEST(WindowsProgram, ConvertIsEnabledExactlyWhenBothFoldersHoldText) {
+  Program program;
+  ASSERT_NE(program.Main(), nullptr);
+  HWND source = program.Control(win::kIdSourceEdit);
+  HWND dest = program.Control(win::kIdDestEdit);
+  HWND convert = program.Control(win::kIdOk);
+  struct Case {
+    const wchar_t* source;
+    const wchar_t* dest;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {L"", L"H:\\TR36", false},        {L"C:\\Old35", L"", false},  {L"", L"", false},
+      {L"C:\\Old35", L"D:\\New", true}, {L"   ", L"H:\\TR36", true}, {L"C:\\Old35", L" ", true},
+  };
+  for (const Case& c : cases) {
+    SetText(source, c.source);
+    SetText(dest, c.dest);
+    EXPECT_EQ(::IsWindowEnabled(convert) != FALSE, c.enabled)
+        << "source \"" << win::Narrow(c.source) << "\", dest \"" << win::Narrow(c.dest) << "\"";
+  }
+  // Typing one character into the emptied source edit enables Convert again.
+  SetText(source, L"");
+  ASSERT_FALSE(::IsWindowEnabled(convert));
+  ::SendMessageW(source, WM_CHAR, L'x', 1);
+  EXPECT_EQ(TextOf(source), L"x");
+  EXPECT_TRUE(::IsWindowEnabled(convert));
+}
+
+TEST(WindowsProgram, TabVisitsTheControlsInOrderAndEscCloses) {
+  Program program;
+  ASSERT_NE(program.Main(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return program.Focus() == program.Control(win::kIdConvertMail); }));
+  const int order[] = {
+      win::kIdConvertAddressBook, win::kIdSourceEdit, win::kIdDestEdit, win::kIdOk, win::kIdCancel,
+      win::kIdConvertSignatures,  win::kIdConvertMail};
+  for (int id : order) {
+    PressKey(program.Focus(), VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return program.Focus() == program.Control(id); }, 5s))
+        << "expected control " << id << ", focus on " << ::GetDlgCtrlID(program.Focus());
+  }
+  PressKey(program.Focus(), VK_ESCAPE);
+  EXPECT_TRUE(program.Ended(10s));
+  EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+TEST(WindowsProgram, AccessKeysToggleTheirBoxes) {
+  Program program;
+  ASSERT_NE(program.Main(), nullptr);
+  const struct {
+    wchar_t key;
+    int box;
+  } cases[] = {{L'm', win::kIdConvertMail},
+               {L'a', win::kIdConvertAddressBook},
+               {L's', win::kIdConvertSignatures}};
+  for (const auto& c : cases) {
+    HWND box = program.Control(c.box);
+    ASSERT_TRUE(Ticked(box));
+    // The letter with Alt held, as the keyboard's translation delivers it.
+    ::PostMessageW(program.Main(), WM_SYSCHAR, c.key, 1 | (1 << 29));
+    EXPECT_TRUE(WaitFor([&] { return !Ticked(box); }, 5s)) << win::Narrow(std::wstring(1, c.key));
+  }
+}
+
+// A control's place and size within its parent.
+RECT PlaceOf(HWND control) {
+  RECT frame;
+  ::GetWindowRect(control, &frame);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&frame), 2);
+  return frame;
+}
+
+TEST(WindowsProgram, ControlsFollowAChangeOfScreenDensity) {
+  Program program;
+  HWND main = program.Main();
+  ASSERT_NE(main, nullptr);
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  HWND convert = program.Control(win::kIdOk);
+  HWND edit = program.Control(win::kIdDestEdit);
+  const RECT editBefore = PlaceOf(edit);
+
+  // The window moved to a screen of one and a half times the density (no
+  // suggested rectangle: a pointer would not cross the process boundary).
+  const int to = dpi * 3 / 2;
+  ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(to, to), 0);
+  const RECT moved = PlaceOf(convert);
+  EXPECT_NEAR(moved.left, ::MulDiv(97, to, 96), 1);
+  EXPECT_NEAR(moved.top, ::MulDiv(214, to, 96), 1);
+  EXPECT_NEAR(moved.right - moved.left, ::MulDiv(73, to, 96), 1);
+  // The edit's height follows its larger font.
+  const RECT editMoved = PlaceOf(edit);
+  EXPECT_GT(editMoved.bottom - editMoved.top, editBefore.bottom - editBefore.top);
+
+  // And back: the design places again.
+  ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+  const RECT back = PlaceOf(convert);
+  EXPECT_NEAR(back.left, ::MulDiv(97, dpi, 96), 1);
+  EXPECT_NEAR(back.right - back.left, ::MulDiv(73, dpi, 96), 1);
+  const RECT editBack = PlaceOf(edit);
+  EXPECT_EQ(editBack.bottom - editBack.top, editBefore.bottom - editBefore.top);
+}
+
+TEST(WindowsProgram, EnterStartsNoRunWhileConvertIsDisabled) {
+  Program program;
+  ASSERT_NE(program.Main(), nullptr);
+  HWND source = program.Control(win::kIdSourceEdit);
+  HWND dest = program.Control(win::kIdDestEdit);
+  SetText(source, L"");
+  ASSERT_FALSE(::IsWindowEnabled(program.Control(win::kIdOk)));
+  PressKey(program.Focus(), VK_RETURN);
+  // A Tab queued after Enter: once the focus has moved, Enter was handled.
+  HWND before = program.Focus();
+  PressKey(before, VK_TAB);
+  ASSERT_TRUE(WaitFor([&] { return program.Focus() != before; }));
+  // A run would have added the separator to the folders and disabled the window.
+  EXPECT_EQ(TextOf(dest), L"H:\\TR36");
+  EXPECT_TRUE(::IsWindowEnabled(program.Main()));
+  EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
+  // The sample as the command line's run sees it: "samples" in the working
+  // folder, which its messages' relative attachment paths start from.
+  testing_support::TempFolder temp;
+  std::string runFolder = temp.Path();
+  if (const char* kept = std::getenv("VI36_GUI_RUN_FOLDER"); kept != nullptr && *kept != '\0') {
+    runFolder = kept;
+    fs::remove_all(runFolder);
+    fs::create_directories(runFolder);
+  }
+  const fs::path run = fs::absolute(fs::path(runFolder)).lexically_normal();
+  runFolder = run.string();
+  while (runFolder.size() > 3 && (runFolder.back() == '\\' || runFolder.back() == '/')) {
+    runFolder.pop_back();
+  }
+  testing_support::CopyTree(VI36_SAMPLES_DIR, (fs::path(runFolder) / "samples").string());
+  const std::string sourceFolder = (fs::path(runFolder) / "samples" / "tr35").string();
+  const std::string destFolder = (fs::path(runFolder) / "tr36").string();
+  const std::string password =
+      Trimmed(testing_support::ReadFile(std::string(VI36_SAMPLES_DIR) + "/tr35-password.txt"));
+
+  Program program(runFolder);
+  HWND main = program.Main();
+  ASSERT_NE(main, nullptr);
+  // Unticked and ticked again: the box's state reaches the run through the click.
+  HWND mail = program.Control(win::kIdConvertMail);
+  ::SendMessageW(mail, BM_CLICK, 0, 0);
+  ::SendMessageW(mail, BM_CLICK, 0, 0);
+  ASSERT_TRUE(Ticked(mail));
+  const std::wstring sourceText = win::Wide(testing_support::NativePath(sourceFolder));
+  const std::wstring destText = win::Wide(testing_support::NativePath(destFolder));
+  SetText(program.Control(win::kIdSourceEdit), sourceText);
+  SetText(program.Control(win::kIdDestEdit), destText);
+  ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+
+  int prompts = 0, passwords = 0;
+  bool progressShown = false;
+  std::vector<std::wstring> errorBoxes;
+  std::wstring doneText, doneDetails;
+  const auto deadline = std::chrono::steady_clock::now() + 300s;
+  while (doneText.empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not end";
+    if (HWND progress = program.FindWindow(win::kProgressWindowClass)) {
+      if (!progressShown) {
+        EXPECT_EQ(TextOf(progress), L"Mail conversion progress");
+        EXPECT_EQ(TextOf(Program::Control(progress, win::kIdSourceFolder)), sourceText + L"\\");
+      }
+      progressShown = true;
+    }
+    if (HWND prompt = program.FindWindow(win::kPromptWindowClass)) {
+      ++prompts;
+      EXPECT_FALSE(::IsWindowEnabled(main));
+      HWND accounts = Program::Control(prompt, win::kIdAccounts);
+      EXPECT_GT(::SendMessageW(accounts, CB_GETCOUNT, 0, 0), 0);
+      EXPECT_EQ(::SendMessageW(accounts, CB_GETCURSEL, 0, 0), 0);
+      Screenshot(prompt, "prompt");
+      // Moved aside, as a user would, to see the progress window below it.
+      ::SetWindowPos(prompt, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      Screenshot(program.FindWindow(win::kProgressWindowClass), "progress-start");
+      // Esc does nothing (the prompt has no cancel button): once the Tab
+      // queued after it has moved the focus to Proceed, the prompt is still
+      // there. Then Enter presses Proceed.
+      HWND proceed = Program::Control(prompt, win::kIdOk);
+      PressKey(program.Focus(), VK_ESCAPE);
+      PressKey(program.Focus(), VK_TAB);
+      ASSERT_TRUE(WaitFor([&] { return program.Focus() == proceed; }));
+      EXPECT_TRUE(::IsWindowVisible(prompt));
+      PressKey(proceed, VK_RETURN);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(prompt); })) << "Enter left the prompt";
+      continue;
+    }
+    if (HWND question = program.FindWindow(win::kPasswordWindowClass)) {
+      ++passwords;
+      ::SetWindowPos(question, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      Screenshot(question, "password");
+      Screenshot(program.FindWindow(win::kProgressWindowClass), "progress");
+      SetText(Program::Control(question, win::kIdPasswordEdit), win::Wide(password));
+      ::PostMessageW(Program::Control(question, win::kIdOk), BM_CLICK, 0, 0);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(question); }));
+      continue;
+    }
+    if (HWND box = program.FindWindow(win::kDetailsBoxClass)) {
+      Screenshot(box, "done");
+      doneText = TextOf(Program::Control(box, win::kIdBoxText));
+      doneDetails = TextOf(Program::Control(box, win::kIdDetails));
+      EXPECT_EQ(TextOf(box), L"Done");
+      ::PostMessageW(Program::Control(box, win::kIdOk), BM_CLICK, 0, 0);
+      break;
+    }
+    if (HWND box = program.FindWindow(L"#32770")) {
+      // A message box of the run (a mailbox that could not be converted):
+      // its text is the static numbered 0xFFFF.
+      errorBoxes.push_back(TextOf(::GetDlgItem(box, 0xFFFF)));
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
+      continue;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(prompts, 1);
+  EXPECT_GE(passwords, 1);
+  EXPECT_TRUE(progressShown);
+  EXPECT_EQ(doneText, L"Migration completed!");
+  // The report: the chosen account and the mailboxes.
+  EXPECT_NE(doneDetails.find(L"Destination account: "), std::wstring::npos)
+      << win::Narrow(doneDetails);
+  EXPECT_NE(doneDetails.find(L"Mailboxes converted: "), std::wstring::npos);
+  for (const std::wstring& text : errorBoxes) {
+    std::cout << "message box: " << win::Narrow(text) << "\n";
+  }
+
+  // The window takes input again, with the separator added to both folders;
+  // the progress window has gone.
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+  EXPECT_EQ(TextOf(program.Control(win::kIdSourceEdit)), sourceText + L"\\");
+  EXPECT_EQ(TextOf(program.Control(win::kIdDestEdit)), destText + L"\\");
+  EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
+  EXPECT_TRUE(fs::exists(fs::path(destFolder) / "Mail"));
+  EXPECT_TRUE(fs::exists(fs::path(destFolder) / "Mailboxes.txt"));
+
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program.Ended(10s));
+}
+
+// Answers the run's boxes until `until` holds: the account prompt with
+// Proceed, message boxes with their first button. Returns false on timeout.
+bool AnswerUntil(const Program& program, const std::function<bool()>& until,
+                 std::chrono::seconds limit) {
+  return WaitFor(
+      [&] {
+        if (HWND prompt = program.FindWindow(win::kPromptWindowClass)) {
+          ::PostMessageW(Program::Control(prompt, win::kIdOk), BM_CLICK, 0, 0);
+          WaitFor([&] { return !::IsWindowVisible(prompt); });
+        }
+        return until();
+      },
+      limit);
+}
+
+TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
+  testing_support::TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 40000;
+  options.mailboxes = 1;
+  options.bodyBytes = 200;
+  sample::WriteInstallation(temp / "Old35\\", options);
+
+  Program program;
+  HWND main = program.Main();
+  ASSERT_NE(main, nullptr);
+  SetText(program.Control(win::kIdSourceEdit), win::Wide(temp / "Old35"));
+  SetText(program.Control(win::kIdDestEdit), win::Wide(temp / "New36"));
+  ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+
+  // The second account chosen, and the prompt closed by its close box: the
+  // run takes the row that was selected.
+  HWND prompt = program.WaitForWindow(win::kPromptWindowClass, 120s);
+  ASSERT_NE(prompt, nullptr);
+  HWND accounts = Program::Control(prompt, win::kIdAccounts);
+  ASSERT_EQ(::SendMessageW(accounts, CB_GETCOUNT, 0, 0), 2);
+  ::SendMessageW(accounts, CB_SETCURSEL, 1, 0);
+  ::PostMessageW(prompt, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(prompt); }));
+
+  // Under way: the count of the progress window moves, and the window
+  // answers at once while it does.
+  HWND progress = nullptr;
+  HWND count = nullptr;
+  ASSERT_TRUE(AnswerUntil(
+      program,
+      [&] {
+        progress = program.FindWindow(win::kProgressWindowClass);
+        count = progress != nullptr ? Program::Control(progress, win::kIdMessageCount) : nullptr;
+        return count != nullptr && TextOf(count).find(L" of 40000 messages") != std::wstring::npos;
+      },
+      120s));
+  const std::wstring first = TextOf(count);
+  ASSERT_TRUE(WaitFor([&] { return TextOf(count) != first; }, 10s)) << win::Narrow(first);
+  DWORD_PTR ignored = 0;
+  EXPECT_NE(::SendMessageTimeoutW(progress, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
+  EXPECT_FALSE(::IsWindowEnabled(main));
+
+  // Esc on the progress window asks first; the run waits for the answer.
+  PressKey(progress, VK_ESCAPE);
+  HWND question = program.WaitForWindow(L"#32770");
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
+  const std::wstring held = TextOf(count);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(TextOf(count), held);
+  ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+
+  HWND done = program.WaitForWindow(win::kDetailsBoxClass, 60s);
+  ASSERT_NE(done, nullptr);
+  const std::wstring report = TextOf(Program::Control(done, win::kIdDetails));
+  EXPECT_NE(report.find(L"The migration was stopped before its end."), std::wstring::npos);
+  EXPECT_NE(report.find(L"Destination account: Home"), std::wstring::npos) << win::Narrow(report);
+  ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+  EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
+}
+
+}  // namespace

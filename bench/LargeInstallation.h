@@ -1,5 +1,5 @@
 // The installation the migration benchmarks convert: one mailbox of
-// `messages` messages of about 4 KB of body text, every fifth naming
+// `messages` messages of about 4.5 KB of body text, every fifth naming
 // attachment files. Written once per benchmark process, below `root`.
 #pragma once
 
@@ -16,7 +16,7 @@ inline std::filesystem::path WriteLargeInstallation(const std::filesystem::path&
   options.messages = messages;
   options.mailboxes = 1;
   options.attachments = true;
-  options.bodyBytes = 4000;
+  options.bodyBytes = 4550;  // a main mailbox of about 500 MB at 100,000 messages
   sample::WriteInstallation(path.string(), options);
   return path;
 }

@@ -56,13 +56,18 @@ AttachmentLookup::AttachmentLookup(std::string sourceFolder, std::vector<DriveMa
     : sourceFolder_(platform::AddTrailingSlash(sourceFolder)), drives_(std::move(drives)) {}
 
 AttachmentLookup::Found AttachmentLookup::Find(const std::string& written) const {
+  return Find(written, [](const std::string& path) { return platform::FileExists(path); });
+}
+
+AttachmentLookup::Found AttachmentLookup::Find(
+    const std::string& written, const std::function<bool(const std::string& path)>& take) const {
   const std::string local = LocalAttachmentPath(written);
   const bool drive = HasDrive(written);
   if (IsAbsolute(local)) {
-    if (platform::FileExists(local)) return {local, Way::AsWritten};
+    if (take(local)) return {local, Way::AsWritten};
   } else if (!drive && !local.empty()) {
     const std::string relative = sourceFolder_ + local;
-    if (platform::FileExists(relative)) return {relative, Way::SourceRelative};
+    if (take(relative)) return {relative, Way::SourceRelative};
   }
   const std::vector<std::string> names = NamesOf(written);
   if (drive) {
@@ -79,7 +84,7 @@ AttachmentLookup::Found AttachmentLookup::Find(const std::string& written) const
       if (UpperCase(mapping.letter) != UpperCase(written[0])) continue;
       std::string mapped = platform::RemoveTrailingSlash(mapping.folder);
       for (const std::string& name : below) mapped += platform::kPathDelimiter + name;
-      if (!below.empty() && platform::FileExists(mapped)) return {mapped, Way::Drive};
+      if (!below.empty() && take(mapped)) return {mapped, Way::Drive};
     }
   }
   // Longest first; a tail that climbs out with ".." is no place below the source.
@@ -91,7 +96,7 @@ AttachmentLookup::Found AttachmentLookup::Find(const std::string& written) const
       tail += names[i];
       if (i + 1 < names.size()) tail += platform::kPathDelimiter;
     }
-    if (!climbs && platform::FileExists(tail)) return {tail, Way::Tail};
+    if (!climbs && take(tail)) return {tail, Way::Tail};
   }
   return {local, Way::NotFound};
 }

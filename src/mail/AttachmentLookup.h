@@ -16,6 +16,7 @@
 // A plain value, safe to share between threads for reading.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ class AttachmentLookup {
   AttachmentLookup(std::string sourceFolder, std::vector<DriveMapping> drives);
 
   Found Find(const std::string& written) const;
+  // The same, offering each place in turn to `take`, which says whether it
+  // took a regular file from there: the first place taken is the one found.
+  // A caller that loads the file can thus look and load with one open.
+  Found Find(const std::string& written,
+             const std::function<bool(const std::string& path)>& take) const;
 
  private:
   std::string sourceFolder_;

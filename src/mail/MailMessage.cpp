@@ -8,8 +8,10 @@
 
 #include "mail/MessageTooLarge.h"
 #include "platform/Exceptions.h"
-#include "platform/FileStream.h"
+#include "platform/Files.h"
 #include "platform/LittleEndian.h"
+#include "platform/OsErrors.h"
+#include "platform/OsFile.h"
 
 namespace mail {
 
@@ -180,14 +182,47 @@ void mm_AddAttachment(cMailMessage& message, const std::string& name,
   message.HasAttachments = true;
 }
 
-void mm_AddAttachmentFile(cMailMessage& message, const std::string& path) {
-  platform::FileStream file(path, platform::OpenMode::ReadOnly);
-  const int64_t size = file.Size();
+namespace {
+
+// Loads the open file of `size` bytes whole and adds it under the path's name.
+void AddOpenAttachmentFile(cMailMessage& message, const std::string& path, platform::OsFile& file,
+                           int64_t size) {
   if (size > kMaxPayloadField) throw EMessageTooLarge::Attachment(path);
   auto data = std::make_unique<MemoryStream>();
-  data->SetSize(size);
-  file.ReadBuffer(data->Data(), size);
+  uint8_t* room = data->BeginWrite(size);
+  if (size > 0 && file.Read(room, static_cast<size_t>(size)) != size) throw platform::EReadError();
+  data->EndWrite(size);
+  data->SetPosition(0);
   mm_AddAttachment(message, AttachmentName(path), std::move(data));
+}
+
+}  // namespace
+
+void mm_AddAttachmentFile(cMailMessage& message, const std::string& path) {
+  platform::OsFile file;
+  int64_t size = 0;
+  const int error = file.OpenRegular(path, size);
+  if (error != 0)
+    throw platform::EFOpenError(path, error == platform::OsFile::kNotRegularFile ? 0 : error);
+  AddOpenAttachmentFile(message, path, file, size);
+}
+
+bool mm_AddAttachmentFileIfFound(cMailMessage& message, const std::string& path) {
+  platform::OsFile file;
+  int64_t size = 0;
+  const int error = file.OpenRegular(path, size);
+  if (error == platform::OsFile::kNotRegularFile) return false;
+  if (error != 0) {
+    // A file that is there but cannot be opened fails; one whose path leads
+    // nowhere (the common miss, answered by the open alone) is not found.
+    if (platform::ClassifyOsError(error) == platform::OsErrorKind::NotFound ||
+        !platform::FileExists(path)) {
+      return false;
+    }
+    throw platform::EFOpenError(path, error);
+  }
+  AddOpenAttachmentFile(message, path, file, size);
+  return true;
 }
 
 MemoryStream& mm_GetAttachmentStream(cMailMessage& message, int index) {

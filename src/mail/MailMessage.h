@@ -69,6 +69,10 @@ void mm_AddAttachment(cMailMessage& message, const std::string& name,
 // when the file cannot be opened, EMessageTooLarge when it is larger than an
 // attachment can be (checked before anything is loaded).
 void mm_AddAttachmentFile(cMailMessage& message, const std::string& path);
+// The same for a file that may be missing: false, with nothing added, when
+// no regular file is found under the path (a folder, a FIFO or a device is
+// not one, and is never waited on); found files are opened and checked once.
+bool mm_AddAttachmentFileIfFound(cMailMessage& message, const std::string& path);
 
 // The attachment's stream, positioned at 0; the record keeps it. Raises
 // platform::EStringListError for an index that is out of range.

@@ -244,7 +244,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
       source.SetItemIndex(i);
       source.GetItem(item);
       tr3m_Decode(records.source, item, true);
-      MapMessage(records.source, records.target, attachmentHandling);
+      MapMessageTakingLines(records.source, records.target, attachmentHandling);
       const bool isUnread = !records.source.Flag2;
       mm_Encode(records.target, payload);
       dest.AddItem(payload, std::to_string(dest.Count()));

@@ -29,9 +29,11 @@ void MapMessage(const cTR3Message& source, cMailMessage& target,
   MapMessage(source, target, AttachmentHandling{nullptr, onMissing, {}});
 }
 
-void MapMessage(const cTR3Message& source, cMailMessage& target,
-                const AttachmentHandling& handling) {
-  mm_Reset(target);
+namespace {
+
+// Everything but the two lists of lines, which the callers copy or exchange first.
+void MapAllButLines(const cTR3Message& source, cMailMessage& target,
+                    const AttachmentHandling& handling) {
   target.Text1 = source.Text1;
   target.Text2 = source.Text2;
   target.Text3 = source.Text3;
@@ -47,25 +49,22 @@ void MapMessage(const cTR3Message& source, cMailMessage& target,
   target.Flag2 = source.Flag2;
   target.HasAttachments = source.HasAttachments;
   target.Flag3 = true;
-  CopyLines(source.TrailingLines, target.TrailingLines);
-  CopyLines(source.LeadingLines, target.LeadingLines);
 
+  // Each place is looked at by opening it: a file found there is loaded at once.
+  const auto load = [&target](const std::string& path) {
+    return mm_AddAttachmentFileIfFound(target, path);
+  };
   for (const auto& named : source.AttachmentFiles.Lines()) {
     if (handling.lookup == nullptr) {
       const std::string path = LocalAttachmentPath(named);
-      if (platform::FileExists(path)) {
-        mm_AddAttachmentFile(target, path);
-      } else if (handling.onMissing) {
-        handling.onMissing(path);
-      }
+      if (!load(path) && handling.onMissing) handling.onMissing(path);
       continue;
     }
-    const AttachmentLookup::Found found = handling.lookup->Find(named);
+    const AttachmentLookup::Found found = handling.lookup->Find(named, load);
     if (found.way == AttachmentLookup::Way::NotFound) {
       if (handling.onMissing) handling.onMissing(found.path);
       continue;
     }
-    mm_AddAttachmentFile(target, found.path);
     if (found.way != AttachmentLookup::Way::AsWritten && handling.onFoundElsewhere) {
       handling.onFoundElsewhere(LocalAttachmentPath(named), found.path);
     }
@@ -76,6 +75,24 @@ void MapMessage(const cTR3Message& source, cMailMessage& target,
   for (const auto& attachment : target.Attachments) size += attachment.Data->Size();
   if (size > kMaxPayloadField) throw EMessageTooLarge::Payload();
   target.Size = static_cast<int32_t>(size);
+}
+
+}  // namespace
+
+void MapMessage(const cTR3Message& source, cMailMessage& target,
+                const AttachmentHandling& handling) {
+  mm_Reset(target);
+  CopyLines(source.TrailingLines, target.TrailingLines);
+  CopyLines(source.LeadingLines, target.LeadingLines);
+  MapAllButLines(source, target, handling);
+}
+
+void MapMessageTakingLines(cTR3Message& source, cMailMessage& target,
+                           const AttachmentHandling& handling) {
+  mm_Reset(target);
+  target.TrailingLines.Swap(source.TrailingLines);
+  target.LeadingLines.Swap(source.LeadingLines);
+  MapAllButLines(source, target, handling);
 }
 
 }  // namespace mail

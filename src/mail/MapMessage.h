@@ -37,8 +37,9 @@ struct AttachmentHandling {
 std::string LocalAttachmentPath(const std::string& path);
 
 // Resets `target` and fills it from `source`. Attachment files are loaded
-// with mm_AddAttachmentFile and raise what it raises; a path under which no
-// file exists is left out and reported to `onMissing` when one is given.
+// with mm_AddAttachmentFileIfFound and raise what it raises; a path under
+// which no regular file exists is left out and reported to `onMissing` when
+// one is given.
 // Raises EMessageTooLarge when the lines and attachments together exceed `Size`.
 void MapMessage(const cTR3Message& source, cMailMessage& target,
                 const MissingAttachmentHandler& onMissing = {});
@@ -46,5 +47,13 @@ void MapMessage(const cTR3Message& source, cMailMessage& target,
 // The same, looking for each attachment file through `handling.lookup`.
 void MapMessage(const cTR3Message& source, cMailMessage& target,
                 const AttachmentHandling& handling);
+
+// MapMessage for a pair of records refilled message after message: the
+// leading and trailing lines move into `target` instead of being copied, and
+// `source` gets back the emptied lines (and their storage) that `target`
+// held, so neither record allocates once the lines fit. `source` is left
+// without those lines; its texts, flags and attachment files stay.
+void MapMessageTakingLines(cTR3Message& source, cMailMessage& target,
+                           const AttachmentHandling& handling = {});
 
 }  // namespace mail

@@ -42,6 +42,14 @@ class OsFile {
 
   // 0 or a negated error number.
   int Open(const std::string& path, OpenMode mode);
+  // What OpenRegular returns for a path that names something other than a
+  // regular file (a folder, a FIFO, a device); no error number is positive.
+  static constexpr int kNotRegularFile = 1;
+  // Opens an existing regular file for reading, with one status call for
+  // the check and the size, and never waits on the way: a FIFO or a device
+  // under the path is not waited on but refused with kNotRegularFile.
+  // 0 with `size` set, kNotRegularFile, or a negated error number.
+  int OpenRegular(const std::string& path, int64_t& size);
   bool IsOpen() const { return handle_ >= 0; }
   void Close() noexcept;
 

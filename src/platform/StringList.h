@@ -31,6 +31,11 @@ class StringList {
   // nothing once the lines fit.
   void Recycle() noexcept;
   void Append(std::string_view line);
+  // Exchanges the lines, and the storage kept for them, with `other`'s.
+  void Swap(StringList& other) noexcept {
+    lines_.swap(other.lines_);
+    spare_.swap(other.spare_);
+  }
   const std::string& operator[](int index) const;
   const std::vector<std::string>& Lines() const { return lines_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Exceptions.h"
 #include "qdb/FileErrors.h"
 
 namespace qdb {
@@ -15,6 +16,15 @@ TDataFile::TDataFile(const std::string& fileName, int64_t base, bool writeBack)
   if (size < 0) RaiseOsFileError(static_cast<int>(size), fileName);
   fileSize_ = std::max<int64_t>(size - base_, 0);
   pending_.reserve(kBufferSize);
+}
+
+TDataFile::TDataFile(const std::string& fileName, const ReadOnlySection& section)
+    : fileName_(fileName), base_(section.base), readOnly_(true) {
+  const int error = file_.Open(section.openPath, platform::OpenMode::ReadOnly);
+  if (error != 0) RaiseOsFileError(error, fileName);
+  const int64_t size = file_.Size();
+  if (size < 0) RaiseOsFileError(static_cast<int>(size), fileName);
+  fileSize_ = std::clamp<int64_t>(size - base_, 0, std::max<int64_t>(section.length, 0));
 }
 
 void TDataFile::RaiseFileFailed(int64_t error) {
@@ -85,6 +95,9 @@ const TDataFile::Window* TDataFile::WindowFor(int64_t count) {
 int64_t TDataFile::Read(void* buffer, int64_t count) {
   if (count <= 0 || position_ < 0) return 0;
   if (position_ + count > fileSize_) Flush();
+  // Never past the section, even where the file goes on after it.
+  count = std::min(count, fileSize_ - position_);
+  if (count <= 0) return 0;
   if (count <= kWindowSize / 2) {
     const Window* window = WindowFor(count);
     if (window == nullptr) return 0;
@@ -101,7 +114,7 @@ int64_t TDataFile::Read(void* buffer, int64_t count) {
 }
 
 int64_t TDataFile::Write(const void* buffer, int64_t count) {
-  if (count <= 0 || position_ < 0) return 0;
+  if (count <= 0 || position_ < 0 || readOnly_) return 0;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   // Appends gather in the buffer; anything else writes it out first.
   const bool appending = position_ == Size();
@@ -132,6 +145,7 @@ int64_t TDataFile::Seek(int64_t offset, platform::SeekOrigin origin) {
 }
 
 void TDataFile::SetSize(int64_t size) {
+  if (readOnly_) throw platform::EWriteError();
   if (size >= fileSize_ && size <= Size()) {
     // Dropping buffered bytes needs no file operation.
     pending_.resize(static_cast<size_t>(size - fileSize_));

@@ -32,6 +32,17 @@ class TDataFile final : public platform::Stream {
   // file) and every buffer written starts on its way there at once, so that
   // the flush at the end has little left to wait for.
   explicit TDataFile(const std::string& fileName, int64_t base = 0, bool writeBack = false);
+  // Reads the `length` bytes from `base` on of a file that is only read,
+  // where they stand (a read-only database file's data section). The file is
+  // opened for reading only, under `openPath` (which may be another path to
+  // the same file); errors name `fileName`. Writes put nothing and a resize
+  // raises.
+  struct ReadOnlySection {
+    std::string openPath;
+    int64_t base = 0;
+    int64_t length = 0;
+  };
+  TDataFile(const std::string& fileName, const ReadOnlySection& section);
   // Drops what was not written: writers call Close to keep it.
   ~TDataFile() override = default;
   TDataFile(const TDataFile&) = delete;
@@ -76,6 +87,7 @@ class TDataFile final : public platform::Stream {
   platform::OsFile file_;
   int64_t base_ = 0;
   bool writeBack_ = false;
+  bool readOnly_ = false;
   int64_t fileSize_ = 0;  // bytes of the section in the file, the buffered ones not counted
   int64_t position_ = 0;
   int64_t filePosition_ = -1;     // where the file stands in the section; -1 unknown

@@ -132,7 +132,7 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
 }
 
 TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName,
-                         const TPasswordCheck& check, TWorkingFiles& files) {
+                         const TPasswordCheck& check, TWorkingFiles& files, bool dataInPlace) {
   TUnpackResult result;
   const int64_t fileSize = database.Size();
   if (fileSize < 0) RaiseOsFileError(static_cast<int>(fileSize), fileName);
@@ -160,6 +160,7 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
     RaiseNotValid(fileName);
   }
   const int64_t dataAt = database.Seek(0, platform::SeekOrigin::Current);
+  result.DataOffset = dataAt;
   result.DataSize = GetInt32(field);
   if (result.DataSize < 0 || dataAt + result.DataSize + kMarkerSize + kLengthSize > fileSize) {
     RaiseNotValid(fileName);
@@ -170,7 +171,8 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
   platform::OsFile index;
   CreateWorkingFiles(files, data, index);
   try {
-    TransferSection(database, data, result.DataSize, scramble, fileName);
+    result.DataInPlace = dataInPlace && !result.Protected;
+    if (!result.DataInPlace) TransferSection(database, data, result.DataSize, scramble, fileName);
     data.Close();
     if (database.Seek(dataAt + result.DataSize, platform::SeekOrigin::Begin) < 0 ||
         !ReadExactly(database, field, kMarkerSize, fileName) ||

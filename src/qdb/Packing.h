@@ -49,14 +49,24 @@ struct TUnpackResult {
   bool Protected = false;
   int64_t DataSize = 0;
   int64_t IndexSize = 0;
+  // Where the data section begins in the database file.
+  int64_t DataOffset = 0;
+  // Set when the data section was left where it stands (the data working
+  // file stays empty): see `dataInPlace` below.
+  bool DataInPlace = false;
 };
 
 // Reads the open `database` from its start into two new working files named
-// in `files`. Raises EQDBFileError "The file %s is not a valid QDB file" for a
-// bad signature or marker or a section shorter than its length field, and
-// passes on what `check` raises; no working file is left behind on failure.
+// in `files`. With `dataInPlace`, an unprotected data section is not copied:
+// the caller reads it in the database file, which it only reads, and the data
+// working file stays empty until the caller fills it (a scrambled section is
+// always copied, unscrambled). Raises EQDBFileError "The file %s is not a
+// valid QDB file" for a bad signature or marker or a section shorter than its
+// length field, and passes on what `check` raises; no working file is left
+// behind on failure.
 TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName,
-                         const TPasswordCheck& check, TWorkingFiles& files);
+                         const TPasswordCheck& check, TWorkingFiles& files,
+                         bool dataInPlace = false);
 
 // Writes a new database file beside `fileName` from the working files,
 // protected with `key` when it is not null, flushes it to disk and renames it

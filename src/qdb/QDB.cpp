@@ -62,8 +62,23 @@ void TQDB::SetFileName(const std::string& newName) {
 
 void TQDB::SetReadOnly(bool value) {
   if (readOnly_ == value) return;
+  if (!value && dataInPlace_) CopyDataToWorkingFile();
   readOnly_ = value;
   UpdateState();
+}
+
+void TQDB::CopyDataToWorkingFile() {
+  platform::OsFile target;
+  int error = target.Open(working_.DataName, platform::OpenMode::ReadWrite);
+  if (error == 0) error = target.Truncate(0);
+  if (error != 0) RaiseOsFileError(error, working_.DataName);
+  if (lockHandle_.Seek(dataOffset_, platform::SeekOrigin::Begin) != dataOffset_) {
+    RaiseFileError(kFileErrorText, kMsgNotValid, fileName_);
+  }
+  TransferSection(lockHandle_, target, dataSize_, nullptr, fileName_);
+  target.Close();
+  dataFile_ = std::make_unique<TDataFile>(working_.DataName);
+  dataInPlace_ = false;
 }
 
 void TQDB::SetOpen(bool value) {
@@ -154,6 +169,8 @@ void TQDB::Abandon() noexcept {
   internalItemIndex_ = 0;
   count_ = 0;
   dataSize_ = 0;
+  dataInPlace_ = false;
+  dataOffset_ = 0;
   indexBytes_ = 0;
   newFile_ = false;
   SetOpen(false);

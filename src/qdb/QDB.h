@@ -59,6 +59,9 @@ class TQDB {
   bool IsOpen() const { return open_; }
 
   bool ReadOnly() const { return readOnly_; }
+  // Clearing it on an open file whose data section is read where it stands
+  // first copies that section into the data working file (and raises what
+  // the copy raises, leaving the component read-only).
   void SetReadOnly(bool value);
   bool SaveOnClose() const { return saveOnClose_; }
   void SetSaveOnClose(bool value) { saveOnClose_ = value; }
@@ -75,6 +78,10 @@ class TQDB {
   void SetCreateOnWriteBack(bool value) { createOnWriteBack_ = value; }
   // True while the open file exists in its working files only.
   bool IsNewFile() const { return newFile_; }
+  // Whether the open file's data section is read where it stands in the
+  // database file instead of from a working copy: so for a file opened
+  // read-only without a password, which is never written.
+  bool ReadsDataInPlace() const { return dataInPlace_; }
   const std::string& AboutAuthor() const { return aboutAuthor_; }
   void SetAboutAuthor(const std::string&) {}
   const std::string& AboutVersion() const { return aboutVersion_; }
@@ -236,6 +243,9 @@ class TQDB {
   // The data section's end, where the next stored bytes go; for the first
   // bytes of a new unprotected file, the data section is begun in place.
   int64_t AppendPosition();
+  // Copies the data section read in place into the data working file, and
+  // reads and writes there from then on.
+  void CopyDataToWorkingFile();
 
   TIndexList mainIndex_;
   TIndexList internalIndex_;
@@ -246,6 +256,8 @@ class TQDB {
   int32_t internalItemIndex_ = 0;
   std::unique_ptr<TDataFile> dataFile_;
   int64_t dataSize_ = 0;
+  bool dataInPlace_ = false;
+  int64_t dataOffset_ = 0;  // where the data section begins in the database file
   int64_t indexBytes_ = 0;
   TWorkingFiles working_;
   platform::OsFile lockHandle_;

@@ -25,6 +25,14 @@ constexpr int kLockAttempts = 20;
 // The buffer the index is written back through.
 constexpr int64_t kIndexWriteBuffer = 32768;
 
+// A path that opens the held database file itself again: the handle's own
+// where the system has one, else the name (which the held lock keeps for
+// this file, as no writer can replace it meanwhile).
+std::string HeldFilePath(const platform::OsFile& held, const std::string& fileName) {
+  std::string path = held.HandlePath();
+  return path.empty() ? fileName : path;
+}
+
 }  // namespace
 
 void TQDB::ReportProgress(int64_t step) {
@@ -51,9 +59,24 @@ void TQDB::LoadIndex() {
 
   const TUnpackResult unpacked = UnpackFile(
       lockHandle_, fileName_, [this](const TDigest& stored) { return CheckPassword(stored); },
-      working_);
+      working_, readOnly_);
   dataSize_ = unpacked.DataSize;
-  dataFile_ = std::make_unique<TDataFile>(working_.DataName);
+  dataOffset_ = unpacked.DataOffset;
+  if (unpacked.DataInPlace) {
+    // A file that is only read needs no working copy of its data section.
+    dataInPlace_ = true;
+    try {
+      dataFile_ = std::make_unique<TDataFile>(
+          fileName_, TDataFile::ReadOnlySection{HeldFilePath(lockHandle_, fileName_),
+                                                unpacked.DataOffset, unpacked.DataSize});
+    } catch (const EQDBFileError&) {
+      // The held file cannot be opened again (no /proc, say): it is read
+      // from a copy, through the handle that holds it.
+      CopyDataToWorkingFile();
+    }
+  } else {
+    dataFile_ = std::make_unique<TDataFile>(working_.DataName);
+  }
 
   try {
     TBFStream index(working_.IndexName, -1, platform::OpenMode::ReadOnly);

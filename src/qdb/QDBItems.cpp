@@ -161,9 +161,11 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
       if ((entry.Flags & TIndex::kCompressed) != 0) {
         itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize);
       } else if (entry.StoredSize > 0) {
-        // Read straight into the stream's bytes; a longer stream keeps its tail.
-        if (stream.Size() < entry.StoredSize) stream.SetSize(entry.StoredSize);
-        dataFile_->ReadBuffer(stream.Data(), entry.StoredSize);
+        // Read straight into the stream's bytes, which need no clearing
+        // first; a longer stream keeps its tail.
+        uint8_t* room = stream.BeginWrite(entry.StoredSize);
+        dataFile_->ReadBuffer(room, entry.StoredSize);
+        stream.EndWrite(entry.StoredSize);
       }
       stream.SetPosition(0);
       if (stream.Size() == itemSize) {

@@ -114,6 +114,7 @@ TEST_F(Password, ReadOnlyProtectedFileStaysByteIdentical) {
   db.SetReadOnly(true);
   db.OnDemandPassword = [](TQDB&, qdb::TPassword& p) { p = "pw"; };
   db.SetFileName(path);
+  EXPECT_FALSE(db.ReadsDataInPlace()) << "a scrambled section is read from its unscrambled copy";
   EXPECT_EQ(ItemAt(db, 0), "abc");
   db.SetFileName("");
   EXPECT_EQ(ReadFile(path), before);

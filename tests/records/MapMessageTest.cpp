@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -105,20 +108,28 @@ TEST(MapMessage, LoadsTheAttachmentFilesThatExistAndReportsTheRest) {
   WriteFile(folder / "present.bin", std::string("\0\x01\xff data", 8));
   WriteFile(folder / "empty.txt", "");
   std::filesystem::create_directory(folder / "folder.doc");
+  std::vector<std::string> names = {"present.bin", "missing.txt", "empty.txt", "folder.doc"};
+  std::vector<std::string> missing = {folder / "missing.txt", folder / "folder.doc"};
+#ifndef _WIN32
+  // A FIFO is no file to attach, and opening it to find that out must not
+  // wait for a writer that never comes.
+  ASSERT_EQ(::mkfifo((folder / "pipe.txt").c_str(), 0600), 0);
+  names.push_back("pipe.txt");
+  missing.push_back(folder / "pipe.txt");
+#endif
 
   cTR3Message s = Source();
   s.LeadingLines.Add("ab");
-  for (const char* name : {"present.bin", "missing.txt", "empty.txt", "folder.doc"}) {
-    s.AttachmentFiles.Add(folder / name);
-  }
+  for (const std::string& name : names) s.AttachmentFiles.Add(folder / name);
   Mapped out;
   Map(s, out);
   const cMailMessage& m = out.message;
   EXPECT_EQ(Names(m), (std::vector<std::string>{"present.bin", "empty.txt"}));
   ASSERT_EQ(m.Attachments.size(), 2u);
   EXPECT_EQ(m.Attachments[0].Data->View(), std::string("\0\x01\xff data", 8));
+  EXPECT_EQ(m.Attachments[0].Data->Position(), 0);
   EXPECT_EQ(m.Attachments[1].Data->Size(), 0);
-  EXPECT_EQ(out.missing, (std::vector<std::string>{folder / "missing.txt", folder / "folder.doc"}));
+  EXPECT_EQ(out.missing, missing);
   EXPECT_TRUE(m.HasAttachments);  // an existing file sets it, whatever the 3.5 flag said
   EXPECT_EQ(m.Size, 4 + 8 + 0);
 

@@ -31,12 +31,17 @@ cTR3Message Message(size_t leading, size_t trailing, const std::string& word) {
 }
 
 std::string Convert(const std::string& item, cTR3Message& source, cMailMessage& target,
-                    platform::MemoryStream& stream, platform::MemoryStream& payload) {
+                    platform::MemoryStream& stream, platform::MemoryStream& payload,
+                    bool takeLines) {
   stream.SetSize(0);
   stream.WriteBuffer(item.data(), static_cast<int64_t>(item.size()));
   stream.SetPosition(0);
   mail::tr3m_Decode(source, stream, true);
-  mail::MapMessage(source, target);
+  if (takeLines) {
+    mail::MapMessageTakingLines(source, target);
+  } else {
+    mail::MapMessage(source, target);
+  }
   mail::mm_Encode(target, payload, [] { return 1234u; });
   mail::tr3m_Dispose(source);
   mail::mm_Dispose(target);
@@ -48,20 +53,25 @@ TEST(RecordReuse, EveryPayloadIsWhatFreshRecordsWouldWrite) {
       Message(2, 60, "long"),   Message(0, 1, "a"),         Message(5, 0, "medium"),
       Message(0, 0, "nothing"), Message(1, 200, "longest"), Message(2, 3, "short"),
   };
-  cTR3Message source;
-  cMailMessage target;
-  platform::MemoryStream stream;
-  platform::MemoryStream payload;
-  for (const auto& message : messages) {
-    SCOPED_TRACE(message.Text10);
-    const std::string item = payloads::WriteTR35Payload(message);
-    cTR3Message freshSource;
-    cMailMessage freshTarget;
-    platform::MemoryStream freshStream;
-    platform::MemoryStream freshPayload;
-    const std::string expected = Convert(item, freshSource, freshTarget, freshStream, freshPayload);
-    EXPECT_EQ(Convert(item, source, target, stream, payload), expected);
-    EXPECT_NE(expected.find(message.Text10), std::string::npos);
+  // Copied lines, and lines that change places between the two records.
+  for (const bool takeLines : {false, true}) {
+    SCOPED_TRACE(takeLines ? "lines taken" : "lines copied");
+    cTR3Message source;
+    cMailMessage target;
+    platform::MemoryStream stream;
+    platform::MemoryStream payload;
+    for (const auto& message : messages) {
+      SCOPED_TRACE(message.Text10);
+      const std::string item = payloads::WriteTR35Payload(message);
+      cTR3Message freshSource;
+      cMailMessage freshTarget;
+      platform::MemoryStream freshStream;
+      platform::MemoryStream freshPayload;
+      const std::string expected =
+          Convert(item, freshSource, freshTarget, freshStream, freshPayload, false);
+      EXPECT_EQ(Convert(item, source, target, stream, payload, takeLines), expected);
+      EXPECT_NE(expected.find(message.Text10), std::string::npos);
+    }
   }
 }
 

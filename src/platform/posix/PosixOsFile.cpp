@@ -69,6 +69,31 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
   return 0;
 }
 
+int OsFile::OpenRegular(const std::string& path, int64_t& size) {
+  Close();
+  const std::string name = SystemName(path);
+  int fd;
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer; reads of a
+  // regular file are not affected by it.
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -errno;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = -errno;
+    ::close(fd);
+    return error;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return kNotRegularFile;
+  }
+  handle_ = fd;
+  size = static_cast<int64_t>(info.st_size);
+  return 0;
+}
+
 void OsFile::Close() noexcept {
   if (handle_ >= 0) {
     ::close(Fd(handle_));

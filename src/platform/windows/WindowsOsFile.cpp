@@ -85,6 +85,33 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
   return 0;
 }
 
+int OsFile::OpenRegular(const std::string& path, int64_t& size) {
+  Close();
+  // A folder cannot be opened this way (that takes FILE_FLAG_BACKUP_SEMANTICS)
+  // and fails with an error; devices and pipes open but are no disk files.
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    return kNotRegularFile;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    const int error = LastError();
+    ::CloseHandle(handle);
+    return error;
+  }
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    ::CloseHandle(handle);
+    return kNotRegularFile;
+  }
+  handle_ = reinterpret_cast<intptr_t>(handle);
+  size = (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return 0;
+}
+
 void OsFile::Close() noexcept {
   if (handle_ >= 0) {
     ::CloseHandle(H(handle_));

@@ -138,7 +138,7 @@ TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
     app::RunState state;
     if (c.refused) {
       try {
-        app::RunMigration({c.source, c.dest, true, true, true, {}}, state, ui);
+        app::RunMigration({c.source, c.dest, true, true, true, {}, {}}, state, ui);
         ADD_FAILURE() << "not refused";
       } catch (const app::ERunRefused& refused) {
         // The message names the folder in question.
@@ -180,7 +180,7 @@ TEST(MigrationRun, CallsTheConversionsInOrder) {
   testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
   testing_support::ScriptedUi ui;
   app::RunState state;
-  app::RunMigration({temp / "src", temp / "dest", true, true, true, {}}, state, ui);
+  app::RunMigration({temp / "src", temp / "dest", true, true, true, {}, {}}, state, ui);
   ASSERT_GE(ui.log.size(), 4u);
   EXPECT_EQ(ui.log.front(), "disable");
   EXPECT_EQ(ui.log[1],
@@ -231,7 +231,7 @@ TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {
   ui.stopAfterMessages = 2;
   app::RunState state;
   const mail::RunReport report =
-      app::RunMigration({temp / "src", temp / "dest", true, true, true, {}}, state, ui);
+      app::RunMigration({temp / "src", temp / "dest", true, true, true, {}, {}}, state, ui);
   EXPECT_TRUE(report.stopped);
   EXPECT_EQ(report.messagesConverted, 2);
   EXPECT_EQ(ui.messagesStarted, 2);  // nothing further was converted

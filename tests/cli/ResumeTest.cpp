@@ -29,6 +29,7 @@
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
+#include "support/WorkingFiles.h"
 
 namespace {
 
@@ -155,13 +156,13 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
     testing_support::ScriptedUi first;
     first.stopAfterMessages = c.stopAfter;
     const mail::RunReport stopped =
-        app::RunMigration({Source(), dest, true, true, true, {}}, state, first);
+        app::RunMigration({Source(), dest, true, true, true, {}, {}}, state, first);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.messagesConverted, c.stopAfter);
 
     testing_support::ScriptedUi second;
     const mail::RunReport report =
-        app::RunMigration({Source(), dest, true, true, true, {}}, state, second);
+        app::RunMigration({Source(), dest, true, true, true, {}, {}}, state, second);
     EXPECT_FALSE(report.stopped);
     EXPECT_EQ(report.messagesConverted, 2 * kMessagesPerMailbox - c.stopAfter);
     EXPECT_EQ(report.mailboxesResumed, c.resumed);
@@ -206,29 +207,7 @@ bool KillWhen(pid_t child, const std::function<bool()>& ready) {
   return false;
 }
 
-// The files the database writes beside a new mailbox while it works: named
-// ones in the folder and, where working files have no name (Linux), those
-// the run holds open there, reached through its handles.
-std::vector<std::string> WorkingFilesIn(const std::string& folder, pid_t run) {
-  std::vector<std::string> names;
-  for (const auto& entry : platform::ListFolder(folder)) {
-    if (entry.name.rfind("QDD", 0) == 0) names.push_back(folder + entry.name);
-  }
-#ifdef __linux__
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::canonical(folder, error);
-  if (error) return names;
-  // An unnamed file shows as "<folder>/#<inode> (deleted)".
-  const std::string unnamed = (canonical / "#").string();
-  const std::string handles = "/proc/" + std::to_string(run) + "/fd";
-  for (const auto& entry : std::filesystem::directory_iterator(handles, error)) {
-    std::error_code gone;
-    const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
-    if (!gone && target.rfind(unnamed, 0) == 0) names.push_back(entry.path().string());
-  }
-#endif
-  return names;
-}
+using testing_support::WorkingFilesIn;
 
 enum class KillPoint {
   Start,         // at once, before anything may have been written
@@ -334,7 +313,7 @@ TEST_F(ResumeTest, AMailboxContinuedFromAKillIsWrittenBackOnceMore) {
   app::RunState state;
   testing_support::ScriptedUi first;
   first.stopAfterMessages = kMessagesPerMailbox / 2;
-  app::RunMigration({Source(), dest, true, true, true, {}}, state, first);
+  app::RunMigration({Source(), dest, true, true, true, {}, {}}, state, first);
   const std::string mailFolder = dest + NativePath("Mail/Work/");
   // Packing the continued mailbox copies all of it, which takes long enough to be seen.
   const pid_t run = StartMigration(Source(), dest, tempFolder);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "qdb/QDB.h"
 #include "support/ScopedTempFolderSetting.h"
 #include "support/TempFolder.h"
+#include "support/WorkingFiles.h"
 
 namespace {
 
@@ -79,19 +81,20 @@ TEST_F(StopSignalTest, SigintAndSigtermStopSoundlyWithTheirStatus) {
     SCOPED_TRACE(signal);
     const std::string dest = temp_ / ("out" + std::to_string(signal));
     const pid_t child = Start({source_, dest}, temp_ / "out.txt", temp_ / "err.txt");
-    // The accounts come right before the mail; the mailbox has begun once its
-    // working files stand in the temporary folder (if they have names at all).
-    const auto waitFor = [](const std::function<bool()>& done, std::chrono::milliseconds most) {
-      const auto deadline = std::chrono::steady_clock::now() + most;
-      while (!done() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The signal comes once the mailbox has a quarter megabyte of messages
+    // written beside it, well before its end.
+    const std::string mailFolder = dest + "/Mail/Work/";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto begun = [&] {
+      for (const auto& file : testing_support::WorkingFilesIn(mailFolder, child)) {
+        std::error_code error;
+        if (std::filesystem::file_size(file, error) > 256 * 1024 && !error) return true;
       }
+      return false;
     };
-    waitFor([&] { return platform::FileExists(dest + "/Mail/Home/Settings.ini"); },
-            std::chrono::seconds(30));
-    waitFor([&] { return !testing_support::ListTree(temp_ / "tmp").empty(); },
-            std::chrono::milliseconds(500));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!begun() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ::kill(child, signal);
     EXPECT_EQ(WaitFor(child), status) << ReadFile(temp_ / "err.txt");
     const std::string out = ReadFile(temp_ / "out.txt");

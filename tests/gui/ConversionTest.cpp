@@ -288,9 +288,11 @@ class ConversionTest : public QObject {
     const long long converted = window.Logic().LastReport()->messagesConverted;
     QVERIFY(converted > 0);
     QVERIFY(converted < kMessages);
-    // One mailbox, cut short and sound; nothing else in the mail folder.
+    // The mailbox in work cut short and sound, none after it, nothing else in
+    // the mail folder. The Esc usually lands in the first mailbox; on a busy
+    // machine the first may be done before the window gets to press it.
     const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail"));
-    QCOMPARE(written.files, 1);
+    QVERIFY(written.files == 1 || (written.files == 2 && converted > kMessages / 2));
     QCOMPARE(written.items, converted);
     QCOMPARE(written.otherFiles, 2);  // the two accounts' Settings.ini
   }

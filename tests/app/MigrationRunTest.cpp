@@ -88,7 +88,7 @@ TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
   WriteFile(temp / "src/TR35_Accounts.ini", "");
   testing_support::ScriptedUi ui;
   app::RunState state;
-  const app::RunRequest request{temp / "src", temp / "dest", false, false, false, {}};
+  const app::RunRequest request{temp / "src", temp / "dest", false, false, false, {}, {}};
   for (int run = 0; run < 2; ++run) {  // a second run accepts the existing folders
     app::RunMigration(request, state, ui);
     for (const char* folder : {"Mail", "Contacts", "Signatures", "Temp"}) {
@@ -168,7 +168,7 @@ TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {
   testing_support::MakeFolders(temp / "dest/Options.ini");  // cannot be written
   testing_support::ScriptedUi ui;
   app::RunState state;
-  const app::RunRequest request{temp / "src", temp / "dest", false, true, true, {}};
+  const app::RunRequest request{temp / "src", temp / "dest", false, true, true, {}, {}};
   EXPECT_THROW(app::RunMigration(request, state, ui), platform::EIniFileError);
   EXPECT_TRUE(ui.Lines("box").empty());
   EXPECT_TRUE(ui.mainWindowEnabled);  // the window is usable again
@@ -205,7 +205,7 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   ui.password = "wrong";
   app::RunState state;
   const mail::RunReport report =
-      app::RunMigration({temp / "src", temp / "dest", true, false, false, {}}, state, ui);
+      app::RunMigration({temp / "src", temp / "dest", true, false, false, {}, {}}, state, ui);
   EXPECT_FALSE(report.stopped);
   EXPECT_EQ(report.destinationAccount, "Work");
   EXPECT_GT(report.mailboxesConverted, 0);

@@ -131,7 +131,7 @@ TempFolder* ResumeTest::folder_ = nullptr;
 std::map<std::string, std::string>* ResumeTest::reference_ = nullptr;
 
 TEST_F(ResumeTest, ASecondRunSkipsEverythingAndChangesNothing) {
-  const std::string dest = temp_ / "tr36/";
+  const std::string dest = temp_ / NativePath("tr36/");
   ASSERT_EQ(testing_support::RunProgram(kCli, {"-q", Source(), dest}).exitStatus, 0);
   const auto second = testing_support::RunProgram(kCli, {Source(), dest});
   EXPECT_EQ(second.exitStatus, 0) << second.err;
@@ -151,7 +151,7 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
   for (const Case c : {Case{kMessagesPerMailbox / 2, 1}, Case{kMessagesPerMailbox, 0},
                        Case{kMessagesPerMailbox + 3, 1}}) {
     SCOPED_TRACE(c.stopAfter);
-    const std::string dest = temp_ / ("stopped" + std::to_string(c.stopAfter) + "/");
+    const std::string dest = temp_ / NativePath("stopped" + std::to_string(c.stopAfter) + "/");
     app::RunState state;
     testing_support::ScriptedUi first;
     first.stopAfterMessages = c.stopAfter;
@@ -307,7 +307,7 @@ TEST_F(ResumeTest, AfterAKillAtAnyMomentOneMoreRunGivesWhatOneRunGives) {
 TEST_F(ResumeTest, AMailboxContinuedFromAKillIsWrittenBackOnceMore) {
   // Killed inside the first mailbox after it was written back partly by a
   // stop, the next run continues it and is killed while packing it again.
-  const std::string dest = temp_ / "tr36/";
+  const std::string dest = temp_ / NativePath("tr36/");
   const std::string tempFolder = temp_ / "tmp";
   testing_support::MakeFolders(tempFolder);
   app::RunState state;

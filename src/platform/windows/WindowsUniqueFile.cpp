@@ -3,6 +3,7 @@
 // ".tmp". With 0 as the unique number the call itself finds a free name and
 // creates the file, so two processes never get the same one.
 #include "platform/Files.h"
+#include "platform/OsErrors.h"
 #include "platform/TransientFiles.h"
 #include "platform/UniqueFile.h"
 #include "platform/windows/WindowsApi.h"
@@ -39,22 +40,27 @@ void UseNamedWorkingFilesOnly(bool) {
 
 std::string CreateWorkingFile(const std::string& folder, std::string_view prefix,
                               WorkingFileUse use, OsFile& holder, int& error) {
-  std::string name;
-  {
-    OsFile created;
-    name = CreateUniqueFile(folder, prefix, created, error);
-  }
-  if (name.empty()) return {};
-  if (use == WorkingFileUse::Discarded) {
+  // Between giving up the reserved name and taking it again, another
+  // program may reserve the same name: then a new one is reserved.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name;
+    {
+      OsFile created;
+      name = CreateUniqueFile(folder, prefix, created, error);
+    }
+    if (name.empty()) return {};
+    if (use != WorkingFileUse::Discarded) {
+      NoteTransientFile(name);
+      return name;
+    }
     // The name GetTempFileNameA reserved is taken over by a holder that
     // the system deletes the file with, whatever ends the program.
     DeleteFile(name);
     error = holder.Open(name, OpenMode::CreateNewDeletedOnClose);
     if (error == 0) return name;
-    return {};
+    if (ClassifyOsError(error) != OsErrorKind::AlreadyExists) return {};
   }
-  NoteTransientFile(name);
-  return name;
+  return {};
 }
 
 }  // namespace platform

@@ -41,6 +41,8 @@ void DialogScript::Answer(QDialog& dialog) {
   Shown shown{
       question ? QStringLiteral("question") : QString::fromLatin1(dialog.metaObject()->className()),
       dialog.windowTitle(),
+      {},
+      QMessageBox::NoIcon,
       {}};
   if (box != nullptr) {
     shown.text = box->text();
@@ -62,7 +64,7 @@ void DialogScript::Answer(QDialog& dialog) {
 }
 
 std::optional<QString> DialogScript::NextFolder(const QString& title) {
-  shown_.push_back({QStringLiteral("folder"), title, {}});
+  shown_.push_back({QStringLiteral("folder"), title, {}, QMessageBox::NoIcon, {}});
   if (folders_.empty()) {
     ++unanswered_;
     return std::nullopt;

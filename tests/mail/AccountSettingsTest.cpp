@@ -93,7 +93,9 @@ TEST_F(AccountSettingsTest, ANameThatIsNoPlainFolderNameIsReportedAndSkipped) {
         name + ": Unable to write to " + dest_ + "Mail" + sep + name + sep + "Settings.ini";
     EXPECT_EQ(reported[0].substr(0, expected.size()), expected);
 #ifndef _WIN32
-    if (name.size() > 255) EXPECT_EQ(reported[0], expected + ": File name too long");
+    if (name.size() > 255) {
+      EXPECT_EQ(reported[0], expected + ": File name too long");
+    }
 #endif
     // The accounts around it are converted; nothing else was written anywhere.
     EXPECT_EQ(testing_support::ListTree(temp_.Path()),

@@ -46,7 +46,7 @@ class MailMigrationTest : public testing::Test {
     sample::WriteSettings(source_);
     sample::WriteShowcase(source_, "", "secret");
   }
-  void Migrate() { mail::MigrateMail(source_, dest_, {false, source_ + "Mail/", {}}, ui_); }
+  void Migrate() { mail::MigrateMail(source_, dest_, {false, source_ + "Mail/", {}, {}}, ui_); }
 
   TempFolder temp_;
   std::string source_;
@@ -95,7 +95,7 @@ TEST_F(MailMigrationTest, ASecondRunReplacesTheSummary) {
   testing_support::MakeFolders(temp_ / "other/Mail");
   platform::CreateFolder(temp_ / "other/Mail/Only.fld");
   sample::WriteMailbox(temp_ / "other/Mail/Only.fld/One.trm", {}, false, "");
-  mail::MigrateMail(source_, dest_, {false, temp_ / "other/Mail/", {}}, ui_);
+  mail::MigrateMail(source_, dest_, {false, temp_ / "other/Mail/", {}, {}}, ui_);
   EXPECT_EQ(ReadFile(dest_ + "Mailboxes.txt"),
             dest_ + NativePath("Mail/Work/Only.fld/One.kmx") + "\r\n0\r\n0\r\n");
 }

@@ -24,14 +24,14 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
+#ifndef _WIN32
+
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : platform::ListFolder(folder)) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
   return names;
 }
-
-#ifndef _WIN32
 
 // Starts a child that replaces `path` and stops for good after writing part
 // of the new contents; returns once it has. -1 when the child failed.

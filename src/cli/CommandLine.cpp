@@ -37,6 +37,21 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return joined.empty() ? "none" : joined;
 }
 
+// Runs `body` and turns what it throws into a line on standard error and an
+// exit status: refused folders are a usage error, anything else ends the run.
+template <typename Body>
+int ReportingFailures(Body&& body) {
+  try {
+    return body();
+  } catch (const app::ERunRefused& refused) {
+    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
+    return kUsageError;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
+    return kRunFailed;
+  }
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -147,32 +162,22 @@ int RunCommandLine(int argc, char** argv) {
   request.convertSignatures = !noSignatures;
   request.drives = drives;
   if (check) {
-    try {
+    return ReportingFailures([&] {
       const app::RunCheck result = app::CheckMigration(request, ui);
       for (const auto& line : app::RunCheckLines(result)) {
         std::printf("%s\n", platform::TerminalText(line).c_str());
       }
       if (std::fflush(stdout) != 0) return kRunFailed;
       return result.WouldFail() ? kCompletedWithErrors : kCompleted;
-    } catch (const app::ERunRefused& refused) {
-      std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
-      return kUsageError;
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
-      return kRunFailed;
-    }
+    });
   }
   app::RunState state;
   mail::RunReport report;
-  try {
+  const int ended = ReportingFailures([&] {
     report = app::RunMigration(request, state, ui);
-  } catch (const app::ERunRefused& refused) {
-    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
-    return kUsageError;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
-    return kRunFailed;
-  }
+    return kCompleted;
+  });
+  if (ended != kCompleted) return ended;
   if (const int signal = platform::StopSignalReceived()) {
     return platform::ExitStatusForSignal(signal);
   }

@@ -14,14 +14,6 @@ using qdb::TQDB;
 
 class AbandonedFiles : public QDBTest {
  protected:
-  std::vector<std::string> FolderNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : platform::ListFolder(folder_)) {
-      if (entry.name != "temp") names.push_back(entry.name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
 
 TEST_F(AbandonedFiles, OnlyUnheldWorkingFilesAreRemoved) {

@@ -17,13 +17,6 @@ using qdb::TQDB;
 
 class CreateOnWriteBack : public QDBTest {
  protected:
-  std::vector<std::string> FolderNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : platform::ListFolder(folder_)) {
-      if (entry.name != "temp") names.push_back(entry.name);
-    }
-    return names;
-  }
   static void AddText(TQDB& db, std::string_view key, std::string_view text) {
     platform::MemoryStream stream;
     SetText(stream, text);

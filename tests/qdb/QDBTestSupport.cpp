@@ -2,9 +2,11 @@
 
 #include "platform/UniqueFile.h"
 
+#include <algorithm>
 #include <random>
 
 #include "platform/FaultInjection.h"
+#include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
 #include "qdb/QDBErrors.h"
@@ -124,6 +126,15 @@ void QDBTest::TearDown() {
   platform::UseNamedWorkingFilesOnly(false);
   RemoveTree(folder_);
   qdb::TempDirectory.clear();
+}
+
+std::vector<std::string> QDBTest::FolderNames() const {
+  std::vector<std::string> names;
+  for (const auto& entry : platform::ListFolder(folder_)) {
+    if (entry.name != "temp") names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<std::string> QDBTest::WorkingFiles() const {

@@ -52,6 +52,8 @@ class QDBTest : public ::testing::Test {
     return folder_ + platform::kPathDelimiter + std::string(name);
   }
   std::vector<std::string> WorkingFiles() const;
+  // The names in the databases' folder, the working-file folder left out, sorted.
+  std::vector<std::string> FolderNames() const;
   // Creates a database at `name` holding the given items, uncompressed.
   std::string MakeDatabase(std::string_view name,
                            const std::vector<std::pair<std::string, std::string>>& items,

@@ -27,9 +27,11 @@
 // (user and system, every thread) of both processes and the window's as a
 // multiple of the command line's: x_cli of the summed wall times (target:
 // 1.1 at most), x_cli_median the median of the ratios of each pair,
-// x_cli_cpu of the processor times. BM_WindowStart reports the mean wall and
-// processor times of --window-start, the part of the window's time that
-// does not depend on the installation.
+// x_cli_cpu of the processor times, x_cli_cpu_median the median of their
+// ratios in each pair (the steadier figure on a busy machine).
+// BM_WindowStart reports the mean wall and processor times of
+// --window-start, the part of the window's time that does not depend on the
+// installation.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -101,10 +103,12 @@ int WindowRun(char* program, const std::string& source, const std::string& dest,
   // (its Close button) once the run has ended, which ends the loop.
   QTimer::singleShot(0, &window, [&window] { window.btnConvert->click(); });
   QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, &window, [&window] {
-    if (!window.Logic().Running()) window.btnClose->click();
+  QObject::connect(&watch, &QTimer::timeout, &window, [&window, &watch] {
+    if (window.Logic().Running()) return;
+    watch.stop();
+    window.btnClose->click();
   });
-  watch.start(20);
+  watch.start(10);
   QApplication::exec();
   const auto& report = window.Logic().LastReport();
   if (!report) return 3;
@@ -149,6 +153,7 @@ void BM_WindowAgainstCommandLine(benchmark::State& state) {
   ChildRun cli{0, 0, 0};
   ChildRun window{0, 0, 0};
   std::vector<double> ratios;
+  std::vector<double> cpuRatios;
   for (auto _ : state) {
     const ChildRun c = RunCommandLine(gRoot / "tr36-cli");
     const ChildRun w = RunWindow(gRoot / "tr36-window");
@@ -158,6 +163,7 @@ void BM_WindowAgainstCommandLine(benchmark::State& state) {
     window.seconds += w.seconds;
     window.cpuSeconds += w.cpuSeconds;
     ratios.push_back(w.seconds / c.seconds);
+    cpuRatios.push_back(w.cpuSeconds / c.cpuSeconds);
   }
   const auto n = static_cast<double>(ratios.size());
   state.counters["cli_s"] = cli.seconds / n;
@@ -167,6 +173,7 @@ void BM_WindowAgainstCommandLine(benchmark::State& state) {
   state.counters["x_cli"] = window.seconds / cli.seconds;
   state.counters["x_cli_median"] = Median(ratios);
   state.counters["x_cli_cpu"] = window.cpuSeconds / cli.cpuSeconds;
+  state.counters["x_cli_cpu_median"] = Median(cpuRatios);
 }
 
 void BM_WindowStart(benchmark::State& state) {

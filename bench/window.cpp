@@ -21,11 +21,12 @@
 // not given). --window-start starts the application, shows the main window
 // and exits: what the window costs before any run.
 //
-// BM_WindowAgainstCommandLine runs pairs, the command line and then the
-// window, so that both meet the same load. It reports the window's wall time
-// per run (manual time) and, as counters, the mean wall and processor times
-// (user and system, every thread) of both processes and the window's as a
-// multiple of the command line's: x_cli of the summed wall times (target:
+// BM_WindowAgainstCommandLine runs pairs, the command line and the window
+// one after the other, so that both meet the same load, the one that goes
+// first taking turns. It reports the window's wall time per run (manual
+// time) and, as counters, the mean wall and processor times (user and
+// system, every thread) of both processes and the window's as a multiple of
+// the command line's: x_cli of the summed wall times (target:
 // 1.1 at most), x_cli_median the median of the ratios of each pair,
 // x_cli_cpu of the processor times, x_cli_cpu_median the median of their
 // ratios in each pair (the steadier figure on a busy machine).
@@ -154,9 +155,18 @@ void BM_WindowAgainstCommandLine(benchmark::State& state) {
   ChildRun window{0, 0, 0};
   std::vector<double> ratios;
   std::vector<double> cpuRatios;
+  bool cliFirst = true;
   for (auto _ : state) {
-    const ChildRun c = RunCommandLine(gRoot / "tr36-cli");
-    const ChildRun w = RunWindow(gRoot / "tr36-window");
+    ChildRun c{0, 0, 0};
+    ChildRun w{0, 0, 0};
+    if (cliFirst) {
+      c = RunCommandLine(gRoot / "tr36-cli");
+      w = RunWindow(gRoot / "tr36-window");
+    } else {
+      w = RunWindow(gRoot / "tr36-window");
+      c = RunCommandLine(gRoot / "tr36-cli");
+    }
+    cliFirst = !cliFirst;
     state.SetIterationTime(w.seconds);
     cli.seconds += c.seconds;
     cli.cpuSeconds += c.cpuSeconds;

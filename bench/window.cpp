@@ -85,6 +85,39 @@ struct Application {
   }
 };
 
+// Clicks the main window's Close button once the run has ended, as a user
+// does. The run ends in a task it posts to the window's thread, so the check
+// follows each posted task instead of a timer waking the thread.
+class CloseAfterRun : public QObject {
+ public:
+  explicit CloseAfterRun(app::TfrmMain& window) : window_(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool started = false;  // Convert has been clicked
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall && watched != this && started && !checkQueued_) {
+      checkQueued_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { Check(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void Check() {
+    checkQueued_ = false;
+    if (closed_ || window_.Logic().Running()) return;
+    closed_ = true;
+    window_.btnClose->click();
+  }
+
+  app::TfrmMain& window_;
+  bool checkQueued_ = false;
+  bool closed_ = false;
+};
+
 // One run through a new main window, as a user makes it: returns the
 // process status, 0 when every message (`expected`, unless negative) was
 // converted.
@@ -102,14 +135,11 @@ int WindowRun(char* program, const std::string& source, const std::string& dest,
   script.Then([](QDialog& dialog) { dialog.accept(); });  // the account prompt
   // Convert is clicked once the event loop runs; the main window is closed
   // (its Close button) once the run has ended, which ends the loop.
-  QTimer::singleShot(0, &window, [&window] { window.btnConvert->click(); });
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, &window, [&window, &watch] {
-    if (window.Logic().Running()) return;
-    watch.stop();
-    window.btnClose->click();
+  CloseAfterRun closer(window);
+  QTimer::singleShot(0, &window, [&window, &closer] {
+    window.btnConvert->click();
+    closer.started = true;
   });
-  watch.start(10);
   QApplication::exec();
   const auto& report = window.Logic().LastReport();
   if (!report) return 3;

@@ -75,8 +75,12 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
 // anything is written. On failure the old file is untouched and the new one
 // is deleted. With `mustBeNew` the file is put in place only where no file
 // has its name yet; where one has, EQDBFileError "in use" and nothing changes.
+// `beforePutInPlace`, when given, runs once the new file is complete, just
+// before the rename; what it raises passes on and the new file is deleted.
+// Siblings of `fileName` that killed writers left (platform::SiblingName)
+// are removed first.
 void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-              bool mustBeNew = false);
+              bool mustBeNew = false, const std::function<void()>& beforePutInPlace = {});
 
 // Moves `length` bytes from `source`'s position to `target`'s position. With
 // a key, every segment of kSegmentSize bytes (and the shorter last one) is

@@ -56,11 +56,11 @@ std::string CreateWorkingFile(const std::string& folder, std::string_view prefix
 // holder still open and no other handle on it) in place of `target`: over
 // the file there, or with `mustBeNew` only where no file has that name. The
 // caller closes the holder afterwards, which on Windows removes the working
-// file's own name. Where the file is
-// first named beside `target` (SiblingName) a program killed in that
-// instant leaves the sibling, held by the holder until then, for
-// RemoveAbandonedSiblings. False with the system's error (LastOsError) when
-// it cannot be put there; `target` is then as it was.
+// file's own name. Where the file is first named beside `target`
+// (SiblingName), a program killed in that instant leaves the sibling, held
+// by the holder until then, for RemoveAbandonedSiblings. False with the
+// system's error (LastOsError) when it cannot be put there; `target` is
+// then as it was.
 bool CommitWorkingFile(const std::string& path, const std::string& target, bool mustBeNew);
 
 // For tests: makes CreateWorkingFile make named files only, as on a file

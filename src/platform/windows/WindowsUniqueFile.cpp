@@ -1,7 +1,8 @@
 // Unique names from GetTempFileNameA, as other Windows programs make them:
 // the folder, the prefix's first three letters, a hexadecimal number and
 // ".tmp". With 0 as the unique number the call itself finds a free name and
-// creates the file, so two processes never get the same one.
+// creates the file, so two processes never get the same one; working files
+// are created under a number of their own by the handle that holds them.
 #include <random>
 
 #include "platform/FileReplacement.h"

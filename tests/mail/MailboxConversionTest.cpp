@@ -574,6 +574,39 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
   ExpectNoWorkingFiles();
 }
 
+// The stored index is the one field a record may lack: records written by
+// versions that did not keep it are read as before.
+TEST(ConversionRecord, ReadsRecordsWithAndWithoutTheStoredIndex) {
+  const std::string digest(40, 'a');
+  const std::string earlier =
+      "source=/src/In.trm\nentries=" + digest + "\nconverted=3\nunread=1\ncomplete=1\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool sound;
+    std::string storedIndex;
+  };
+  const Case cases[] = {
+      {"of an earlier version", earlier, true, ""},
+      {"with the stored index", earlier + "stored=" + std::string(40, 'b') + "\n", true,
+       std::string(40, 'b')},
+      {"stored index not hex", earlier + "stored=" + std::string(40, 'g') + "\n", false, ""},
+      {"stored index short", earlier + "stored=" + std::string(39, 'b') + "\n", false, ""},
+      {"stored index twice", earlier + "stored=" + digest + "\nstored=" + digest + "\n", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mail::ConversionRecord record;
+    ASSERT_EQ(mail::DecodeConversionRecord(c.bytes, record), c.sound);
+    if (!c.sound) continue;
+    EXPECT_EQ(record.storedIndex, c.storedIndex);
+    EXPECT_EQ(record.converted, 3);
+    EXPECT_TRUE(record.complete);
+    // Written back as it was read.
+    EXPECT_EQ(mail::EncodeConversionRecord(record), c.bytes);
+  }
+}
+
 // Where a run starts a source of 10 messages, for each thing the records of
 // the destination can say.
 TEST(ResumePoint, FollowsTheRecordOfTheSourceUnlessTheRunRestarts) {

@@ -140,6 +140,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // asked its password again.
   if (!options.restart) {
     if (const auto done = FindConvertedInFull(sourcePath, destPath)) {
+      // What a killed run left beside it, say one restarted over it, goes.
+      qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
       AddSummary(mailboxSummary, destPath, done->record.unread, done->record.converted);
       ui.MailboxAlreadyConverted(destPath);
       // The destination opened without a password: it is not protected.

@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
+#include "qdb/AbandonedFiles.h"
 #include "qdb/QDB.h"
 #include "support/ScopedTempFolderSetting.h"
 #include "support/ScriptedUi.h"
@@ -522,6 +523,10 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     if (c.after == After::RecordOfAnEarlierVersion) DropStoredIndex(dest);
     if (c.after == After::MessageAdded) AddMessage(source, "pass word");
     const std::string before = ReadFile(dest);
+    // What a killed run left beside the mailbox goes when it is skipped, as
+    // when it is opened (a run that fails before that leaves it).
+    const std::string abandoned = temp_ / "QDD0123ABCD.tmp";
+    WriteFile(abandoned, "left");
 
     // First without an answer to the password question, then with one.
     mail::MailboxOptions options;
@@ -531,6 +536,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     platform::StringList summary;
     mail::ConvertMailbox(source, dest, summary, cancelled, options);
     EXPECT_EQ(ReadFile(dest), before);
+    EXPECT_EQ(platform::FileExists(abandoned), !(c.skipped && qdb::kWorkingFilesHeldLocked));
     if (c.skipped) {
       EXPECT_EQ(cancelled.passwordRequests, 0);
       EXPECT_EQ(cancelled.Lines("already converted"),

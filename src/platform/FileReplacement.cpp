@@ -25,17 +25,6 @@ int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblin
   return error;
 }
 
-int PutSiblingInPlace(const std::string& siblingPath, const std::string& path) {
-  int error = GivePermissionsOf(siblingPath, path);
-  if (error == 0 && !RenameFile(siblingPath, path)) error = LastOsError();
-  if (error != 0) {
-    DeleteFile(siblingPath);
-    return error;
-  }
-  SyncFolder(ExtractFilePath(path));
-  return 0;
-}
-
 namespace {
 
 // Whether a replacement file is held locked by its writer while it has a
@@ -160,6 +149,23 @@ int CreateFileAtomically(const std::string& path, std::string_view contents) {
 
 int WriteFileAtomically(const std::string& path, std::string_view contents) {
   return ReplaceFileWith(path, [&](OsFile& file) { return FillWith(file, contents); });
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  // A new copy is readable by no more users than its original.
+  const NewFilePermissionLimit limit(from);
+  OsFile source;
+  if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
+  const int64_t size = source.Size();
+  if (size < 0) return false;
+  const int error = ReplaceFileWith(to, [&](OsFile& target) {
+    const int64_t copied = target.CopyFrom(source, size);
+    if (copied < 0) return static_cast<int>(copied);
+    return copied == size ? 0 : OsErrorOf(OsErrorKind::Other);
+  });
+  if (error != 0) return false;
+  GiveCopyAttributesOf(to, from);
+  return true;
 }
 
 }  // namespace platform

@@ -34,10 +34,6 @@ std::string SiblingName(const std::string& path);
 // suffix (SiblingName), and leaves it open in `file`. 0 or a negated error number.
 int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath);
 
-// Puts the sibling `siblingPath` (closed, complete) in place of `path`; the
-// sibling is removed when that fails. 0 or a negated error number.
-int PutSiblingInPlace(const std::string& siblingPath, const std::string& path);
-
 // Removes the file `path` when no program holds it: on POSIX when no program
 // holds it locked (OsFile::Lock) and it is still the file opened, on Windows
 // when no program has it open under any of its names. True when removed.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "platform/FileReplacement.h"
 #include "platform/Files.h"
+#include "platform/OsErrors.h"
 #include "platform/OsFile.h"
 #include "platform/UniqueFile.h"
 #include "support/RunProgram.h"
@@ -195,6 +197,30 @@ TEST(FileReplacement, AWriterKilledMidWayLeavesNoFileOfItsOwn) {
   ASSERT_EQ(platform::WriteFileAtomically(path, "new"), 0);
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"Settings.ini", "seen"}));
+}
+
+TEST(FileReplacement, AFileAnotherProgramHoldsStaysAsItWasAndNothingIsLeftBesideIt) {
+  // The C runtime opens files sharing reading and writing but not deletion,
+  // as programs not written for replacing files do.
+  TempFolder temp;
+  const std::string path = temp / "Settings.ini";
+  WriteFile(path, "old");
+  WriteFile(temp / "plain", "x");
+  std::FILE* other = std::fopen(path.c_str(), "r");
+  ASSERT_NE(other, nullptr);
+  // The error a plain rename over the held file meets.
+  ASSERT_FALSE(platform::RenameFile(temp / "plain", path));
+  const int renameError = platform::LastOsError();
+  platform::DeleteFile(temp / "plain");
+
+  const int written = platform::WriteFileAtomically(path, "new");
+  const int created = platform::CreateFileAtomically(path, "new");
+  std::fclose(other);
+  EXPECT_EQ(written, renameError);
+  EXPECT_EQ(platform::ClassifyOsError(written), platform::OsErrorKind::AccessDenied);
+  EXPECT_EQ(platform::ClassifyOsError(created), platform::OsErrorKind::AlreadyExists);
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"Settings.ini"});
 }
 
 #endif  // _WIN32

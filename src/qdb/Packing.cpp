@@ -398,4 +398,53 @@ void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
   files.DataInPlace = false;
 }
 
+std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept {
+  try {
+    platform::OsFile file;
+    int64_t fileSize = 0;
+    if (file.OpenRegular(fileName, fileSize) != 0) return std::nullopt;
+    // Signature, password marker, password digest and data length at most.
+    uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
+    int64_t headerSize = kMarkerSize + kLengthSize;
+    if (!ReadExactly(file, header, headerSize, fileName) ||
+        std::string_view(reinterpret_cast<char*>(header), kMarkerSize) != kSignature) {
+      return std::nullopt;
+    }
+    TStoredIndex stored;
+    if (std::string_view(reinterpret_cast<char*>(header) + kMarkerSize, kMarkerSize) ==
+            kPasswordMarker &&
+        !LooksUnprotected(file, fileSize)) {
+      if (file.Seek(headerSize, platform::SeekOrigin::Begin) != headerSize ||
+          !ReadExactly(file, header + headerSize, kDigestSize + kLengthSize, fileName)) {
+        return std::nullopt;
+      }
+      headerSize += kDigestSize + kLengthSize;
+      stored.Protected = true;
+    }
+    const int64_t dataSize = GetInt32(header + headerSize - kLengthSize);
+    const int64_t indexMarkerAt = headerSize + dataSize;
+    uint8_t indexHeader[kMarkerSize + kLengthSize];
+    if (dataSize < 0 || indexMarkerAt + kMarkerSize + kLengthSize > fileSize ||
+        file.Seek(indexMarkerAt, platform::SeekOrigin::Begin) != indexMarkerAt ||
+        !ReadExactly(file, indexHeader, sizeof indexHeader, fileName) ||
+        std::string_view(reinterpret_cast<char*>(indexHeader), kMarkerSize) != kIndexMarker) {
+      return std::nullopt;
+    }
+    const int64_t indexSize = GetInt32(indexHeader + kMarkerSize);
+    const int64_t indexAt = indexMarkerAt + kMarkerSize + kLengthSize;
+    if (indexSize < 0 || indexAt + indexSize > fileSize) return std::nullopt;
+    std::string bytes(reinterpret_cast<char*>(header), static_cast<size_t>(headerSize));
+    bytes.append(reinterpret_cast<char*>(indexHeader), sizeof indexHeader);
+    bytes.resize(bytes.size() + static_cast<size_t>(indexSize));
+    if (!ReadExactly(file, bytes.data() + headerSize + sizeof indexHeader, indexSize, fileName)) {
+      return std::nullopt;
+    }
+    stored.Digest = TextDigest(bytes);
+    return stored;
+  } catch (...) {
+    // An unreadable file, or one too large to hold its index in memory.
+    return std::nullopt;
+  }
+}
+
 }  // namespace qdb

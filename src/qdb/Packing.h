@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -105,6 +106,20 @@ void CreateEmptyFile(const std::string& fileName);
 // Creates the working files of an empty database that exists nowhere else
 // yet: no data, an index of no entries. Errors name `fileName`.
 void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files);
+
+// What a database file shows without its password: whether it is protected,
+// and SHA-1 of all its bytes but the data section (signature, password
+// marker and digest when protected, data length, index marker, index length
+// and the index section as stored, scrambled when protected). Files with the
+// same digest hold the same index entries under the same password.
+struct TStoredIndex {
+  bool Protected = false;
+  TDigest Digest;
+};
+
+// Reads `fileName`'s TStoredIndex, laid out as UnpackFile reads it. Nothing
+// for a file that cannot be read or whose layout is not sound; never raises.
+std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept;
 
 // Deletes both working files, if present, closes their holders and clears their names.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;

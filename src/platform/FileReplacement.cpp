@@ -25,22 +25,12 @@ int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblin
   return error;
 }
 
-int PutSiblingInPlace(const std::string& siblingPath, const std::string& path) {
-  int error = GivePermissionsOf(siblingPath, path);
-  if (error == 0 && !RenameFile(siblingPath, path)) error = LastOsError();
-  if (error != 0) {
-    DeleteFile(siblingPath);
-    return error;
-  }
-  SyncFolder(ExtractFilePath(path));
-  return 0;
-}
-
 namespace {
 
 // Whether a replacement file is held locked by its writer while it has a
 // name. Windows shares no file open for writing, so there the lock would tell
-// nothing to a second program; a killed program's sibling stays there.
+// nothing to a second program: a replacement file is held open there by a
+// handle that deletes it, and a sibling that no program has open is abandoned.
 constexpr bool kReplacementsHeldLocked = kOpenFilesCanBeReplaced;
 
 bool IsSiblingName(std::string_view name, std::string_view fileName) {
@@ -54,24 +44,35 @@ bool IsSiblingName(std::string_view name, std::string_view fileName) {
   return true;
 }
 
-// Opens the file that will replace `path`, private and held locked: an
-// unnamed one in its folder where the system has them, else a named sibling.
-// `workingPath` names it for GivePermissionsOf and the renames.
-int CreateReplacementFile(const std::string& path, OsFile& file, std::string& workingPath) {
-  if constexpr (kReplacementsHeldLocked) RemoveAbandonedSiblings(path);
+// Opens the file that will replace `path`, private, in `file`, and names it
+// in `workingPath` for GivePermissionsOf and CommitWorkingFile:
+// - on POSIX held locked by `file`: an unnamed one in its folder where the
+//   system has them, else a named sibling;
+// - on Windows a working file that the system deletes when `holder` closes,
+//   whatever ends the program; the name it is put in place under stays.
+int CreateReplacementFile(const std::string& path, OsFile& holder, OsFile& file,
+                          std::string& workingPath) {
   int error = 0;
+  if constexpr (!kReplacementsHeldLocked) {
+    const std::string folder = ExtractFilePath(path);
+    workingPath = CreateWorkingFile(folder.empty() ? std::string(".") : folder, "NEW",
+                                    WorkingFileUse::Committed, holder, error);
+    if (workingPath.empty()) return error;
+    return file.Open(workingPath, OpenMode::ReadWrite);
+  }
+  RemoveAbandonedSiblings(path);
   workingPath = CreateUnnamedFile(ExtractFilePath(path), file, error);
   if (error != 0) return error;
   if (!workingPath.empty()) {
     // Named for an instant while it is put in place, the file is held by
     // then. No other program has it yet: a lock fails only on a file system
     // without locks, where no writer takes a sibling for abandoned.
-    if constexpr (kReplacementsHeldLocked) file.Lock(true);
+    file.Lock(true);
     return 0;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     error = CreateSiblingFile(path, file, workingPath);
-    if (error != 0 || !kReplacementsHeldLocked) return error;
+    if (error != 0) return error;
     // Another writer of this file may have found the new sibling before it
     // was locked, and taken it as abandoned: it removes it, and a new one is made.
     const int locked = file.Lock(true);
@@ -87,26 +88,35 @@ int CreateReplacementFile(const std::string& path, OsFile& file, std::string& wo
   return OsErrorOf(OsErrorKind::AlreadyExists);
 }
 
-// Writes the replacement of `path` with `fill`, flushes it and gives it the
-// name `path` through `putInPlace`; nothing of it is left on failure.
+// Writes the replacement of `path` with `fill`, flushes it and puts it in
+// place (CommitWorkingFile): over the file there, or with `mustBeNew` only
+// where there is none. Nothing of it is left on failure.
 int WriteReplacement(const std::string& path, const std::function<int(OsFile&)>& fill,
-                     const std::function<int(const std::string&)>& putInPlace) {
+                     bool mustBeNew) {
+  OsFile holder;
   OsFile file;
   std::string workingPath;
-  int error = CreateReplacementFile(path, file, workingPath);
+  int error = CreateReplacementFile(path, holder, file, workingPath);
   if (error != 0) return error;
   error = fill(file);
   if (error == 0) error = file.Sync();
-  // The file stays open, and held, until it has its final name; only
-  // Windows cannot rename a file that is open.
+  // On POSIX the file stays open, and held, until it has its final name; on
+  // Windows only the holder may have it open while it is put in place.
   if constexpr (!kOpenFilesCanBeReplaced) file.Close();
   if (error == 0) error = GivePermissionsOf(workingPath, path);
-  if (error == 0) error = putInPlace(workingPath);
+  if (error == 0 && !CommitWorkingFile(workingPath, path, mustBeNew)) error = LastOsError();
   if (error != 0) {
     DeleteFile(workingPath);
     return error;
   }
+  holder.Close();
   SyncFolder(ExtractFilePath(path));
+  // On Windows a sibling no program holds is what a writer killed while
+  // putting its file in place left: its new file linked beside `path`, or
+  // the old file set aside while a reader held it (RenameFile). Both are
+  // out of date once the new file stands, even where the killed writer
+  // left no file under `path` at all.
+  if constexpr (!kReplacementsHeldLocked) RemoveAbandonedSiblings(path);
   return 0;
 }
 
@@ -129,21 +139,33 @@ void RemoveAbandonedSiblings(const std::string& path) {
 }
 
 int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill) {
-  return WriteReplacement(path, fill, [&](const std::string& workingPath) {
-    return RenameFile(workingPath, path) ? 0 : LastOsError();
-  });
+  return WriteReplacement(path, fill, false);
 }
 
 int CreateFileAtomically(const std::string& path, std::string_view contents) {
   return WriteReplacement(
-      path, [&](OsFile& file) { return FillWith(file, contents); },
-      [&](const std::string& workingPath) {
-        return RenameFileIfAbsent(workingPath, path) ? 0 : LastOsError();
-      });
+      path, [&](OsFile& file) { return FillWith(file, contents); }, true);
 }
 
 int WriteFileAtomically(const std::string& path, std::string_view contents) {
   return ReplaceFileWith(path, [&](OsFile& file) { return FillWith(file, contents); });
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  // A new copy is readable by no more users than its original.
+  const NewFilePermissionLimit limit(from);
+  OsFile source;
+  if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
+  const int64_t size = source.Size();
+  if (size < 0) return false;
+  const int error = ReplaceFileWith(to, [&](OsFile& target) {
+    const int64_t copied = target.CopyFrom(source, size);
+    if (copied < 0) return static_cast<int>(copied);
+    return copied == size ? 0 : OsErrorOf(OsErrorKind::Other);
+  });
+  if (error != 0) return false;
+  GiveCopyAttributesOf(to, from);
+  return true;
 }
 
 }  // namespace platform

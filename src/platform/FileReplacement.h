@@ -4,10 +4,17 @@
 //
 // On Linux the new file has no name while it is written (O_TMPFILE); it is
 // linked under a sibling name ("NAME.~digits") only for the instant of the
-// rename. Elsewhere, and on file systems without unnamed files, it is written
-// under that sibling name. On POSIX the writer holds its sibling locked, and
-// each writer of NAME removes the siblings of NAME that no program holds, so
-// a file left by a killed program goes with the next write of the same file.
+// rename. Elsewhere on POSIX, and on file systems without unnamed files, it
+// is written under that sibling name. On POSIX the writer holds its sibling
+// locked, and each writer of NAME removes the siblings of NAME that no
+// program holds, so a file left by a killed program goes with the next write
+// of the same file.
+//
+// On Windows the new file is a working file that the system deletes when
+// its writer's handle closes, however the program ends (CreateWorkingFile);
+// it takes a sibling name, while that handle holds it, only for the instant
+// of the rename (CommitWorkingFile). After putting its file in place, each
+// writer of NAME removes the siblings of NAME that no program has open.
 //
 // Used by the platform layer's whole-file writers on every system. The
 // routines keep no state; safe from any thread on different paths.
@@ -26,10 +33,6 @@ std::string SiblingName(const std::string& path);
 // Creates a new private file beside `path`, named after it with a random
 // suffix (SiblingName), and leaves it open in `file`. 0 or a negated error number.
 int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath);
-
-// Puts the sibling `siblingPath` (closed, complete) in place of `path`; the
-// sibling is removed when that fails. 0 or a negated error number.
-int PutSiblingInPlace(const std::string& siblingPath, const std::string& path);
 
 // Removes the file `path` when no program holds it: on POSIX when no program
 // holds it locked (OsFile::Lock) and it is still the file opened, on Windows

@@ -48,9 +48,16 @@ std::vector<FolderEntry> ListFolder(const std::string& folder);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 
-// Copies a file, replacing the target. The target is written beside itself
-// and renamed into place, so it is never left torn. False on any failure.
+// Copies a file, replacing the target. The copy is written as any replaced
+// file (WriteFileAtomically), so the target is never left torn and a killed
+// copy leaves nothing behind. False on any failure.
 bool CopyFileReplacing(const std::string& from, const std::string& to);
+
+// Gives the copy `path` what a copy keeps of `original` beyond its bytes and
+// permissions: on Windows, as the system's own copies do, its attributes
+// (read-only, hidden, system, archive) and its time of last change; nothing
+// on POSIX. Best effort: the copy stands either way.
+void GiveCopyAttributesOf(const std::string& path, const std::string& original);
 
 bool DeleteFile(const std::string& path);
 // Renames a file, replacing the target in one step.

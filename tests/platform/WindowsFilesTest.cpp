@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -122,6 +123,24 @@ TEST(WindowsFiles, CopyReplacesTheTargetAndKeepsItWhenTheSourceIsMissing) {
   EXPECT_FALSE(platform::CopyFileReplacing(temp / "missing", temp / "to"));
   EXPECT_EQ(ReadFile(temp / "to"), "new contents");
   EXPECT_EQ(testing_support::ListTree(temp.Path()), "from\nto\n");
+}
+
+TEST(WindowsFiles, ACopyKeepsTheAttributesAndTimeOfItsOriginal) {
+  namespace fs = std::filesystem;
+  TempFolder temp;
+  WriteFile(temp / "from", "contents");
+  WriteFile(temp / "to", "old");
+  const auto changed = fs::last_write_time(temp / "from") - std::chrono::hours(24 * 400);
+  fs::last_write_time(temp / "from", changed);
+  fs::permissions(temp / "from", fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_TRUE(platform::CopyFileReplacing(temp / "from", temp / "to"));
+  EXPECT_EQ(ReadFile(temp / "to"), "contents");
+  EXPECT_TRUE(platform::IsFileReadOnly(temp / "to"));
+  EXPECT_EQ(fs::last_write_time(temp / "to"), changed);
+  EXPECT_EQ(testing_support::ListTree(temp.Path()), "from\nto\n");
+  for (const char* name : {"from", "to"}) {
+    fs::permissions(temp / name, fs::perms::owner_write, fs::perm_options::add);
+  }
 }
 
 }  // namespace

@@ -133,18 +133,6 @@ TEST_F(AbandonedFiles, ANewFileNamedBesideItsDatabaseIsHeldUntilItsWriterLetsGo)
 
 constexpr const char* kChildFolder = "VI36_ABANDONED_FILES_FOLDER";
 
-void SetEnvironment(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  if (value.empty()) {
-    ::unsetenv(name);
-  } else {
-    ::setenv(name, value.c_str(), 1);
-  }
-#endif
-}
-
 std::string Names(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : platform::ListFolder(folder)) names.push_back(entry.name);
@@ -174,7 +162,7 @@ TEST(AbandonedFilesChild, DISABLED_WritesANewDatabaseUntilKilled) {
 }
 
 TEST_F(AbandonedFiles, AProgramKilledWhileWritingLeavesNoWorkingFile) {
-  SetEnvironment(kChildFolder, folder_);
+  testing_support::SetEnvironment(kChildFolder, folder_);
   testing_support::ProgramResult run;
 #ifdef _WIN32
   const int times[] = {6, 30};  // a program starts slowly under an emulator
@@ -188,7 +176,7 @@ TEST_F(AbandonedFiles, AProgramKilledWhileWritingLeavesNoWorkingFile) {
     // A start slower than the time given is tried once more with longer.
     if (platform::FileExists(Path("seen"))) break;
   }
-  SetEnvironment(kChildFolder, "");
+  testing_support::SetEnvironment(kChildFolder, "");
   EXPECT_TRUE(run.timedOut) << run.out;
   const std::string seen = ReadFile(Path("seen"));
 #ifdef _WIN32

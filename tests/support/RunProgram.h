@@ -25,4 +25,8 @@ ProgramResult RunProgramWithin(int seconds, const std::string& program,
                                const std::vector<std::string>& arguments,
                                const std::string& input = "");
 
+// Sets an environment variable of this process, which the programs it runs
+// inherit; an empty `value` removes it.
+void SetEnvironment(const char* name, const std::string& value);
+
 }  // namespace testing_support

@@ -89,18 +89,8 @@ int GivePermissionsOf(const std::string& path, const std::string& reference) {
   return ::chmod(SystemName(path).c_str(), mode) == 0 ? 0 : -errno;
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) {
-  // A new copy is readable by no more users than its original.
-  const NewFilePermissionLimit limit(from);
-  OsFile source;
-  if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
-  const int64_t size = source.Size();
-  if (size < 0) return false;
-  return ReplaceFileWith(to, [&](OsFile& target) {
-           const int64_t copied = target.CopyFrom(source, size);
-           if (copied < 0) return static_cast<int>(copied);
-           return copied == size ? 0 : -EIO;
-         }) == 0;
+void GiveCopyAttributesOf(const std::string&, const std::string&) {
+  // A copy's permissions come from NewFilePermissionLimit and GivePermissionsOf.
 }
 
 bool DeleteFile(const std::string& path) {

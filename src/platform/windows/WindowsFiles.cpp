@@ -79,19 +79,23 @@ unsigned NewFilePermissionMask() noexcept {
   return 07777;
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) {
-  // CopyFileA writes its target in place; it writes a reserved sibling here,
-  // which then replaces the target in one step, so the target is never torn.
-  std::string siblingPath;
-  {
-    OsFile reserved;
-    if (CreateSiblingFile(to, reserved, siblingPath) != 0) return false;
+void GiveCopyAttributesOf(const std::string& path, const std::string& original) {
+  // What CopyFileA keeps of its source: the attributes a user sets and the
+  // time of the last change. The time goes first: a read-only file takes it too.
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExA(original.c_str(), GetFileExInfoStandard, &data)) return;
+  const HANDLE handle = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    ::SetFileTime(handle, nullptr, nullptr, &data.ftLastWriteTime);
+    ::CloseHandle(handle);
   }
-  if (!::CopyFileA(from.c_str(), siblingPath.c_str(), FALSE)) {
-    DeleteFile(siblingPath);
-    return false;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE;
+  if ((data.dwFileAttributes & kKept) != 0) {
+    ::SetFileAttributesA(path.c_str(), data.dwFileAttributes & kKept);
   }
-  return PutSiblingInPlace(siblingPath, to) == 0;
 }
 
 bool DeleteFile(const std::string& path) {

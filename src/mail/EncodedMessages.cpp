@@ -83,7 +83,7 @@ struct EncodedMessages::Batch {
 };
 
 bool ReadAheadPays(const ReadAheadBatches& batches, int32_t remaining) {
-  return batches.messages > 0 && remaining > batches.messages &&
+  return batches.messages > 0 && remaining > 0 && remaining >= batches.fewest &&
          std::thread::hardware_concurrency() > 1;
 }
 

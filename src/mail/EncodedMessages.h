@@ -55,15 +55,17 @@ struct EncodedMessage {
 
 // How messages are made ahead: in batches of at most `messages` messages, a
 // batch also ending once its payloads hold `bytes` bytes; `count` batches
-// circulate between the two threads.
+// circulate between the two threads. Fewer than `fewest` messages are made
+// on the converting thread, where they cost less than starting a thread.
 struct ReadAheadBatches {
   int32_t messages = 128;
   int64_t bytes = 1 << 20;
   int32_t count = 3;
+  int32_t fewest = 512;
 };
 
 // Whether a reader thread pays for `remaining` messages: only with a
-// second processor, and for more than one batch.
+// second processor, and for at least `fewest` messages.
 bool ReadAheadPays(const ReadAheadBatches& batches, int32_t remaining);
 
 class EncodedMessages {

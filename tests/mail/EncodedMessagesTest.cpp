@@ -38,11 +38,11 @@ struct Mode {
 
 const Mode kModes[] = {
     {"on this thread", false, {}},
-    {"one message a batch", true, {1, 1 << 20, 2}},
-    {"two messages a batch", true, {2, 1 << 20, 2}},
-    {"three messages a batch, three batches", true, {3, 1 << 20, 3}},
-    {"batches ended by their bytes", true, {100, 1, 2}},
-    {"more batches than messages", true, {128, 1 << 20, 8}},
+    {"one message a batch", true, {1, 1 << 20, 2, 0}},
+    {"two messages a batch", true, {2, 1 << 20, 2, 0}},
+    {"three messages a batch, three batches", true, {3, 1 << 20, 3, 0}},
+    {"batches ended by their bytes", true, {100, 1, 2, 0}},
+    {"more batches than messages", true, {128, 1 << 20, 8, 0}},
 };
 
 // The payload with the digits of its boundaries (the time of day) set to 1.
@@ -181,7 +181,7 @@ TEST_F(EncodedMessagesTest, FinishingEarlyLeavesTheSourceToTheCallingThread) {
     source.SetReadOnly(true);
     source.SetFileName(temp_ / "In.trm");
     testing_support::ScriptedUi ui;
-    mail::EncodedMessages made(source, 0, source.Count(), nullptr, true, {2, 1 << 20, 2});
+    mail::EncodedMessages made(source, 0, source.Count(), nullptr, true, {2, 1 << 20, 2, 0});
     for (int i = 0; i < taken; ++i) {
       const std::string payload(made.Next(ui).payload.View());
       EXPECT_EQ(payloads::ReadTR36Payload(payload).message.Text4, "subject " + source.KeyAt(i));

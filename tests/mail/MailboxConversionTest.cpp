@@ -298,7 +298,7 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
   // Read on the converting thread (too few messages for a reader thread),
   // and read ahead by two messages at a time, past where the run is cut.
   mail::MailboxOptions readAhead;
-  readAhead.readAhead = {2, 1 << 20, 2};
+  readAhead.readAhead = {2, 1 << 20, 2, 0};
   for (const Cut cut : {Cut::Stop, Cut::Failure, Cut::PasswordOnlyNow}) {
     for (const bool existing : {false, true}) {
       for (const mail::MailboxOptions& options : {mail::MailboxOptions{}, readAhead}) {

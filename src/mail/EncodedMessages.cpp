@@ -169,7 +169,9 @@ void EncodedMessages::ReadAhead(int32_t first) noexcept {
     }
     batch->count = 0;
     int64_t bytes = 0;
-    while (index < end_ && batch->count < batch->capacity && bytes < sizes_.bytes) {
+    // A batch holds at least one message, however large.
+    while (index < end_ && batch->count < batch->capacity &&
+           (batch->count == 0 || bytes < sizes_.bytes)) {
       if (finishing_) return;
       EncodedMessage& message = batch->messages[batch->count++];
       if (message.payload.Size() > kKeptPayloadBytes) message.payload.Clear();

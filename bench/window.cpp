@@ -1,27 +1,42 @@
 // A whole migration through the main window, driven on Qt's offscreen
 // platform, against vi36dova-cli on the same generated installation in the
-// same run. The window run happens in this process: Convert clicked, the
-// account prompt and the closing box answered by a dialog script, the clock
-// stopped when the run has ended. Both runs convert mail, address book and
-// signatures into an empty destination, the first account chosen.
+// same run. Both are whole processes, timed from their start to their exit
+// with the same installation and the same choices (mail, address book and
+// signatures into an empty destination, the first account): the window's
+// process is this program started again with --window-run, which does what
+// a user does with vi36dova: the application and its main window start,
+// Convert is clicked, the account prompt and the closing box are answered by
+// a dialog script, the progress window shows the run, the main window is
+// closed when the run has ended and the process exits.
 //
-//   bench_window [--messages=N | --installation=FOLDER] [google benchmark flags]
+//   bench_window [--messages=N | --installation=FOLDER] [--pairs=N]
+//                [google benchmark flags]
+//   bench_window --window-run SOURCE DEST [MESSAGES]
+//   bench_window --window-start
 //
 // --installation uses an installation written before (by make-tr35-sample
-// with the options below), so a profile of the run holds no generation.
+// with the options in LargeInstallation.h), so that a profile of the run
+// holds no generation. --window-run is one window run in this process (for
+// a profiler): status 0 when it converted MESSAGES messages (any number when
+// not given). --window-start starts the application, shows the main window
+// and exits: what the window costs before any run.
 //
-// Each iteration runs the command line and then the window, so both meet the
-// same load. Reports the window's wall time per run (manual time) and, as
-// counters, the mean wall and processor times (user and system, every
-// thread) of both, and the window's as a multiple of the command line's:
-// x_cli of the summed wall times (target: 1.1 at most), x_cli_median the
-// median of the ratios of each pair, x_cli_cpu of the processor times.
+// BM_WindowAgainstCommandLine runs pairs, the command line and the window
+// one after the other, so that both meet the same load, the one that goes
+// first taking turns. It reports the window's wall time per run (manual
+// time) and, as counters, the mean wall and processor times (user and
+// system, every thread) of both processes and the window's as a multiple of
+// the command line's: x_cli of the summed wall times (target:
+// 1.1 at most), x_cli_median the median of the ratios of each pair,
+// x_cli_cpu of the processor times, x_cli_cpu_median the median of their
+// ratios in each pair (the steadier figure on a busy machine).
+// BM_WindowStart reports the mean wall and processor times of
+// --window-start, the part of the window's time that does not depend on the
+// installation.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +49,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 // clang-format on
 #include "app/qt/FormStyle.h"
 #include "app/qt/TfrmMain.h"
@@ -45,14 +61,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using bench::ChildRun;
+
 int gMessages = 100000;
+int gPairs = 5;
 fs::path gRoot;
 fs::path gGiven;  // --installation
-
-struct Times {
-  double wall = 0;
-  double cpu = 0;
-};
+std::string gSelf;
 
 const fs::path& Installation() {
   static const fs::path folder =
@@ -60,35 +75,102 @@ const fs::path& Installation() {
   return folder;
 }
 
-Times RunCommandLine(const fs::path& dest) {
-  fs::remove_all(dest);
-  const bench::ChildRun run =
-      bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
-  return {run.seconds, run.cpuSeconds};
-}
+// The application as vi36dova starts it, on the offscreen platform.
+struct Application {
+  int argc = 1;
+  char* argv[2];
+  explicit Application(char* program) : argv{program, nullptr} {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORMTHEME", "");
+  }
+};
 
-// One run through a new main window; false when it did not convert every message.
-bool RunWindow(const fs::path& dest, Times& times) {
-  fs::remove_all(dest);
+// Clicks the main window's Close button once the run has ended, as a user
+// does. The run ends in a task it posts to the window's thread, so the check
+// follows each posted task instead of a timer waking the thread.
+class CloseAfterRun : public QObject {
+ public:
+  explicit CloseAfterRun(app::TfrmMain& window) : window_(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool started = false;  // Convert has been clicked
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall && watched != this && started && !checkQueued_) {
+      checkQueued_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { Check(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void Check() {
+    checkQueued_ = false;
+    if (closed_ || window_.Logic().Running()) return;
+    closed_ = true;
+    window_.btnClose->click();
+  }
+
+  app::TfrmMain& window_;
+  bool checkQueued_ = false;
+  bool closed_ = false;
+};
+
+// One run through a new main window, as a user makes it: returns the
+// process status, 0 when every message (`expected`, unless negative) was
+// converted.
+int WindowRun(char* program, const std::string& source, const std::string& dest, int expected) {
+  Application start(program);
+  QApplication application(start.argc, start.argv);
+  QApplication::setApplicationName(QStringLiteral("VI36Dova"));
+  QApplication::setFont(app::FormFont());
   app::TfrmMain window;
-  window.fraSource->edtSaveTo->setText(QString::fromStdString(Installation().string()));
-  window.fraDest->edtSaveTo->setText(QString::fromStdString(dest.string()));
+  window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
+  window.fraDest->edtSaveTo->setText(QString::fromStdString(dest));
   window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  if (!QTest::qWaitForWindowExposed(&window)) return 2;
   controls::DialogScript script;
   script.Then([](QDialog& dialog) { dialog.accept(); });  // the account prompt
-  rusage before{};
-  ::getrusage(RUSAGE_SELF, &before);
-  const auto start = std::chrono::steady_clock::now();
-  window.btnConvert->click();
-  const bool ended = QTest::qWaitFor([&] { return !window.Logic().Running(); }, 3600 * 1000);
-  const auto stop = std::chrono::steady_clock::now();
-  rusage after{};
-  ::getrusage(RUSAGE_SELF, &after);
-  times = {std::chrono::duration<double>(stop - start).count(),
-           bench::CpuSeconds(after) - bench::CpuSeconds(before)};
+  // Convert is clicked once the event loop runs; the main window is closed
+  // (its Close button) once the run has ended, which ends the loop.
+  CloseAfterRun closer(window);
+  QTimer::singleShot(0, &window, [&window, &closer] {
+    window.btnConvert->click();
+    closer.started = true;
+  });
+  QApplication::exec();
   const auto& report = window.Logic().LastReport();
-  return ended && report && (!gGiven.empty() || report->messagesConverted == gMessages);
+  if (!report) return 3;
+  return expected < 0 || report->messagesConverted == expected ? 0 : 4;
+}
+
+// The application and its main window, shown and closed: no run.
+int WindowStart(char* program) {
+  Application start(program);
+  QApplication application(start.argc, start.argv);
+  QApplication::setApplicationName(QStringLiteral("VI36Dova"));
+  QApplication::setFont(app::FormFont());
+  app::TfrmMain window;
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 2;
+  QTimer::singleShot(0, &window, [&window] { window.btnClose->click(); });
+  return QApplication::exec();
+}
+
+ChildRun RunCommandLine(const fs::path& dest) {
+  fs::remove_all(dest);
+  return bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
+}
+
+// The window's process; a run that did not convert every message ends the
+// benchmark (RunChild).
+ChildRun RunWindow(const fs::path& dest) {
+  fs::remove_all(dest);
+  std::vector<std::string> arguments{gSelf, "--window-run", Installation().string(), dest.string()};
+  if (gGiven.empty()) arguments.push_back(std::to_string(gMessages));
+  return bench::RunChild(arguments);
 }
 
 double Median(std::vector<double> values) {
@@ -97,63 +179,87 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Each iteration runs the command line, then the window, so that both meet
-// the same load on a shared machine. Manual time is the window's.
 void BM_WindowAgainstCommandLine(benchmark::State& state) {
   Installation();
-  Times cli, window;
+  ChildRun cli{0, 0, 0};
+  ChildRun window{0, 0, 0};
   std::vector<double> ratios;
+  std::vector<double> cpuRatios;
+  bool cliFirst = true;
   for (auto _ : state) {
-    const Times c = RunCommandLine(gRoot / "tr36-cli");
-    Times w;
-    if (!RunWindow(gRoot / "tr36-window", w)) {
-      state.SkipWithError("the window run did not convert every message");
-      break;
+    ChildRun c{0, 0, 0};
+    ChildRun w{0, 0, 0};
+    if (cliFirst) {
+      c = RunCommandLine(gRoot / "tr36-cli");
+      w = RunWindow(gRoot / "tr36-window");
+    } else {
+      w = RunWindow(gRoot / "tr36-window");
+      c = RunCommandLine(gRoot / "tr36-cli");
     }
-    state.SetIterationTime(w.wall);
-    cli.wall += c.wall;
-    cli.cpu += c.cpu;
-    window.wall += w.wall;
-    window.cpu += w.cpu;
-    ratios.push_back(w.wall / c.wall);
+    cliFirst = !cliFirst;
+    state.SetIterationTime(w.seconds);
+    cli.seconds += c.seconds;
+    cli.cpuSeconds += c.cpuSeconds;
+    window.seconds += w.seconds;
+    window.cpuSeconds += w.cpuSeconds;
+    ratios.push_back(w.seconds / c.seconds);
+    cpuRatios.push_back(w.cpuSeconds / c.cpuSeconds);
   }
-  if (ratios.empty()) return;
   const auto n = static_cast<double>(ratios.size());
-  state.counters["cli_s"] = cli.wall / n;
-  state.counters["window_s"] = window.wall / n;
-  state.counters["cli_cpu_s"] = cli.cpu / n;
-  state.counters["window_cpu_s"] = window.cpu / n;
-  state.counters["x_cli"] = window.wall / cli.wall;
+  state.counters["cli_s"] = cli.seconds / n;
+  state.counters["window_s"] = window.seconds / n;
+  state.counters["cli_cpu_s"] = cli.cpuSeconds / n;
+  state.counters["window_cpu_s"] = window.cpuSeconds / n;
+  state.counters["x_cli"] = window.seconds / cli.seconds;
   state.counters["x_cli_median"] = Median(ratios);
-  state.counters["x_cli_cpu"] = window.cpu / cli.cpu;
+  state.counters["x_cli_cpu"] = window.cpuSeconds / cli.cpuSeconds;
+  state.counters["x_cli_cpu_median"] = Median(cpuRatios);
 }
 
-BENCHMARK(BM_WindowAgainstCommandLine)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+void BM_WindowStart(benchmark::State& state) {
+  ChildRun start{0, 0, 0};
+  for (auto _ : state) {
+    const ChildRun s = bench::RunChild({gSelf, "--window-start"});
+    state.SetIterationTime(s.seconds);
+    start.seconds += s.seconds;
+    start.cpuSeconds += s.cpuSeconds;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["start_s"] = start.seconds / n;
+  state.counters["start_cpu_s"] = start.cpuSeconds / n;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--window-run") == 0) {
+    return WindowRun(argv[0], argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1);
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--window-start") == 0) return WindowStart(argv[0]);
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--messages=", 11) == 0) {
       gMessages = std::atoi(argv[i] + 11);
     } else if (std::strncmp(argv[i], "--installation=", 15) == 0) {
       gGiven = argv[i] + 15;
+    } else if (std::strncmp(argv[i], "--pairs=", 8) == 0) {
+      gPairs = std::max(1, std::atoi(argv[i] + 8));
     } else {
       rest.push_back(argv[i]);
     }
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_QPA_PLATFORMTHEME", "");
-  int qtArgc = 1;
-  QApplication application(qtArgc, argv);
-  QApplication::setFont(app::FormFont());
+  gSelf = fs::read_symlink("/proc/self/exe").string();
   int count = static_cast<int>(rest.size());
   gRoot = fs::temp_directory_path() / ("vi36bench-window-" + std::to_string(::getpid()));
   fs::create_directories(gRoot);
+  benchmark::RegisterBenchmark("BM_WindowAgainstCommandLine", BM_WindowAgainstCommandLine)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(gPairs);
+  benchmark::RegisterBenchmark("BM_WindowStart", BM_WindowStart)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(gPairs);
   benchmark::Initialize(&count, rest.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "qdb/Packing.h"
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
 
@@ -30,6 +32,16 @@ bool IsHexDigest(std::string_view text) {
   return true;
 }
 
+std::string Hex(const qdb::TDigest& digest) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < qdb::kDigestSize; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xF];
+  }
+  return hex;
+}
+
 bool IsRecordKey(std::string_view key) {
   if (key.size() < kConversionRecordPrefix.size()) return false;
   for (size_t i = 0; i < kConversionRecordPrefix.size(); ++i) {
@@ -49,12 +61,13 @@ std::string EncodeConversionRecord(const ConversionRecord& record) {
   text += "converted=" + std::to_string(record.converted) + "\n";
   text += "unread=" + std::to_string(record.unread) + "\n";
   text += std::string("complete=") + (record.complete ? "1" : "0") + "\n";
+  if (!record.storedIndex.empty()) text += "stored=" + record.storedIndex + "\n";
   return text;
 }
 
 bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
   ConversionRecord read;
-  bool seen[5] = {};
+  bool seen[6] = {};
   while (!bytes.empty()) {
     const size_t end = bytes.find('\n');
     if (end == std::string_view::npos) return false;  // every line ends
@@ -83,14 +96,19 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
       field = 4;
       valid = value == "0" || value == "1";
       read.complete = value == "1";
+    } else if (name == "stored") {
+      field = 5;
+      read.storedIndex = std::string(value);
+      valid = IsHexDigest(value);
     } else {
       continue;  // a later version may say more
     }
     if (!valid || seen[field]) return false;
     seen[field] = true;
   }
-  for (const bool present : seen) {
-    if (!present) return false;
+  // The stored index is optional: records of earlier versions lack it.
+  for (int field = 0; field < 5; ++field) {
+    if (!seen[field]) return false;
   }
   if (read.unread > read.converted) return false;
   record = std::move(read);
@@ -107,14 +125,12 @@ std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count) {
     AppendInt32(entries, entry.StoredSize);
     AppendInt32(entries, entry.Flags);
   }
-  const qdb::TDigest digest = qdb::TextDigest(entries);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (size_t i = 0; i < qdb::kDigestSize; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xF];
-  }
-  return hex;
+  return Hex(qdb::TextDigest(entries));
+}
+
+std::string StoredIndexDigest(const std::string& sourcePath) {
+  const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(sourcePath);
+  return stored ? Hex(stored->Digest) : std::string();
 }
 
 ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
@@ -165,6 +181,43 @@ std::string SourceChangedText(const std::string& sourcePath) {
   return "The source " + sourcePath +
          " no longer holds the messages that an earlier run converted into this mailbox; only a "
          "migration restarted from the start converts it again";
+}
+
+std::optional<ConvertedInFull> FindConvertedInFull(const std::string& sourcePath,
+                                                   const std::string& destPath) {
+  const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(sourcePath);
+  if (!stored || !platform::FileExists(destPath)) return std::nullopt;
+  const std::string storedIndex = Hex(stored->Digest);
+  std::optional<ConvertedInFull> found;
+  try {
+    qdb::TQDB dest;
+    dest.SetCacheSize(0);
+    dest.SetReadOnly(true);
+    // No password question: a protected destination cannot prove it.
+    dest.SetFileName(destPath);
+    for (int32_t i = 0; i < dest.InternalCount(); ++i) {
+      const std::string key = dest.InternalKeyAt(i);
+      if (!IsRecordKey(key)) continue;
+      std::string bytes;
+      ConversionRecord record;
+      // A damaged record is for the run that opens the source to report.
+      if (!dest.ReadInternalItem(key, bytes) || !DecodeConversionRecord(bytes, record)) {
+        found.reset();
+        break;
+      }
+      if (record.sourcePath != sourcePath || !record.complete ||
+          record.storedIndex != storedIndex) {
+        continue;
+      }
+      if (found && found->record.converted >= record.converted) continue;
+      found = ConvertedInFull{std::move(record), dest.Count(), stored->Protected};
+    }
+    dest.SetFileName("");
+  } catch (...) {
+    // Protected, damaged or unreadable: the source has to be opened to know.
+    return std::nullopt;
+  }
+  return found;
 }
 
 std::string NewConversionRecordKey(qdb::TQDB& dest) {

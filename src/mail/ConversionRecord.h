@@ -7,7 +7,10 @@
 // names the source by its path and by the index entries of the messages
 // converted from it (key, offset, stored size and flags of each, in the
 // order they were converted), so that a source whose converted messages
-// changed is not taken for the same one. A destination may hold one record
+// changed is not taken for the same one. It also holds a digest of the
+// source's index as stored (qdb::ReadStoredIndex), which a later run reads
+// from a protected source without its password: a source converted in full
+// is then skipped without asking for it. A destination may hold one record
 // for each source converted into it: two sources, even copies of one
 // another, each add their messages.
 //
@@ -32,6 +35,10 @@ struct ConversionRecord {
   int32_t converted = 0;   // source messages converted, from the first on
   int32_t unread = 0;      // of those, the unread ones ("Mailboxes.txt")
   bool complete = false;   // the conversion ran to the source's end
+  // Hex SHA-1 of the source's index as stored when it was converted
+  // (StoredIndexDigest); empty when it could not be read, and in records of
+  // earlier versions.
+  std::string storedIndex;
 };
 
 // The keys of the records begin with this text; the rest is a number.
@@ -44,6 +51,10 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record);
 
 // The hex SHA-1 of the first `count` entries of the open `source`, in position order.
 std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count);
+
+// The hex digest of the index of the source file at `sourcePath` as stored,
+// read without its password; empty when the file is damaged or unreadable.
+std::string StoredIndexDigest(const std::string& sourcePath);
 
 struct FoundConversionRecord {
   std::string key;
@@ -84,6 +95,24 @@ ResumePoint FindResumePoint(const ConversionRecordSearch& earlier, int32_t sourc
 
 // The error of a run that meets ResumePoint::Kind::SourceChanged.
 std::string SourceChangedText(const std::string& sourcePath);
+
+// A source that an earlier run converted in full into the destination, as
+// proved without the source's password.
+struct ConvertedInFull {
+  ConversionRecord record;  // complete, of the source's path and stored index
+  int32_t destMessages = 0;
+  bool sourceProtected = false;
+};
+
+// Reads the stored index of the source at `sourcePath` and, without a
+// password, the records of the destination at `destPath`; the record of the
+// source converted in full from the index it holds now, if there is one.
+// Nothing when that cannot be proved: the source or the destination missing,
+// damaged or unreadable, a protected destination, a damaged record, or no
+// complete record of the same path and stored index. Then the source has to
+// be opened to know. Never asks for a password; writes nothing.
+std::optional<ConvertedInFull> FindConvertedInFull(const std::string& sourcePath,
+                                                   const std::string& destPath);
 
 // A key that no internal item of `dest` has yet.
 std::string NewConversionRecordKey(qdb::TQDB& dest);

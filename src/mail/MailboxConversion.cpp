@@ -113,6 +113,23 @@ void AddSummary(platform::StringList& mailboxSummary, const std::string& destPat
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui,
                      const MailboxOptions& options) {
+  // A source converted in full, as the destination's record proves from its
+  // index as stored, is skipped without opening it: a protected one is not
+  // asked its password again.
+  if (!options.restart) {
+    if (const auto done = FindConvertedInFull(sourcePath, destPath)) {
+      // What a killed run left beside it, say one restarted over it, goes.
+      qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
+      AddSummary(mailboxSummary, destPath, done->record.unread, done->record.converted);
+      ui.MailboxAlreadyConverted(destPath);
+      // The destination opened without a password: it is not protected.
+      if (done->sourceProtected) ui.MailboxUnprotected(destPath);
+      return;
+    }
+  }
+  // The source's index as stored, for the record; read before and after the
+  // source is opened so that it is the index of the messages read.
+  std::string storedIndex = StoredIndexDigest(sourcePath);
   // The source's password, kept for a destination protected like it.
   KeptPassword sourcePassword;
   // Every message is read once and written once: a cache would only copy them.
@@ -120,6 +137,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   source.SetCacheSize(0);
   OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
   OpenDatabase sourceOpen(source);
+  if (StoredIndexDigest(sourcePath) != storedIndex) storedIndex.clear();
 
   // What a killed run left beside the mailboxes goes before this one is written.
   qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
@@ -167,6 +185,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   }
   const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
   ConversionRecord record = earlier.match ? earlier.match->record : ConversionRecord{};
+  record.storedIndex = storedIndex;
   const int32_t start = resume.start;
   int32_t unread = record.unread;
   if (resume.kind == ResumePoint::Kind::Converted) {

@@ -2,13 +2,22 @@
 
 namespace mail {
 
+namespace {
+
+// "1 message", "2 messages".
+std::string Messages(long long count) {
+  return std::to_string(count) + (count == 1 ? " message" : " messages");
+}
+
+}  // namespace
+
 std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   std::vector<std::string> lines;
   if (report.stopped) lines.push_back("The migration was stopped before its end.");
   if (!report.destinationAccount.empty())
     lines.push_back("Destination account: " + report.destinationAccount);
   lines.push_back("Mailboxes converted: " + std::to_string(report.mailboxesConverted) + " (" +
-                  std::to_string(report.messagesConverted) + " messages)");
+                  Messages(report.messagesConverted) + ")");
   if (report.mailboxesAlreadyConverted > 0) {
     lines.push_back("Mailboxes already converted by an earlier run: " +
                     std::to_string(report.mailboxesAlreadyConverted));
@@ -16,7 +25,7 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   if (report.mailboxesResumed > 0) {
     lines.push_back("Mailboxes continued where an earlier run left off: " +
                     std::to_string(report.mailboxesResumed) + " (" +
-                    std::to_string(report.messagesConvertedBefore) + " messages converted before)");
+                    Messages(report.messagesConvertedBefore) + " converted before)");
   }
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
   for (const auto& failure : report.mailboxFailures) {
@@ -30,8 +39,7 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
                   std::to_string(report.missingAttachments.size()));
   if (listPaths) {
     for (const auto& [path, messages] : report.missingAttachments) {
-      lines.push_back("  " + path + " (" + std::to_string(messages) +
-                      (messages == 1 ? " message)" : " messages)"));
+      lines.push_back("  " + path + " (" + Messages(messages) + ")");
     }
     for (const auto& [written, used] : report.attachmentsFoundElsewhere) {
       lines.push_back("Attachment " + written + " found as " + used);

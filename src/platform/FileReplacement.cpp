@@ -9,11 +9,15 @@
 
 namespace platform {
 
-int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath) {
+std::string SiblingName(const std::string& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
+  return path + ".~" + std::to_string(random() % 1000000000);
+}
+
+int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath) {
   int error = OsErrorOf(OsErrorKind::AlreadyExists);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    siblingPath = path + ".~" + std::to_string(random() % 1000000000);
+    siblingPath = SiblingName(path);
     error = file.Open(siblingPath, OpenMode::CreateNew);
     if (error == 0) NoteTransientFile(siblingPath);
     if (ClassifyOsError(error) != OsErrorKind::AlreadyExists) return error;
@@ -50,23 +54,11 @@ bool IsSiblingName(std::string_view name, std::string_view fileName) {
   return true;
 }
 
-// Removes the siblings of `path` that killed writers left behind.
-void RemoveAbandonedSiblings(const std::string& path) {
-  if constexpr (!kReplacementsHeldLocked) return;
-  const std::string folder = ExtractFilePath(path);
-  const std::string fileName = ExtractFileName(path);
-  for (const FolderEntry& entry : ListFolder(folder.empty() ? std::string(".") : folder)) {
-    if (entry.kind == EntryKind::File && !entry.isLink && IsSiblingName(entry.name, fileName)) {
-      RemoveAbandonedFile(folder + entry.name);
-    }
-  }
-}
-
 // Opens the file that will replace `path`, private and held locked: an
 // unnamed one in its folder where the system has them, else a named sibling.
 // `workingPath` names it for GivePermissionsOf and the renames.
 int CreateReplacementFile(const std::string& path, OsFile& file, std::string& workingPath) {
-  RemoveAbandonedSiblings(path);
+  if constexpr (kReplacementsHeldLocked) RemoveAbandonedSiblings(path);
   int error = 0;
   workingPath = CreateUnnamedFile(ExtractFilePath(path), file, error);
   if (error != 0) return error;
@@ -126,13 +118,14 @@ int FillWith(OsFile& file, std::string_view contents) {
 
 }  // namespace
 
-bool RemoveAbandonedFile(const std::string& path) {
-  if constexpr (!kReplacementsHeldLocked) return false;
-  OsFile file;
-  if (file.Open(path, OpenMode::ReadOnly) != 0) return false;
-  // A program at work holds its file locked; a killed one holds nothing. The
-  // name may have gone to another file since the open.
-  return file.Lock(true) == 0 && file.IsFileAt(path) && DeleteFile(path);
+void RemoveAbandonedSiblings(const std::string& path) {
+  const std::string folder = ExtractFilePath(path);
+  const std::string fileName = ExtractFileName(path);
+  for (const FolderEntry& entry : ListFolder(folder.empty() ? std::string(".") : folder)) {
+    if (entry.kind == EntryKind::File && !entry.isLink && IsSiblingName(entry.name, fileName)) {
+      RemoveAbandonedFile(folder + entry.name);
+    }
+  }
 }
 
 int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill) {

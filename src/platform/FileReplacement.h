@@ -20,18 +20,26 @@
 
 namespace platform {
 
+// A fresh name for a sibling of `path`: its name with ".~" and random digits.
+std::string SiblingName(const std::string& path);
+
 // Creates a new private file beside `path`, named after it with a random
-// suffix, and leaves it open in `file`. 0 or a negated error number.
+// suffix (SiblingName), and leaves it open in `file`. 0 or a negated error number.
 int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath);
 
 // Puts the sibling `siblingPath` (closed, complete) in place of `path`; the
 // sibling is removed when that fails. 0 or a negated error number.
 int PutSiblingInPlace(const std::string& siblingPath, const std::string& path);
 
-// Removes the file `path` when no program holds it locked (OsFile::Lock) and
-// it is still the file opened; true when removed. Only where files are held
-// locked while in use (POSIX); elsewhere false, and nothing is removed.
+// Removes the file `path` when no program holds it: on POSIX when no program
+// holds it locked (OsFile::Lock) and it is still the file opened, on Windows
+// when no program has it open under any of its names. True when removed.
 bool RemoveAbandonedFile(const std::string& path);
+
+// Removes the siblings of `path` (SiblingName) that no program holds
+// (RemoveAbandonedFile): what writers killed while putting a new file in
+// place of `path` left behind.
+void RemoveAbandonedSiblings(const std::string& path);
 
 // Creates a sibling, lets `fill` write it (0 or a negated error number),
 // flushes it and puts it in place of `path`. 0 or a negated error number.

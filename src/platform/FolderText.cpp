@@ -23,6 +23,18 @@ bool IsRootFolder(std::string_view text) {
 #endif
 }
 
+bool IsFullPath(std::string_view text) {
+#ifdef _WIN32
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const bool letter = text.size() >= 3 &&
+                      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+  if (letter && text[1] == ':' && separator(text[2])) return true;
+  return text.size() >= 2 && separator(text[0]) && separator(text[1]);
+#else
+  return !text.empty() && text.front() == '/';
+#endif
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view pattern,
                        std::string_view replacement) {
   if (pattern.empty()) return std::string(text);

@@ -19,6 +19,12 @@ std::string RemoveTrailingSlash(std::string_view text);
 // is the drive's current folder).
 bool IsRootFolder(std::string_view text);
 
+// True when `text` names one place whatever the current folder: on POSIX a
+// path from "/"; on Windows a drive letter with its separator ("C:\\",
+// either separator) or a network path ("\\\\server\\share"). "C:TR36"
+// and "\\TR36" depend on the current drive and folder, so they are not.
+bool IsFullPath(std::string_view text);
+
 // Every occurrence of `pattern` replaced, left to right, exactly and with
 // case; text that a replacement brought in is not searched again.
 std::string ReplaceAll(std::string_view text, std::string_view pattern,

@@ -35,19 +35,33 @@ enum class WorkingFileUse {
 
 // Creates a new, empty, private working file in `folder` that leaves nothing
 // behind when the program dies, where the system allows that:
-// - on Linux an unnamed file (O_TMPFILE), which RenameFile links into its
-//   place when it is committed;
-// - on Windows a file the system deletes when `holder` closes, for
-//   discarded files;
-// - otherwise (a file system without unnamed files, a committed file on
-//   Windows) a named file whose name begins with `prefix`, noted as a
-//   transient file until it is deleted or renamed.
+// - on Linux an unnamed file (O_TMPFILE), which CommitWorkingFile links
+//   into its place;
+// - on Windows a file named with `prefix` whose name the system deletes
+//   when `holder` closes; CommitWorkingFile gives the file a second name
+//   (a hard link; a copy where the file system has none) in its place
+//   first, which stays;
+// - otherwise (a file system without unnamed files) a named file whose name
+//   begins with `prefix`, noted as a transient file until it is deleted or
+//   renamed.
 // `holder` keeps the file alive until it is closed (it may be closed already
-// for a named file). The returned path opens the file with OsFile::Open as
-// long as `holder` stays open; DeleteFile on it does nothing for an unnamed
-// file. Empty, with `error` set to the negated error number, on failure.
+// for a named file on POSIX). The returned path opens the file with
+// OsFile::Open as long as `holder` stays open; DeleteFile on it does nothing
+// for an unnamed file. Empty, with `error` set to the negated error number,
+// on failure.
 std::string CreateWorkingFile(const std::string& folder, std::string_view prefix,
                               WorkingFileUse use, OsFile& holder, int& error);
+
+// Puts the complete working file `path` (CreateWorkingFile, Committed, its
+// holder still open and no other handle on it) in place of `target`: over
+// the file there, or with `mustBeNew` only where no file has that name. The
+// caller closes the holder afterwards, which on Windows removes the working
+// file's own name. Where the file is first named beside `target`
+// (SiblingName), a program killed in that instant leaves the sibling, held
+// by the holder until then, for RemoveAbandonedSiblings. False with the
+// system's error (LastOsError) when it cannot be put there; `target` is
+// then as it was.
+bool CommitWorkingFile(const std::string& path, const std::string& target, bool mustBeNew);
 
 // For tests: makes CreateWorkingFile make named files only, as on a file
 // system without unnamed files.

@@ -2,11 +2,12 @@
 //
 // A new database is written beside its file (Packing.h: in place, and the
 // packed file at write-back). Where the file system offers unnamed working
-// files (platform::CreateWorkingFile) nothing of that file outlives a killed
-// program; where it has a name instead, a program killed meanwhile leaves it
-// behind under a "QDD….tmp" name. Where the system allows (POSIX), each such
-// named file is held locked by its holder for as long as it is in use, so a
-// later program can tell an abandoned one from one at work and remove it.
+// files, and on Windows, where the working file's name goes with its holder
+// (platform::CreateWorkingFile), nothing of that file outlives a killed
+// program; where a POSIX file system has only named files, a program killed
+// meanwhile leaves it behind under a "QDD….tmp" name. There each such file
+// is held locked by its holder for as long as it is in use, so a later
+// program can tell an abandoned one from one at work and remove it.
 // Keeps no state; safe from any thread.
 #pragma once
 
@@ -15,9 +16,8 @@
 namespace qdb {
 
 // Whether working files beside a database are held locked while in use.
-// Windows does not share a working file open for writing, so it cannot be
-// held by a second handle; there Ctrl+C deletes the named files
-// (TransientFiles.h), but a killed program leaves them.
+// Windows needs no lock: its working files go with their holders, whatever
+// ends the program.
 #ifdef _WIN32
 inline constexpr bool kWorkingFilesHeldLocked = false;
 #else

@@ -1,10 +1,7 @@
 #include "qdb/HeldFilePacking.h"
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
-#include "platform/FolderText.h"
 #include "qdb/FileErrors.h"
-#include "qdb/QDBErrors.h"
 
 namespace qdb {
 
@@ -28,35 +25,12 @@ void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const
     PackFile(fileName, files, key, mustBeNew);
     return;
   }
-  std::string sibling;
-  {
-    platform::OsFile reserved;
-    const int error = platform::CreateSiblingFile(fileName, reserved, sibling);
-    if (error != 0) RaiseOsFileError(error, fileName);
-  }
-  try {
-    PackFile(sibling, files, key);
-  } catch (const EQDBFileError& e) {
-    platform::DeleteFile(sibling);
-    // The sibling is this routine's own affair: the messages name the file.
-    throw EQDBFileError(platform::ReplaceAll(e.Message(), sibling, fileName));
-  } catch (...) {
-    platform::DeleteFile(sibling);
-    throw;
-  }
-  // The one moment the file is not held: the handle is closed and the
-  // sibling renamed over the file at once.
-  if (ReplacedMeanwhile(holder, fileName)) {
-    platform::DeleteFile(sibling);
-    RaiseFileError(kFileErrorInUse, {}, fileName);
-  }
-  holder.Close();
-  const bool renamed = mustBeNew ? platform::RenameFileIfAbsent(sibling, fileName)
-                                 : platform::RenameFile(sibling, fileName);
-  if (!renamed) {
-    platform::DeleteFile(sibling);
-    RaiseFileError(kFileErrorInUse, {}, fileName);
-  }
+  // The one moment the file is not held: the handle is closed once the new
+  // file is complete, and the new file renamed over the file at once.
+  PackFile(fileName, files, key, mustBeNew, [&] {
+    if (ReplacedMeanwhile(holder, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
+    holder.Close();
+  });
 }
 
 }  // namespace qdb

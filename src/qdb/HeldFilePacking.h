@@ -16,9 +16,8 @@ namespace qdb {
 
 // `PackFile` for a `fileName` that `holder` holds open and locked. Where an
 // open file can be renamed over, the holder keeps its lock through the
-// replace. Where it cannot (Windows), the new file is packed into a sibling
-// of `fileName` first, and the holder is closed just before the sibling
-// replaces `fileName`, so that the replace is one rename and no other
+// replace. Where it cannot (Windows), the holder is closed only once the new
+// file is complete, just before it replaces `fileName`, so that no other
 // writer can slip in while the file is packed. Errors are PackFile's and
 // name `fileName`; on failure the old file is untouched and no new file stays.
 // `mustBeNew` as for PackFile.

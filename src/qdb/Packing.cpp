@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/UniqueFile.h"
@@ -215,33 +216,47 @@ void WriteIndexSection(platform::OsFile& packed, platform::OsFile& index, int64_
   TransferSection(index, packed, indexSize, key, fileName);
 }
 
-// A working file beside a database that has a name (the fallback where the
-// file system has no unnamed files) stays locked by its holder while it is
-// in use, so that RemoveAbandonedWorkingFiles can tell it from one a killed
-// program left. An unnamed file needs no mark: nothing of it can be left.
-void MarkInUse(platform::OsFile& holder, const std::string& name) {
+// A working file beside a database stays locked by its holder while it is
+// in use, so that a later program can tell it from one a killed program
+// left: a named one (the fallback where the file system has no unnamed
+// files) for RemoveAbandonedWorkingFiles, an unnamed one for the instant it
+// is named beside the database as it is put in place (RemoveAbandonedSiblings).
+void MarkInUse(platform::OsFile& holder) {
   if constexpr (kWorkingFilesHeldLocked) {
-    if (holder.IsOpen() && name != holder.HandlePath()) holder.Lock(true);
+    if (holder.IsOpen()) holder.Lock(true);
   }
 }
 
+// What writers of `fileName` that were killed while putting a new file in
+// place left beside it goes before a new one is written. Only while the
+// file is there: on Windows a replace cut short between setting the old
+// file aside and moving the new one in leaves the old file as a sibling.
+void RemoveAbandonedSiblingsOf(const std::string& fileName) {
+  if (platform::FileExists(fileName)) platform::RemoveAbandonedSiblings(fileName);
+}
+
 // Puts a new file in place of `fileName` once its bytes are all written:
-// flushed to disk, given the old file's permissions and renamed over it.
+// flushed to disk, given the old file's permissions, and, once
+// `beforePutInPlace` has run, renamed over it.
 void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
-                      const std::string& fileName, bool mustBeNew) {
+                      const std::string& fileName, bool mustBeNew,
+                      const std::function<void()>& beforePutInPlace) {
   const int error = packed.Sync();
   if (error != 0) RaiseOsFileError(error, fileName);
   packed.Close();
   // The new file was created private; it takes over the old file's permissions.
   platform::GivePermissionsOf(packedName, fileName);
-  const bool renamed = mustBeNew ? platform::RenameFileIfAbsent(packedName, fileName)
-                                 : platform::RenameFile(packedName, fileName);
-  if (!renamed) RaiseFileError(kFileErrorInUse, {}, fileName);
+  if (beforePutInPlace) beforePutInPlace();
+  if (!platform::CommitWorkingFile(packedName, fileName, mustBeNew)) {
+    RaiseFileError(kFileErrorInUse, {}, fileName);
+  }
 }
 
 // The data section already stands in the new file: append the index
 // section, fill in the data length and put the file in place.
-void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool mustBeNew) {
+void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool mustBeNew,
+                 const std::function<void()>& beforePutInPlace) {
+  RemoveAbandonedSiblingsOf(fileName);
   FileRemover remover(files.DataName);
   platform::OsFile packed;
   platform::OsFile index;
@@ -266,7 +281,7 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool m
   if (packed.Seek(0, platform::SeekOrigin::Begin) != 0) RaiseNotValid(fileName);
   WriteAll(packed, header, sizeof header, fileName);
 
-  CommitPackedFile(packed, files.DataName, fileName, mustBeNew);
+  CommitPackedFile(packed, files.DataName, fileName, mustBeNew, beforePutInPlace);
   remover.Release();
   platform::SyncFolder(platform::ExtractFilePath(fileName));
 }
@@ -280,7 +295,7 @@ std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold
       platform::CreateWorkingFile(platform::ExtractFilePath(fileName), "QDD",
                                   platform::WorkingFileUse::Committed, holder, error);
   if (name.empty()) return {};
-  MarkInUse(holder, name);
+  MarkInUse(holder);
   // Room for the header, which is written when the data length is known.
   uint8_t header[kInPlaceDataOffset] = {};
   if (file.Open(name, platform::OpenMode::ReadWrite) != 0 ||
@@ -294,13 +309,14 @@ std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold
 }
 
 void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-              bool mustBeNew) {
+              bool mustBeNew, const std::function<void()>& beforePutInPlace) {
   if (files.DataInPlace) {
     // Written in place only while unprotected; a key now would be a fault.
     if (key != nullptr) throw EQDBFileError(platform::FormatMessage(kMsgNotValid, fileName));
-    PackInPlace(fileName, files, mustBeNew);
+    PackInPlace(fileName, files, mustBeNew, beforePutInPlace);
     return;
   }
+  RemoveAbandonedSiblingsOf(fileName);
   platform::OsFile data;
   platform::OsFile index;
   const int64_t dataSize = OpenWorkingFile(data, files.DataName, platform::OpenMode::ReadOnly);
@@ -321,7 +337,7 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
       folder, "QDD", platform::WorkingFileUse::Committed, holder, error);
   if (packedName.empty()) RaiseOsFileError(error, fileName);
   FileRemover remover(packedName);
-  MarkInUse(holder, packedName);
+  MarkInUse(holder);
   error = packed.Open(packedName, platform::OpenMode::ReadWrite);
   if (error != 0) RaiseOsFileError(error, fileName);
 
@@ -344,7 +360,7 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
 
   WriteIndexSection(packed, index, indexSize, key, fileName);
 
-  CommitPackedFile(packed, packedName, fileName, mustBeNew);
+  CommitPackedFile(packed, packedName, fileName, mustBeNew, beforePutInPlace);
   remover.Release();
   platform::SyncFolder(folder);
 }
@@ -380,6 +396,55 @@ void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
   files.DataName.clear();
   files.IndexName.clear();
   files.DataInPlace = false;
+}
+
+std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept {
+  try {
+    platform::OsFile file;
+    int64_t fileSize = 0;
+    if (file.OpenRegular(fileName, fileSize) != 0) return std::nullopt;
+    // Signature, password marker, password digest and data length at most.
+    uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
+    int64_t headerSize = kMarkerSize + kLengthSize;
+    if (!ReadExactly(file, header, headerSize, fileName) ||
+        std::string_view(reinterpret_cast<char*>(header), kMarkerSize) != kSignature) {
+      return std::nullopt;
+    }
+    TStoredIndex stored;
+    if (std::string_view(reinterpret_cast<char*>(header) + kMarkerSize, kMarkerSize) ==
+            kPasswordMarker &&
+        !LooksUnprotected(file, fileSize)) {
+      if (file.Seek(headerSize, platform::SeekOrigin::Begin) != headerSize ||
+          !ReadExactly(file, header + headerSize, kDigestSize + kLengthSize, fileName)) {
+        return std::nullopt;
+      }
+      headerSize += kDigestSize + kLengthSize;
+      stored.Protected = true;
+    }
+    const int64_t dataSize = GetInt32(header + headerSize - kLengthSize);
+    const int64_t indexMarkerAt = headerSize + dataSize;
+    uint8_t indexHeader[kMarkerSize + kLengthSize];
+    if (dataSize < 0 || indexMarkerAt + kMarkerSize + kLengthSize > fileSize ||
+        file.Seek(indexMarkerAt, platform::SeekOrigin::Begin) != indexMarkerAt ||
+        !ReadExactly(file, indexHeader, sizeof indexHeader, fileName) ||
+        std::string_view(reinterpret_cast<char*>(indexHeader), kMarkerSize) != kIndexMarker) {
+      return std::nullopt;
+    }
+    const int64_t indexSize = GetInt32(indexHeader + kMarkerSize);
+    const int64_t indexAt = indexMarkerAt + kMarkerSize + kLengthSize;
+    if (indexSize < 0 || indexAt + indexSize > fileSize) return std::nullopt;
+    std::string bytes(reinterpret_cast<char*>(header), static_cast<size_t>(headerSize));
+    bytes.append(reinterpret_cast<char*>(indexHeader), sizeof indexHeader);
+    bytes.resize(bytes.size() + static_cast<size_t>(indexSize));
+    if (!ReadExactly(file, bytes.data() + headerSize + sizeof indexHeader, indexSize, fileName)) {
+      return std::nullopt;
+    }
+    stored.Digest = TextDigest(bytes);
+    return stored;
+  } catch (...) {
+    // An unreadable file, or one too large to hold its index in memory.
+    return std::nullopt;
+  }
 }
 
 }  // namespace qdb

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,10 @@ struct TWorkingFiles {
   // beside the database file with its header's room before the data section
   // (kInPlaceDataOffset bytes): packing then appends the index and renames
   // it, instead of copying the whole data section once more.
-  // DataHolder then holds that file; where it has a name, it is held
-  // locked as well (kWorkingFilesHeldLocked), so that
-  // RemoveAbandonedWorkingFiles can tell it from one a killed program left.
+  // DataHolder then holds that file, locked as well where
+  // kWorkingFilesHeldLocked, so that a later program can tell it from one a
+  // killed program left (RemoveAbandonedWorkingFiles for a named one,
+  // platform::RemoveAbandonedSiblings for the instant it is put in place).
   bool DataInPlace = false;
 };
 
@@ -75,8 +77,12 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
 // anything is written. On failure the old file is untouched and the new one
 // is deleted. With `mustBeNew` the file is put in place only where no file
 // has its name yet; where one has, EQDBFileError "in use" and nothing changes.
+// `beforePutInPlace`, when given, runs once the new file is complete, just
+// before the rename; what it raises passes on and the new file is deleted.
+// Siblings of `fileName` that killed writers left (platform::SiblingName)
+// are removed first.
 void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-              bool mustBeNew = false);
+              bool mustBeNew = false, const std::function<void()>& beforePutInPlace = {});
 
 // Moves `length` bytes from `source`'s position to `target`'s position. With
 // a key, every segment of kSegmentSize bytes (and the shorter last one) is
@@ -89,9 +95,8 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
 
 // Begins a new unprotected database file beside `fileName`, for a data
 // section written in place: a private working file holding the room for the
-// header, kept by `holder` (and locked by it where the file has a name and
-// kWorkingFilesHeldLocked). Its name, or an empty name when no file can be
-// made there.
+// header, kept by `holder` (and locked by it where kWorkingFilesHeldLocked).
+// Its name, or an empty name when no file can be made there.
 std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& holder);
 
 // Writes the 21-byte empty database file under a name that has no file; a
@@ -101,6 +106,20 @@ void CreateEmptyFile(const std::string& fileName);
 // Creates the working files of an empty database that exists nowhere else
 // yet: no data, an index of no entries. Errors name `fileName`.
 void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files);
+
+// What a database file shows without its password: whether it is protected,
+// and SHA-1 of all its bytes but the data section (signature, password
+// marker and digest when protected, data length, index marker, index length
+// and the index section as stored, scrambled when protected). Files with the
+// same digest hold the same index entries under the same password.
+struct TStoredIndex {
+  bool Protected = false;
+  TDigest Digest;
+};
+
+// Reads `fileName`'s TStoredIndex, laid out as UnpackFile reads it. Nothing
+// for a file that cannot be read or whose layout is not sound; never raises.
+std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept;
 
 // Deletes both working files, if present, closes their holders and clears their names.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;

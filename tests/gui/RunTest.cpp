@@ -333,6 +333,47 @@ class RunTest : public QObject {
     QCOMPARE(ui.frmMailConvProgress(), nullptr);
   }
 
+  // A progress update is painted in one pass: the bar repaints at once when
+  // it moves, and the new count text is painted with it, not in a pass of
+  // its own after the update.
+  void progressUpdateIsPaintedInOnePass() {
+    TfrmMain mainWindow;
+    QtViews& ui = mainWindow.Views();
+    ui.OpenProgressWindow("/home/me/TR35/", "/home/me/TR36/");
+    TfrmMailConvProgress* progress = ui.frmMailConvProgress();
+    QVERIFY(progress != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(progress));
+    ui.ShowProgress({"/home/me/TR35/Mail/Inbox.trm", 1000, 10, "11 of 1000 messages"});
+    QCoreApplication::processEvents();
+
+    struct Paints : QObject {
+      QWidget* label = nullptr;
+      int labelPaints = 0;
+      int all = 0;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+          ++all;
+          if (watched == label) ++labelPaints;
+        }
+        return false;
+      }
+    } paints;
+    paints.label = progress->lblProgress;
+    progress->installEventFilter(&paints);
+    for (QWidget* child : progress->findChildren<QWidget*>()) child->installEventFilter(&paints);
+
+    for (const int position : {300, 600, 999}) {
+      const std::string text = std::to_string(position + 1) + " of 1000 messages";
+      const int labelBefore = paints.labelPaints;
+      ui.ShowProgress({"/home/me/TR35/Mail/Inbox.trm", 1000, position, text});
+      QCOMPARE(progress->lblProgress->text(), QString::fromStdString(text));
+      QVERIFY2(paints.labelPaints > labelBefore, "the count text waits for a pass of its own");
+      const int afterUpdate = paints.all;
+      QCoreApplication::processEvents();
+      QCOMPARE(paints.all, afterUpdate);
+    }
+  }
+
   void passwordDialogHidesWhatIsTyped_data() {
     QTest::addColumn<bool>("give");
     QTest::newRow("given") << true;

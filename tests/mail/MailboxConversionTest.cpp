@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
+#include "qdb/AbandonedFiles.h"
 #include "qdb/QDB.h"
 #include "support/ScopedTempFolderSetting.h"
 #include "support/ScriptedUi.h"
@@ -454,7 +455,9 @@ TEST_F(MailboxConversionTest, AProtectedSourceIsReportedUnprotectedUnlessItsProt
     ui.stopAfterMessages = -1;
     mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui, options);
     mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary_, ui, options);
-    EXPECT_EQ(ui.passwordRequests, 3) << "the destination is opened with the source's password";
+    // A protected destination is opened with the source's password, so only
+    // the run that finds the source changed since can skip it without one.
+    EXPECT_EQ(ui.passwordRequests, c.written ? 3 : 2);
     EXPECT_EQ(ui.Lines("resumed").size(), 1u);
     EXPECT_EQ(ui.Lines("already converted").size(), 1u);
     EXPECT_TRUE(ui.Lines("message").empty());
@@ -474,13 +477,162 @@ TEST_F(MailboxConversionTest, AProtectedSourceIsReportedUnprotectedUnlessItsProt
   ExpectNoWorkingFiles();
 }
 
+// Rewrites the conversion record of a mailbox without its stored index, as
+// versions that did not store it wrote it.
+void DropStoredIndex(const std::string& path) {
+  qdb::TQDB database;
+  database.SetFileName(path);
+  const std::string key = database.InternalKeyAt(0);
+  std::string bytes;
+  ASSERT_TRUE(database.ReadInternalItem(key, bytes));
+  const size_t at = bytes.find("stored=");
+  ASSERT_NE(at, std::string::npos) << bytes;
+  bytes.erase(at, bytes.find('\n', at) + 1 - at);
+  database.WriteInternalItem(key, bytes);
+  database.SetFileName("");
+}
+
+// Adds a copy of the first message of a protected mailbox.
+void AddMessage(const std::string& path, const std::string& password) {
+  qdb::TQDB database;
+  database.OnDemandPassword = [&password](qdb::TQDB&, qdb::TPassword& given) { given = password; };
+  database.SetFileName(path);
+  platform::MemoryStream item;
+  database.SetItemIndex(0);
+  database.GetItem(item);
+  database.AddItem(item, std::to_string(database.Count()));
+  database.SetFileName("");
+}
+
+// A protected source converted in full is skipped on the next run without
+// its password when the destination's record proves it from the source's
+// index as stored; otherwise the run asks for the password as before.
+TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutItsPassword) {
+  enum class After { Nothing, RecordOfAnEarlierVersion, MessageAdded, Restart };
+  struct Case {
+    const char* name;
+    After after;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"unchanged", After::Nothing, true},
+      {"record without the stored index", After::RecordOfAnEarlierVersion, false},
+      {"a message added to the source", After::MessageAdded, false},
+      {"restarted", After::Restart, false},
+  };
+  const std::string source = temp_ / "Private.trm";
+  const std::string dest = temp_ / "Private.kmx";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sample::WriteMailbox(source, Messages({"a", "unread"}), false, "pass word");
+    platform::DeleteFile(dest);
+    testing_support::ScriptedUi first;
+    first.givePassword = true;
+    first.password = "pass word";
+    platform::StringList firstSummary;
+    mail::ConvertMailbox(source, dest, firstSummary, first);
+    ASSERT_TRUE(first.Lines("message").empty());
+    if (c.after == After::RecordOfAnEarlierVersion) DropStoredIndex(dest);
+    if (c.after == After::MessageAdded) AddMessage(source, "pass word");
+    const std::string before = ReadFile(dest);
+    // What a killed run left beside the mailbox goes when it is skipped, as
+    // when it is opened (a run that fails before that leaves it).
+    const std::string abandoned = temp_ / "QDD0123ABCD.tmp";
+    WriteFile(abandoned, "left");
+
+    // First without an answer to the password question, then with one.
+    mail::MailboxOptions options;
+    options.restart = c.after == After::Restart;
+    testing_support::ScriptedUi cancelled;
+    cancelled.passwordAnswers = {std::nullopt};
+    platform::StringList summary;
+    mail::ConvertMailbox(source, dest, summary, cancelled, options);
+    EXPECT_EQ(ReadFile(dest), before);
+    EXPECT_EQ(platform::FileExists(abandoned), !(c.skipped && qdb::kWorkingFilesHeldLocked));
+    if (c.skipped) {
+      EXPECT_EQ(cancelled.passwordRequests, 0);
+      EXPECT_EQ(cancelled.Lines("already converted"),
+                std::vector<std::string>{"already converted " + dest});
+      EXPECT_EQ(cancelled.Lines("unprotected"), std::vector<std::string>{"unprotected " + dest});
+      EXPECT_TRUE(cancelled.Lines("message").empty());
+      EXPECT_EQ(summary.Lines(), (std::vector<std::string>{dest, "1", "2"}));
+      continue;
+    }
+    EXPECT_EQ(cancelled.passwordRequests, 1);
+    EXPECT_TRUE(cancelled.Lines("already converted").empty());
+    ASSERT_EQ(cancelled.Lines("message").size(), 1u);
+    EXPECT_TRUE(summary.Lines().empty());
+
+    testing_support::ScriptedUi given;
+    given.givePassword = true;
+    given.password = "pass word";
+    mail::ConvertMailbox(source, dest, summary, given, options);
+    EXPECT_TRUE(given.Lines("message").empty());
+    switch (c.after) {
+      case After::MessageAdded:
+        EXPECT_EQ(given.Lines("resumed"), std::vector<std::string>{"resumed " + dest + " after 2"});
+        EXPECT_EQ(Subjects(dest), (std::vector<std::string>{"0 a", "1 unread", "2 a"}));
+        break;
+      case After::Restart:
+        EXPECT_EQ(Subjects(dest), (std::vector<std::string>{"0 a", "1 unread", "2 a", "3 unread"}));
+        break;
+      default:
+        EXPECT_EQ(given.Lines("already converted").size(), 1u);
+        EXPECT_EQ(ReadFile(dest), before);
+    }
+    // The record now written holds the stored index: the next run skips
+    // without asking.
+    testing_support::ScriptedUi third;
+    third.passwordAnswers = {std::nullopt};
+    mail::ConvertMailbox(source, dest, summary, third);
+    EXPECT_EQ(third.passwordRequests, c.after == After::RecordOfAnEarlierVersion ? 1 : 0);
+    EXPECT_EQ(third.Lines("already converted").size(),
+              c.after == After::RecordOfAnEarlierVersion ? 0u : 1u);
+  }
+  ExpectNoWorkingFiles();
+}
+
+// The stored index is the one field a record may lack: records written by
+// versions that did not keep it are read as before.
+TEST(ConversionRecord, ReadsRecordsWithAndWithoutTheStoredIndex) {
+  const std::string digest(40, 'a');
+  const std::string earlier =
+      "source=/src/In.trm\nentries=" + digest + "\nconverted=3\nunread=1\ncomplete=1\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool sound;
+    std::string storedIndex;
+  };
+  const Case cases[] = {
+      {"of an earlier version", earlier, true, ""},
+      {"with the stored index", earlier + "stored=" + std::string(40, 'b') + "\n", true,
+       std::string(40, 'b')},
+      {"stored index not hex", earlier + "stored=" + std::string(40, 'g') + "\n", false, ""},
+      {"stored index short", earlier + "stored=" + std::string(39, 'b') + "\n", false, ""},
+      {"stored index twice", earlier + "stored=" + digest + "\nstored=" + digest + "\n", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mail::ConversionRecord record;
+    ASSERT_EQ(mail::DecodeConversionRecord(c.bytes, record), c.sound);
+    if (!c.sound) continue;
+    EXPECT_EQ(record.storedIndex, c.storedIndex);
+    EXPECT_EQ(record.converted, 3);
+    EXPECT_TRUE(record.complete);
+    // Written back as it was read.
+    EXPECT_EQ(mail::EncodeConversionRecord(record), c.bytes);
+  }
+}
+
 // Where a run starts a source of 10 messages, for each thing the records of
 // the destination can say.
 TEST(ResumePoint, FollowsTheRecordOfTheSourceUnlessTheRunRestarts) {
   using Kind = mail::ResumePoint::Kind;
   const auto record = [](int32_t converted, bool complete) {
     mail::ConversionRecordSearch search;
-    search.match = mail::FoundConversionRecord{"k", {"/src/Inbox.trm", "", converted, 0, complete}};
+    search.match =
+        mail::FoundConversionRecord{"k", {"/src/Inbox.trm", "", converted, 0, complete, ""}};
     return search;
   };
   mail::ConversionRecordSearch changed;

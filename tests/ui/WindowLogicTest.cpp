@@ -214,6 +214,13 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
       {installation, installation, installation},
       {installation, temp_ / NativePath("Old35/Mail/New36"),
        temp_ / NativePath("Old35/Mail/New36")},
+      // Not full paths: they would land below whatever folder the program started in.
+      {installation, "TR36", "TR36"},
+      {installation, "   ", "   "},
+      {"Old35", temp_ / "out", "Old35"},
+#ifndef _WIN32
+      {installation, app::ui::kDefaultDestFolder, app::ui::kDefaultDestFolder},
+#endif
   };
   // Boxes other than the start's, to see that they stay.
   logic_.SetConvertMail(false);
@@ -248,12 +255,18 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
     EXPECT_FALSE(logic_.LastRun().OptionsIni);
     EXPECT_EQ(testing_support::ListTree(temp_.Path()), tree);
   }
+  EXPECT_FALSE(fs::exists("TR36"));
+  EXPECT_FALSE(fs::exists(app::ui::kDefaultDestFolder));
 
-  // Folders a run accepts start it from the same window.
+  // Folders a run accepts start it from the same window, "." and ".."
+  // resolved as the command line resolves them.
   logic_.SourceFolderChanged(installation);
-  logic_.DestFolderChanged(dest_);
+  logic_.DestFolderChanged(temp_ / NativePath("empty/../New36/./"));
   Convert();
   EXPECT_EQ(views_.boxes.back().text, "Migration completed!");
+  EXPECT_EQ(logic_.SourceFolder(), source_);
+  EXPECT_EQ(logic_.DestFolder(), dest_);
+  EXPECT_FALSE(fs::exists(temp_ / NativePath("empty/Contacts.ini")));
   EXPECT_TRUE(fs::exists(dest_ + "Contacts.ini"));
   EXPECT_FALSE(fs::exists(dest_ + NativePath("Signatures/Work.sig")));
 }
@@ -420,6 +433,20 @@ TEST(ReportText, HoldsEveryFactOfTheReportOneLineEach) {
             "  /old/Mail/Bad.trm: Stream read error\n"
             "Attachment files not found: 1\n"
             "  /old/Attachments/a.doc (3 messages)\n");
+
+  // One of a kind is said in the singular.
+  mail::RunReport single;
+  single.mailboxesConverted = 1;
+  single.messagesConverted = 1;
+  single.mailboxesResumed = 1;
+  single.messagesConvertedBefore = 1;
+  single.missingAttachments.emplace_back("/old/Attachments/b.doc", 1);
+  EXPECT_EQ(app::ui::ReportText(single),
+            "Mailboxes converted: 1 (1 message)\n"
+            "Mailboxes continued where an earlier run left off: 1 (1 message converted before)\n"
+            "Mailboxes failed: 0\n"
+            "Attachment files not found: 1\n"
+            "  /old/Attachments/b.doc (1 message)\n");
 }
 
 }  // namespace

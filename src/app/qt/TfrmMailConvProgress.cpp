@@ -54,8 +54,10 @@ void TfrmMailConvProgress::SetMailbox(const QString& mailboxPath, int messageCou
 }
 
 void TfrmMailConvProgress::SetMessage(int position, const QString& text) {
-  pb->setValue(position);
+  // The text first: the bar paints at once when it moves, and that paint
+  // takes the label's change along instead of a second paint after it.
   ShowText(*lblProgress, text);
+  pb->setValue(position);
 }
 
 void TfrmMailConvProgress::ShowState(const ui::ProgressState& state) {
@@ -64,8 +66,9 @@ void TfrmMailConvProgress::ShowState(const ui::ProgressState& state) {
   if (mailbox != lblMailbox->text() || pb->maximum() != std::max(state.messageCount, 1)) {
     SetMailbox(mailbox, state.messageCount);
   }
-  pb->setValue(state.position);
+  // The texts before the bar, as in SetMessage.
   if (!state.countText.empty()) ShowText(*lblProgress, FromStd(state.countText));
+  pb->setValue(state.position);
 }
 
 void TfrmMailConvProgress::keyPressEvent(QKeyEvent* e) {

@@ -48,6 +48,18 @@ class MailboxReader {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
+    // What a run would skip without opening the source is looked at no further.
+    if (!options_.restart) {
+      if (const auto done = mail::FindConvertedInFull(sourcePath, destPath)) {
+        mailbox.protectedFile = done->sourceProtected;
+        mailbox.messages = done->record.converted;
+        mailbox.destMessages = done->destMessages;
+        mailbox.writtenProtected = false;  // read without a password
+        mailbox.resume = {mail::ResumePoint::Kind::Converted, done->record.converted};
+        check_.mailboxes.push_back(std::move(mailbox));
+        return;
+      }
+    }
     mail::KeptPassword sourcePassword;
     qdb::TQDB source;
     source.SetCacheSize(0);

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/FolderText.h"
 
 namespace app::ui {
@@ -39,15 +41,29 @@ void MainWindowLogic::ConvertClicked() {
   if (Running() || !mainWindowEnabled_ || !ConvertEnabled()) return;
   // Folders the run would refuse are refused before the window changes at
   // all: the texts stay as typed, the window enabled, and nothing starts.
+  // A window has no current folder the user could mean, so a text that is
+  // not a full path (such as H:\TR36 on POSIX) would land wherever the
+  // program happened to start.
+  for (const std::string* folder : {&request_.sourceFolder, &request_.destFolder}) {
+    if (!platform::IsFullPath(*folder)) {
+      const std::string text =
+          platform::FormatMessage("The folder %s is not a full path on this computer.", *folder);
+      views_.ShowMessageBox({text, kProgramTitle, BoxIcon::Error, {}}, [] {});
+      return;
+    }
+  }
   try {
     CheckRunFolders(request_.sourceFolder, request_.destFolder);
   } catch (const std::exception& refused) {
     views_.ShowMessageBox({refused.what(), kProgramTitle, BoxIcon::Error, {}}, [] {});
     return;
   }
-  // Both texts end with the separator from here on; the edits show it.
-  const std::string source = platform::AddTrailingSlash(request_.sourceFolder);
-  const std::string dest = platform::AddTrailingSlash(request_.destFolder);
+  // Both texts are normalised as the command line does ("." and ".."
+  // resolved) and end with the separator from here on; the edits show it.
+  const std::string source =
+      platform::AddTrailingSlash(platform::ExpandFileName(request_.sourceFolder));
+  const std::string dest =
+      platform::AddTrailingSlash(platform::ExpandFileName(request_.destFolder));
   if (source != request_.sourceFolder || dest != request_.destFolder) {
     request_.sourceFolder = source;
     request_.destFolder = dest;

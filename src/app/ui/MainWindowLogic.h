@@ -41,8 +41,9 @@ class MainWindowLogic {
   void SetConvertAddressBook(bool ticked) { request_.convertAddressBook = ticked; }
   void SetConvertSignatures(bool ticked) { request_.convertSignatures = ticked; }
   // Convert (the button or Enter): starts a run unless Convert is disabled
-  // or a run is under way. Folders that a run refuses (CheckRunFolders) are
-  // shown in an error box instead, and the window stays as it was.
+  // or a run is under way. Folder texts that are not full paths, and folders
+  // that a run refuses (CheckRunFolders), are shown in an error box instead,
+  // and the window stays as it was.
   void ConvertClicked();
   // Close (the button or Esc): closes the main window, or asks to stop a run.
   void CloseClicked();

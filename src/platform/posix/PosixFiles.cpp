@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "platform/FileReplacement.h"
 #include "platform/Files.h"
@@ -117,9 +116,8 @@ namespace {
 // linked under a fresh name beside `to` (a link never replaces), which is
 // then renamed over `to`.
 bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string aside = to + ".~" + std::to_string(random() % 1000000000);
+    const std::string aside = SiblingName(to);
     NoteTransientFile(aside);
     const std::string asideName = SystemName(aside);
     if (::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, asideName.c_str(), AT_SYMLINK_FOLLOW) !=
@@ -145,6 +143,14 @@ bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
 }
 
 }  // namespace
+
+bool RemoveAbandonedFile(const std::string& path) {
+  OsFile file;
+  if (file.Open(path, OpenMode::ReadOnly) != 0) return false;
+  // A program at work holds its file locked; a killed one holds nothing. The
+  // name may have gone to another file since the open.
+  return file.Lock(true) == 0 && file.IsFileAt(path) && DeleteFile(path);
+}
 
 bool RenameFile(const std::string& from, const std::string& to) {
   if (IsHandlePath(from)) return LinkIntoPlace(from, to);

@@ -59,4 +59,10 @@ std::string CreateWorkingFile(const std::string& folder, std::string_view prefix
   return name;
 }
 
+bool CommitWorkingFile(const std::string& path, const std::string& target, bool mustBeNew) {
+  // RenameFile links an unnamed file under a sibling name first, which the
+  // holder's lock (taken by the file's user) marks as at work.
+  return mustBeNew ? RenameFileIfAbsent(path, target) : RenameFile(path, target);
+}
+
 }  // namespace platform

@@ -5,15 +5,12 @@
 #include <new>
 
 #include "mail/ConversionRecord.h"
-#include "mail/MailMessage.h"
-#include "mail/MapMessage.h"
+#include "mail/EncodedMessages.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
-#include "mail/TR3Message.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
-#include "platform/MemoryStream.h"
 #include "platform/StringList.h"
 #include "qdb/AbandonedFiles.h"
 #include "qdb/QDB.h"
@@ -44,25 +41,6 @@ class OpenDatabase {
 
  private:
   qdb::TQDB& database_;
-};
-
-// Releases the lists of both records however the message ends.
-class MessageRecords {
- public:
-  MessageRecords() {
-    tr3m_Reset(source);
-    mm_Reset(target);
-  }
-  ~MessageRecords() { Dispose(); }
-  void Dispose() noexcept {
-    tr3m_Dispose(source);
-    mm_Dispose(target);
-  }
-  MessageRecords(const MessageRecords&) = delete;
-  MessageRecords& operator=(const MessageRecords&) = delete;
-
-  cTR3Message source;
-  cMailMessage target;
 };
 
 // Raised from the password question when the user gives none.
@@ -243,36 +221,26 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   };
 
   ui.SetProgressMailbox(sourcePath, count);
-  MessageRecords records;
-  const AttachmentHandling attachmentHandling{
-      options.attachments, [&ui](const std::string& path) { ui.AttachmentMissing(path); },
-      [&ui](const std::string& written, const std::string& used) {
-        ui.AttachmentFoundElsewhere(written, used);
-      }};
-  platform::MemoryStream item;
-  platform::MemoryStream payload;
   const std::string ofCount = " of " + std::to_string(count) + " messages";
   std::string progress;  // refilled for every message, so its buffer is kept
   try {
+    // Declared in here, so that a reader thread has ended before the source
+    // is used again below.
+    EncodedMessages messages(source, start, count, options.attachments,
+                             ReadAheadPays(options.readAhead, count - start), options.readAhead);
     for (int32_t i = start; i < count; ++i) {
       char number[16];
       progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
       progress += ofCount;
       ui.SetProgressMessage(i, progress);
-      item.SetSize(0);  // emptied, not released: one buffer serves every message
-      source.SetItemIndex(i);
-      source.GetItem(item);
-      tr3m_Decode(records.source, item, true);
-      MapMessageTakingLines(records.source, records.target, attachmentHandling);
-      const bool isUnread = !records.source.Flag2;
-      mm_Encode(records.target, payload);
-      dest.AddItem(payload, std::to_string(dest.Count()));
-      records.Dispose();
+      EncodedMessage& message = messages.Next(ui);
+      dest.AddItem(message.payload, std::to_string(dest.Count()));
       converted = i + 1;
-      if (isUnread) ++unread;
+      if (message.unread) ++unread;
       if (ui.StopRequested() && converted < count) {
         // The messages converted so far are written back as a sound mailbox
         // that the next run continues.
+        messages.Finish();
         keepRecord(false);
         sourceOpen.Close();
         destOpen.Close();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "mail/EncodedMessages.h"
 #include "qdb/Password.h"
 
 namespace platform {
@@ -28,6 +29,9 @@ struct MailboxOptions {
   bool keepProtection = false;
   // Where attachment files are looked for; null: as the message names them.
   const AttachmentLookup* attachments = nullptr;
+  // Messages are made ready on a second thread while the ones before them
+  // are written, when ReadAheadPays says so.
+  ReadAheadBatches readAhead;
 };
 
 // Converts `sourcePath` into `destPath`. Never passes an error on: a failure

@@ -296,66 +296,78 @@ TEST_F(MailboxConversionTest, RestartConvertsFromTheFirstMessageAfterWhatIsThere
 // messages that were in the destination before stay as they were.
 TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
   enum class Cut { Stop, Failure, PasswordOnlyNow };
+  // Read on the converting thread (too few messages for a reader thread),
+  // and read ahead by two messages at a time, past where the run is cut.
+  mail::MailboxOptions readAhead;
+  readAhead.readAhead = {2, 1 << 20, 2, 0};
   for (const Cut cut : {Cut::Stop, Cut::Failure, Cut::PasswordOnlyNow}) {
     for (const bool existing : {false, true}) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(cut)) +
-                   (existing ? " into an existing mailbox" : ""));
-      const std::string password = cut == Cut::PasswordOnlyNow ? "secret" : "";
-      const std::vector<std::string> subjects{"a", "unread", "c", "d", "unread"};
-      sample::WriteMailbox(temp_ / "In.trm", Messages(subjects), true, password);
-      platform::DeleteFile(temp_ / "Out.kmx");
-      platform::DeleteFile(temp_ / "Once.kmx");
-      if (existing) {
-        sample::WriteMailbox(temp_ / "Out.kmx", Messages({"old", "older"}), false, "");
-        sample::WriteMailbox(temp_ / "Once.kmx", Messages({"old", "older"}), false, "");
-      }
-      const auto oldItems = Items(temp_ / "Once.kmx");
-      testing_support::ScriptedUi ui;
-      ui.givePassword = true;
-      ui.password = password;
-      platform::StringList summary;
-      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui);
+      for (const mail::MailboxOptions& options : {mail::MailboxOptions{}, readAhead}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(cut)) +
+                     (existing ? " into an existing mailbox" : "") +
+                     (options.readAhead.messages == 2 ? " read ahead" : ""));
+        const std::string password = cut == Cut::PasswordOnlyNow ? "secret" : "";
+        const std::vector<std::string> subjects{"a", "unread", "c", "d", "unread"};
+        sample::WriteMailbox(temp_ / "In.trm", Messages(subjects), true, password);
+        platform::DeleteFile(temp_ / "Out.kmx");
+        platform::DeleteFile(temp_ / "Once.kmx");
+        if (existing) {
+          sample::WriteMailbox(temp_ / "Out.kmx", Messages({"old", "older"}), false, "");
+          sample::WriteMailbox(temp_ / "Once.kmx", Messages({"old", "older"}), false, "");
+        }
+        const auto oldItems = Items(temp_ / "Once.kmx");
+        testing_support::ScriptedUi ui;
+        ui.givePassword = true;
+        ui.password = password;
+        platform::StringList summary;
+        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui);
 
-      testing_support::ScriptedUi first;
-      platform::StringList firstSummary;
-      std::string goodThird;
-      if (cut == Cut::Stop) {
-        first.stopAfterMessages = 2;
-        EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first),
-                     mail::RunStopped);
-      } else if (cut == Cut::Failure) {
-        // The third message cannot be decoded until it is mended.
-        goodThird = Payload(Messages(subjects)[2]);
-        ReplaceItem(temp_ / "In.trm", "2", "too\r\nshort\r\n");
-        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first);
-        EXPECT_EQ(first.Lines("message").size(), 1u);
-        ReplaceItem(temp_ / "In.trm", "2", goodThird);
-      } else {
-        // No password: nothing is converted, and no mailbox is made.
-        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first);
-        EXPECT_EQ(platform::FileExists(temp_ / "Out.kmx"), existing);
-      }
-      EXPECT_TRUE(firstSummary.Lines().empty());
+        testing_support::ScriptedUi first;
+        platform::StringList firstSummary;
+        std::string goodThird;
+        if (cut == Cut::Stop) {
+          first.stopAfterMessages = 2;
+          EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary,
+                                            first, options),
+                       mail::RunStopped);
+        } else if (cut == Cut::Failure) {
+          // The third message cannot be decoded until it is mended.
+          goodThird = Payload(Messages(subjects)[2]);
+          ReplaceItem(temp_ / "In.trm", "2", "too\r\nshort\r\n");
+          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, options);
+          EXPECT_EQ(first.Lines("message"),
+                    std::vector<std::string>{
+                        "message: 'List index out of bounds (2)' has occured in ConvertMailbox ()"
+                        "\r\nSrc: " +
+                        temp_ / "In.trm" + "\r\nDst: " + temp_ / "Out.kmx"});
+          ReplaceItem(temp_ / "In.trm", "2", goodThird);
+        } else {
+          // No password: nothing is converted, and no mailbox is made.
+          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first);
+          EXPECT_EQ(platform::FileExists(temp_ / "Out.kmx"), existing);
+        }
+        EXPECT_TRUE(firstSummary.Lines().empty());
 
-      testing_support::ScriptedUi second;
-      second.givePassword = true;
-      second.password = password;
-      platform::StringList secondSummary;
-      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", secondSummary, second);
-      EXPECT_TRUE(second.Lines("message").empty());
-      const size_t before = cut == Cut::PasswordOnlyNow ? 0 : 2;
-      EXPECT_EQ(second.Lines("at ").size(), subjects.size() - before);
-      if (before > 0) {
-        EXPECT_EQ(second.Lines("resumed"),
-                  std::vector<std::string>{"resumed " + temp_ / "Out.kmx" + " after 2"});
+        testing_support::ScriptedUi second;
+        second.givePassword = true;
+        second.password = password;
+        platform::StringList secondSummary;
+        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", secondSummary, second, options);
+        EXPECT_TRUE(second.Lines("message").empty());
+        const size_t before = cut == Cut::PasswordOnlyNow ? 0 : 2;
+        EXPECT_EQ(second.Lines("at ").size(), subjects.size() - before);
+        if (before > 0) {
+          EXPECT_EQ(second.Lines("resumed"),
+                    std::vector<std::string>{"resumed " + temp_ / "Out.kmx" + " after 2"});
+        }
+        const auto out = Items(temp_ / "Out.kmx");
+        ASSERT_EQ(out.size(), oldItems.size() + subjects.size());
+        EXPECT_TRUE(std::equal(oldItems.begin(), oldItems.end(), out.begin()));
+        EXPECT_EQ(Subjects(temp_ / "Out.kmx", oldItems.size()),
+                  Subjects(temp_ / "Once.kmx", oldItems.size()));
+        EXPECT_EQ(secondSummary.Lines(), (std::vector<std::string>{temp_ / "Out.kmx", "2", "5"}));
+        ExpectNoWorkingFiles();
       }
-      const auto out = Items(temp_ / "Out.kmx");
-      ASSERT_EQ(out.size(), oldItems.size() + subjects.size());
-      EXPECT_TRUE(std::equal(oldItems.begin(), oldItems.end(), out.begin()));
-      EXPECT_EQ(Subjects(temp_ / "Out.kmx", oldItems.size()),
-                Subjects(temp_ / "Once.kmx", oldItems.size()));
-      EXPECT_EQ(secondSummary.Lines(), (std::vector<std::string>{temp_ / "Out.kmx", "2", "5"}));
-      ExpectNoWorkingFiles();
     }
   }
 }

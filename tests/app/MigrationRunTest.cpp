@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -109,6 +112,18 @@ struct FolderCase {
   bool refused;
 };
 
+#ifdef _WIN32
+// A drive letter no drive of this system has.
+std::string MissingDrive() {
+  const DWORD drives = ::GetLogicalDrives();
+  for (int letter = 'Z'; letter >= 'D'; --letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0)
+      return std::string(1, static_cast<char>(letter)) + ":";
+  }
+  return "A:";
+}
+#endif
+
 TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
   TempFolder temp;
   testing_support::MakeFolders(temp / NativePath("inst/Mail"));
@@ -130,6 +145,12 @@ TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
       {"destination deep inside, not yet there", inst, temp / NativePath("inst/a/b/c"), true},
       {"destination that holds the source", inst, temp.Path(), false},
       {"sibling sharing the name's start", inst, temp / "inst2", false},
+      {"destination below missing folders", inst, temp / NativePath("new/a/b"), false},
+      {"destination below a file", inst, temp / NativePath("opts/TR35_Options.ini/out"), true},
+      {"destination that is a file", inst, temp / NativePath("opts/TR35_Options.ini"), true},
+#ifdef _WIN32
+      {"destination on a drive that does not exist", inst, MissingDrive() + "\\TR36", true},
+#endif
   };
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.description);

@@ -169,11 +169,11 @@ class RunTest : public QObject {
     const std::string source = temp.path().toStdString() + "/Old35/";
     QVERIFY(QDir().mkpath(QString::fromStdString(source)));
     gui_test::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
-    // The destination lies below a plain file, so nothing can be written there.
-    gui_test::WriteFile(temp.path().toStdString() + "/blocker", "");
+    // A folder stands where "Mailboxes.txt" is to be written.
+    QVERIFY(QDir().mkpath(temp.path() + QStringLiteral("/New36/Mailboxes.txt")));
     TfrmMain window;
     window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
-    window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/blocker/New36"));
+    window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/New36"));
     QVERIFY(gui_test::ShowAndWait(window, true));
     DialogScript script;
 
@@ -186,13 +186,15 @@ class RunTest : public QObject {
     const DialogScript::Shown error = script.Messages().front();
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.caption, QtViews::ProgramTitle());
-    // The account is reported and skipped; writing "Mailboxes.txt" then ends the run.
-    QVERIFY2(error.text.startsWith(QStringLiteral("Cannot create file ")), qPrintable(error.text));
+    // Writing "Mailboxes.txt" ends the run.
+    QVERIFY2(error.text.startsWith(QStringLiteral("Cannot create file ") + temp.path() +
+                                   QStringLiteral("/New36/Mailboxes.txt")),
+             qPrintable(error.text));
     QVERIFY(window.LastRun().OptionsIni == nullptr);
 
     // The window goes on working: the next run can be started.
     window.chkConvertMail->setChecked(false);
-    window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/New36"));
+    window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/Other36"));
     QTest::mouseClick(window.btnConvert, Qt::LeftButton);
     QVERIFY(RunEnds(window));
     QCOMPARE(script.Messages().back().text, QStringLiteral("Migration completed!"));

@@ -174,8 +174,8 @@ TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
 
 TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   MakeInstallation(4);
-  testing_support::WriteFile(temp_ / "blocker", "");
-  logic_.DestFolderChanged(temp_ / NativePath("blocker/New36"));
+  // A folder where "Mailboxes.txt" is to be written.
+  testing_support::MakeFolders(dest_ + "Mailboxes.txt");
   Convert();
 
   EXPECT_TRUE(logic_.MainWindowEnabled());
@@ -185,13 +185,13 @@ TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   ASSERT_EQ(views_.boxes.size(), 1u);
   EXPECT_EQ(views_.boxes[0].caption, app::ui::kProgramTitle);
   EXPECT_EQ(views_.boxes[0].icon, BoxIcon::Error);
-  // The account's folder cannot be made (it is reported and skipped); writing
-  // "Mailboxes.txt" then ends the run.
-  EXPECT_NE(views_.boxes[0].text.find("Cannot create file "), std::string::npos)
+  // Writing "Mailboxes.txt" ends the run.
+  EXPECT_NE(views_.boxes[0].text.find("Cannot create file " + dest_ + "Mailboxes.txt"),
+            std::string::npos)
       << views_.boxes[0].text;
 
   // The next run goes ahead.
-  logic_.DestFolderChanged(dest_);
+  logic_.DestFolderChanged(temp_ / NativePath("Other36"));
   Convert();
   EXPECT_EQ(views_.boxes.back().text, "Migration completed!");
   EXPECT_TRUE(logic_.MainWindowEnabled());

@@ -45,6 +45,27 @@ std::string ResolveLocation(const platform::IniFile& optionsIni, const std::stri
   return platform::AddTrailingSlash(value);
 }
 
+namespace {
+
+// True when the nearest part of `destFolder`'s path that exists is a folder
+// below which the rest could be created. A drive that does not exist, or a
+// file in the path, leaves nothing a run could create.
+bool DestinationCanBeMade(const std::string& destFolder) {
+  std::string folder = platform::AddTrailingSlash(platform::ExpandFileName(destFolder));
+  while (!platform::FolderExists(folder)) {
+    if (platform::IsRootFolder(folder)) return false;
+    const std::string part = platform::RemoveTrailingSlash(folder);
+    if (platform::FileExists(part)) return false;
+    const std::string parent = platform::ExtractFilePath(part);
+    // A path with no shorter folder left (a network name, say) is not there.
+    if (parent.empty() || parent.size() >= folder.size()) return false;
+    folder = parent;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder) {
   const std::string source = platform::AddTrailingSlash(sourceFolder);
   if (!platform::FolderExists(source)) {
@@ -56,6 +77,12 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
         platform::FormatMessage("The folder %s is not a Torvane 3.5 installation: it holds neither "
                                 "\"TR35_Options.ini\" nor \"TR35_Accounts.ini\".",
                                 sourceFolder));
+  }
+  if (!DestinationCanBeMade(destFolder)) {
+    throw ERunRefused(platform::FormatMessage(
+        "The destination folder %s cannot be created: its drive, or a folder or file on its "
+        "path, is missing or is not a folder.",
+        destFolder));
   }
   if (platform::IsSameOrInside(destFolder, sourceFolder)) {
     throw ERunRefused(platform::FormatMessage(
@@ -106,10 +133,9 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       };
       checkStop();
       if (state.ConvertMail) {
-        mail::MigrateMail(source, dest,
-                          {state.ConvertSignatures, state.SourceMailDir, request.mailboxes,
-                           request.drives},
-                          ui);
+        mail::MigrateMail(
+            source, dest,
+            {state.ConvertSignatures, state.SourceMailDir, request.mailboxes, request.drives}, ui);
         checkStop();
       }
       if (state.ConvertAddressBook) {

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -115,10 +112,9 @@ struct FolderCase {
 #ifdef _WIN32
 // A drive letter no drive of this system has.
 std::string MissingDrive() {
-  const DWORD drives = ::GetLogicalDrives();
-  for (int letter = 'Z'; letter >= 'D'; --letter) {
-    if ((drives & (1u << (letter - 'A'))) == 0)
-      return std::string(1, static_cast<char>(letter)) + ":";
+  for (char letter = 'Z'; letter >= 'D'; --letter) {
+    const std::string drive = std::string(1, letter) + ":";
+    if (!platform::FolderExists(drive + "\\")) return drive;
   }
   return "A:";
 }

@@ -128,9 +128,10 @@ std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count) {
   return Hex(qdb::TextDigest(entries));
 }
 
-std::string StoredIndexDigest(const std::string& sourcePath) {
+SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath) {
   const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(sourcePath);
-  return stored ? Hex(stored->Digest) : std::string();
+  if (!stored) return {};
+  return {Hex(stored->Digest), stored->Protected};
 }
 
 ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
@@ -183,11 +184,10 @@ std::string SourceChangedText(const std::string& sourcePath) {
          "migration restarted from the start converts it again";
 }
 
-std::optional<ConvertedInFull> FindConvertedInFull(const std::string& sourcePath,
+std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stored,
+                                                   const std::string& sourcePath,
                                                    const std::string& destPath) {
-  const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(sourcePath);
-  if (!stored || !platform::FileExists(destPath)) return std::nullopt;
-  const std::string storedIndex = Hex(stored->Digest);
+  if (stored.digest.empty() || !platform::FileExists(destPath)) return std::nullopt;
   std::optional<ConvertedInFull> found;
   try {
     qdb::TQDB dest;
@@ -206,11 +206,11 @@ std::optional<ConvertedInFull> FindConvertedInFull(const std::string& sourcePath
         break;
       }
       if (record.sourcePath != sourcePath || !record.complete ||
-          record.storedIndex != storedIndex) {
+          record.storedIndex != stored.digest) {
         continue;
       }
       if (found && found->record.converted >= record.converted) continue;
-      found = ConvertedInFull{std::move(record), dest.Count(), stored->Protected};
+      found = ConvertedInFull{std::move(record), dest.Count(), stored.isProtected};
     }
     dest.SetFileName("");
   } catch (...) {

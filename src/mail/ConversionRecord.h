@@ -36,7 +36,7 @@ struct ConversionRecord {
   int32_t unread = 0;      // of those, the unread ones ("Mailboxes.txt")
   bool complete = false;   // the conversion ran to the source's end
   // Hex SHA-1 of the source's index as stored when it was converted
-  // (StoredIndexDigest); empty when it could not be read, and in records of
+  // (ReadSourceStoredIndex); empty when it could not be read, and in records of
   // earlier versions.
   std::string storedIndex;
 };
@@ -52,9 +52,14 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record);
 // The hex SHA-1 of the first `count` entries of the open `source`, in position order.
 std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count);
 
-// The hex digest of the index of the source file at `sourcePath` as stored,
-// read without its password; empty when the file is damaged or unreadable.
-std::string StoredIndexDigest(const std::string& sourcePath);
+// The index of the source file at `sourcePath` as stored, read without its
+// password: its hex digest, empty when the file is damaged or unreadable,
+// and whether the file is protected.
+struct SourceStoredIndex {
+  std::string digest;
+  bool isProtected = false;
+};
+SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath);
 
 struct FoundConversionRecord {
   std::string key;
@@ -104,14 +109,15 @@ struct ConvertedInFull {
   bool sourceProtected = false;
 };
 
-// Reads the stored index of the source at `sourcePath` and, without a
-// password, the records of the destination at `destPath`; the record of the
-// source converted in full from the index it holds now, if there is one.
+// Reads, without a password, the records of the destination at `destPath`;
+// the record of the source at `sourcePath` converted in full from the index
+// `stored` it holds now (ReadSourceStoredIndex), if there is one.
 // Nothing when that cannot be proved: the source or the destination missing,
 // damaged or unreadable, a protected destination, a damaged record, or no
 // complete record of the same path and stored index. Then the source has to
 // be opened to know. Never asks for a password; writes nothing.
-std::optional<ConvertedInFull> FindConvertedInFull(const std::string& sourcePath,
+std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stored,
+                                                   const std::string& sourcePath,
                                                    const std::string& destPath);
 
 // A key that no internal item of `dest` has yet.

@@ -113,11 +113,14 @@ void AddSummary(platform::StringList& mailboxSummary, const std::string& destPat
 void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      platform::StringList& mailboxSummary, MigrationUi& ui,
                      const MailboxOptions& options) {
+  // The source's index as stored, read before the source is opened and once
+  // more after, so that the record holds the index of the messages read.
+  const SourceStoredIndex stored = ReadSourceStoredIndex(sourcePath);
   // A source converted in full, as the destination's record proves from its
   // index as stored, is skipped without opening it: a protected one is not
   // asked its password again.
   if (!options.restart) {
-    if (const auto done = FindConvertedInFull(sourcePath, destPath)) {
+    if (const auto done = FindConvertedInFull(stored, sourcePath, destPath)) {
       // What a killed run left beside it, say one restarted over it, goes.
       qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
       AddSummary(mailboxSummary, destPath, done->record.unread, done->record.converted);
@@ -127,9 +130,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
       return;
     }
   }
-  // The source's index as stored, for the record; read before and after the
-  // source is opened so that it is the index of the messages read.
-  std::string storedIndex = StoredIndexDigest(sourcePath);
+  std::string storedIndex = stored.digest;
   // The source's password, kept for a destination protected like it.
   KeptPassword sourcePassword;
   // Every message is read once and written once: a cache would only copy them.
@@ -137,7 +138,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   source.SetCacheSize(0);
   OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
   OpenDatabase sourceOpen(source);
-  if (StoredIndexDigest(sourcePath) != storedIndex) storedIndex.clear();
+  if (ReadSourceStoredIndex(sourcePath).digest != storedIndex) storedIndex.clear();
 
   // What a killed run left beside the mailboxes goes before this one is written.
   qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));

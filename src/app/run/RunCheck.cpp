@@ -50,7 +50,8 @@ class MailboxReader {
     mailbox.destPath = destPath;
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
-      if (const auto done = mail::FindConvertedInFull(sourcePath, destPath)) {
+      if (const auto done = mail::FindConvertedInFull(mail::ReadSourceStoredIndex(sourcePath),
+                                                      sourcePath, destPath)) {
         mailbox.protectedFile = done->sourceProtected;
         mailbox.messages = done->record.converted;
         mailbox.destMessages = done->destMessages;

@@ -100,9 +100,7 @@ class PayloadWriter {
     Put(text);
     Put(kLineEnd);
   }
-  void PutLines(const platform::StringList& lines) {
-    for (const auto& line : lines.Lines()) PutLine(line);
-  }
+  void PutLines(const MessageLines& lines) { Put(lines.Text()); }
   void PutInt32(int64_t value) {
     platform::StoreInt32LE(at_, static_cast<int32_t>(value));
     at_ += 4;

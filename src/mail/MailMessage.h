@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "mail/MessageLines.h"
 #include "platform/DateTime.h"
 #include "platform/MemoryStream.h"
-#include "platform/StringList.h"
 
 namespace mail {
 
@@ -47,8 +47,8 @@ struct cMailMessage {
   bool Flag1 = false;
   bool Flag2 = false;
   bool HasAttachments = false;
-  platform::StringList TrailingLines;
-  platform::StringList LeadingLines;
+  MessageLines TrailingLines;
+  MessageLines LeadingLines;
   std::vector<cMailAttachment> Attachments;
 };
 

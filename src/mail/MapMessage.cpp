@@ -10,8 +10,8 @@ namespace mail {
 
 namespace {
 
-void CopyLines(const platform::StringList& from, platform::StringList& to) {
-  for (const auto& line : from.Lines()) to.Append(line);
+void CopyLines(const MessageLines& from, MessageLines& to) {
+  to.AppendJoined(from.Text());
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
+#include "mail/CrLfLines.h"
 #include "platform/Exceptions.h"
 #include "platform/LittleEndian.h"
 #include "platform/MemoryStream.h"
@@ -24,27 +27,75 @@ constexpr std::array kTexts = {
 constexpr std::array kFlags = {&cTR3Message::Flag1, &cTR3Message::Flag2,
                                &cTR3Message::HasAttachments};
 
+constexpr size_t kNone = std::string_view::npos;
+
+// Where the line after the line end at `at` begins: past CR LF, a lone CR or
+// a lone LF; the end of the text if there is no line end at `at`.
+size_t AfterLineEnd(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return at + 2;
+  return at + 1;
+}
+
+// Where the first line at or after `from` (which begins a line) that is
+// exactly `separator` begins; kNone if there is none.
+size_t FindSeparatorLine(std::string_view text, size_t from, std::string_view separator) {
+  for (size_t at = from; at < text.size();) {
+    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    if (text.substr(at, end - at) == separator) return at;
+    at = AfterLineEnd(text, end);
+  }
+  return kNone;
+}
+
 // Splits block 2 into its groups: after the separator line come the
 // attachment files, the leading lines and the trailing lines, each group
-// ended by the separator again; a fourth separator ends what is read.
+// ended by the separator again; a fourth separator ends what is read. A zero
+// byte ends the block. A group of lines that all end in CR LF is found with
+// one scan and taken whole; any other is read line by line from the block cut
+// at its first zero byte.
 void ReadGroups(std::string_view block, cTR3Message& message) {
-  std::array groups = {&message.AttachmentFiles, &message.LeadingLines, &message.TrailingLines};
-  std::string_view separator;
-  bool first = true;
-  size_t group = 0;
-  StringList::ForEachLine(block, [&](std::string_view line) {
-    if (first) {
-      separator = line;
-      first = false;
-    } else if (group == groups.size()) {
-      return;
-    } else if (line == separator) {
-      ++group;
+  std::string_view text = block;
+  bool cut = false;
+  const auto cutAtZero = [&] {
+    if (!cut) text = block.substr(0, block.find('\0'));
+    cut = true;
+  };
+  size_t separatorEnd = std::min(text.find_first_of("\r\n"), text.size());
+  if (text.substr(0, separatorEnd).find('\0') != kNone) {
+    cutAtZero();
+    separatorEnd = text.size();
+  }
+  if (text.empty()) throw EStringListError(0);
+  const std::string_view separator = text.substr(0, separatorEnd);
+  size_t at = AfterLineEnd(text, separatorEnd);
+  for (int group = 0; group < 3 && at < text.size(); ++group) {
+    std::string_view lines;
+    size_t found = kNone;
+    const auto end = FindCrLfLinesEnd(text, at, separator);
+    if (end) {
+      lines = text.substr(at, *end - at);
+      if (*end < text.size()) found = *end;
     } else {
-      groups[group]->Append(line);
+      cutAtZero();
+      if (at >= text.size()) return;
+      found = FindSeparatorLine(text, at, separator);
+      lines = text.substr(at, std::min(found, text.size()) - at);
     }
-  });
-  if (first) throw EStringListError(0);
+    if (group == 0) {
+      StringList::ForEachLine(lines,
+                              [&](std::string_view line) { message.AttachmentFiles.Append(line); });
+    } else {
+      MessageLines& target = group == 1 ? message.LeadingLines : message.TrailingLines;
+      if (end) {
+        target.AppendJoined(lines);
+      } else {
+        StringList::ForEachLine(lines, [&](std::string_view line) { target.Append(line); });
+      }
+    }
+    if (found == kNone) return;
+    at = AfterLineEnd(text, found + separatorEnd);
+  }
 }
 
 // Decodes the payload held in `item` (the bytes from the stream's position

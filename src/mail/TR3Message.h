@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "mail/MessageLines.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
 
@@ -35,8 +36,8 @@ struct cTR3Message {
   bool Flag1 = false;
   bool Flag2 = false;
   bool HasAttachments = false;
-  platform::StringList TrailingLines;
-  platform::StringList LeadingLines;
+  MessageLines TrailingLines;
+  MessageLines LeadingLines;
   // Paths of the message's attachment files as the 3.5 program wrote them.
   platform::StringList AttachmentFiles;
 };

@@ -249,7 +249,9 @@ class ConversionTest : public QObject {
 
   // Esc on the progress window asks; yes stops after the message in hand.
   void stoppingHalfWayLeavesASoundMailbox() {
-    constexpr int kMessages = 6000;
+    // The run goes on while the question is open: enough messages that it
+    // cannot end before the answer even on a busy machine.
+    constexpr int kMessages = 40000;
     const Installation installation(kMessages, 2);
     const std::string& source = installation.source;
     const std::string& dest = installation.dest;
@@ -300,7 +302,8 @@ class ConversionTest : public QObject {
   // Closing the main window during the run asks as Esc does; on yes the run
   // stops, shows its report, and the window closes after it.
   void closingTheMainWindowDuringTheRunAsksFirst() {
-    const Installation installation(6000, 1);
+    constexpr int kMessages = 40000;
+    const Installation installation(kMessages, 1);
     const std::string& source = installation.source;
     const std::string& dest = installation.dest;
 
@@ -330,7 +333,7 @@ class ConversionTest : public QObject {
     QVERIFY(messages[0].details.startsWith(QStringLiteral("The migration was stopped")));
     const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail"));
     QCOMPARE(written.items, window.Logic().LastReport()->messagesConverted);
-    QVERIFY(written.items < 6000);
+    QVERIFY(written.items < kMessages);
   }
 
   void protectedMailboxAsksForItsPassword_data() {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "mail/TR3Message.h"
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
+#include "platform/StringList.h"
 
 namespace {
 
@@ -156,6 +158,18 @@ TEST(TR3Message, SplitsBlock2IntoItsSeparatorGroups) {
       {"last line without a line end", "S\r\na\r\nS\r\nb\r\nS\r\nc", {"a"}, {"b"}, {"c"}},
       {"CR and LF alone end lines", "S\ra\nS\r\nb\rS\nc\n", {"a"}, {"b"}, {"c"}},
       {"a NUL ends the block", "S\r\na\r\nS\r\nb\0\r\nS\r\nc\r\n"s, {"a"}, {"b"}, {}},
+      {"runs of CR LF lines between other line ends",
+       "S\r\nS\r\na\r\nb\nc\r\nd\re\r\n\r\n\nS\r\nf\r\ng",
+       {},
+       {"a", "b", "c", "d", "e", "", ""},
+       {"f", "g"}},
+      {"a CR before a NUL", "S\r\nS\r\na\r\nb\r\0\n"s, {}, {"a", "b"}, {}},
+  };
+  // Whatever line ends the source used, the lists hold every line with CR LF.
+  const auto joined = [](const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +177,51 @@ TEST(TR3Message, SplitsBlock2IntoItsSeparatorGroups) {
     EXPECT_EQ(m.AttachmentFiles.Lines(), c.attachmentFiles);
     EXPECT_EQ(m.LeadingLines.Lines(), c.leadingLines);
     EXPECT_EQ(m.TrailingLines.Lines(), c.trailingLines);
+    EXPECT_EQ(m.LeadingLines.Text(), joined(c.leadingLines));
+    EXPECT_EQ(m.TrailingLines.Text(), joined(c.trailingLines));
+  }
+}
+
+// Block 2 read line by line, the plain way: the groups every faster reading
+// must give.
+struct ReferenceGroups {
+  std::vector<std::string> groups[3];
+};
+
+ReferenceGroups ReadLineByLine(const std::string& block2) {
+  platform::StringList lines;
+  lines.SetText(block2);
+  ReferenceGroups reference;
+  size_t group = 0;
+  for (int i = 1; i < lines.Count() && group < 3; ++i) {
+    if (lines[i] == lines[0]) {
+      ++group;
+    } else {
+      reference.groups[group].push_back(lines[i]);
+    }
+  }
+  return reference;
+}
+
+// Random blocks over a small alphabet, so that separators, near-separators,
+// every line end and zero bytes meet in every arrangement.
+TEST(TR3Message, ReadsBlock2AsALineByLineReadingWould) {
+  const std::vector<std::string> pieces = {"S",    "SS", "x",  "xS", "Sx",  "\r\n",
+                                           "\r\n", "\r", "\n", "",   "\0"s, "xxxxxxxxxxxxxxx"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string block2 = round % 5 == 0 ? "\r\n" : "S\r\n";
+    const size_t count = random() % 24;
+    for (size_t i = 0; i < count; ++i) block2 += pieces[random() % pieces.size()];
+    SCOPED_TRACE(::testing::PrintToString(block2));
+    const ReferenceGroups expected = ReadLineByLine(block2);
+    const cTR3Message m = Decode(Item(Block1With(Fifteen()), block2));
+    ASSERT_EQ(m.AttachmentFiles.Lines(), expected.groups[0]);
+    ASSERT_EQ(m.LeadingLines.Lines(), expected.groups[1]);
+    ASSERT_EQ(m.TrailingLines.Lines(), expected.groups[2]);
+    std::string trailing;
+    for (const auto& line : expected.groups[2]) trailing += line + "\r\n";
+    ASSERT_EQ(m.TrailingLines.Text(), trailing);
   }
 }
 

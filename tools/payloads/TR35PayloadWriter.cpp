@@ -1,8 +1,10 @@
 #include "TR35PayloadWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/LittleEndian.h"
 
@@ -11,7 +13,6 @@ namespace payloads {
 namespace {
 
 using mail::cTR3Message;
-using platform::StringList;
 
 void RequireOneLine(std::string_view text) {
   if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
@@ -20,17 +21,19 @@ void RequireOneLine(std::string_view text) {
   }
 }
 
-bool Contains(const StringList& lines, const std::string& text) {
-  for (const auto& line : lines.Lines()) {
-    if (line == text) return true;
-  }
-  return false;
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-std::string ChooseSeparator(const cTR3Message& m) {
+// The three groups of block 2 in their order.
+std::array<std::vector<std::string>, 3> Groups(const cTR3Message& m) {
+  return {m.AttachmentFiles.Lines(), m.LeadingLines.Lines(), m.TrailingLines.Lines()};
+}
+
+std::string ChooseSeparator(const std::array<std::vector<std::string>, 3>& groups) {
   std::string separator = "----=_TR35_Separator";
-  for (int n = 0; Contains(m.AttachmentFiles, separator) || Contains(m.LeadingLines, separator) ||
-                  Contains(m.TrailingLines, separator);
+  for (int n = 0; Contains(groups[0], separator) || Contains(groups[1], separator) ||
+                  Contains(groups[2], separator);
        ++n) {
     separator = "----=_TR35_Separator_" + std::to_string(n);
   }
@@ -55,11 +58,12 @@ std::string WriteTR35Payload(const cTR3Message& m, const TR35PayloadOptions& opt
   }
   for (bool flag : {m.Flag1, m.Flag2, m.HasAttachments}) AddLine(block1, flag ? "1" : "0", end);
 
-  const std::string separator = options.separator ? *options.separator : ChooseSeparator(m);
+  const auto groups = Groups(m);
+  const std::string separator = options.separator ? *options.separator : ChooseSeparator(groups);
   std::string block2;
-  for (const StringList* group : {&m.AttachmentFiles, &m.LeadingLines, &m.TrailingLines}) {
+  for (const auto& group : groups) {
     AddLine(block2, separator, end);
-    for (const auto& line : group->Lines()) {
+    for (const auto& line : group) {
       if (line == separator) {
         throw std::invalid_argument("a 3.5 list line equals the separator: " + line);
       }

@@ -544,11 +544,33 @@ HWND RunToTheDoneBox(const Program& program, const testing_support::TempFolder& 
   return done;
 }
 
+// Presses Tab until `target` has the focus, at most `limit` times.
+bool TabTo(const Program& program, HWND target, int limit = 4) {
+  for (int i = 0; i < limit && program.Focus() != target; ++i) {
+    HWND from = program.Focus();
+    PressKey(from, VK_TAB);
+    WaitFor([&] { return program.Focus() != from; }, 5s);
+  }
+  return program.Focus() == target;
+}
+
+// Alt+D, as the keyboard's translation delivers it to the Done box.
+void PressAltD(HWND done) {
+  ::PostMessageW(done, WM_SYSCHAR, L'd', 1 | (1 << 29));
+}
+
 TEST(WindowsProgram, TheDoneBoxLeavesTheMainWindowInSightAndItsKeysCloseIt) {
+  // The keys on OK, which has the focus when the box opens, and in the
+  // report once the user has opened it and moved into it.
   const struct {
     const char* name;
     UINT key;
-  } cases[] = {{"Enter", VK_RETURN}, {"Space", VK_SPACE}, {"Esc", VK_ESCAPE}};
+    bool inReport;
+  } cases[] = {{"Enter", VK_RETURN, false},
+               {"Space", VK_SPACE, false},
+               {"Esc", VK_ESCAPE, false},
+               {"Enter in the report", VK_RETURN, true},
+               {"Esc in the report", VK_ESCAPE, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempFolder temp;
@@ -563,7 +585,14 @@ TEST(WindowsProgram, TheDoneBoxLeavesTheMainWindowInSightAndItsKeysCloseIt) {
     EXPECT_TRUE(PeeksOutFrom(main, done)) << "the Done box hides the main window";
     HWND ok = Program::Control(done, win::kIdOk);
     ASSERT_TRUE(WaitFor([&] { return program.Focus() == ok; }, 5s));
-    PressKey(ok, c.key);
+    HWND target = ok;
+    if (c.inReport) {
+      target = Program::Control(done, win::kIdDetails);
+      PressAltD(done);
+      ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(target) != FALSE; }, 5s));
+      ASSERT_TRUE(TabTo(program, target));
+    }
+    PressKey(target, c.key);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(done); }, 5s)) << "the box stayed";
     ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
     // The main window takes the keys again: Esc ends the program.
@@ -590,7 +619,7 @@ TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
   Screenshot(done, "done-box");
 
   // Alt+D opens the report below the buttons; the box grows down to hold it.
-  ::PostMessageW(done, WM_SYSCHAR, L'd', 1 | (1 << 29));
+  PressAltD(done);
   ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(details) != FALSE; }, 5s));
   EXPECT_EQ(TextOf(toggle), L"Hide &Details...");
   RECT open, field;
@@ -605,13 +634,8 @@ TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
 
   // Once more, with the focus in the report: it closes again and the focus
   // does not stay on a hidden field.
-  for (int i = 0; i < 3 && program.Focus() != details; ++i) {
-    HWND from = program.Focus();
-    PressKey(from, VK_TAB);
-    WaitFor([&] { return program.Focus() != from; }, 5s);
-  }
-  ASSERT_EQ(program.Focus(), details);
-  ::PostMessageW(done, WM_SYSCHAR, L'd', 1 | (1 << 29));
+  ASSERT_TRUE(TabTo(program, details));
+  PressAltD(done);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(details); }, 5s));
   RECT again;
   ::GetWindowRect(done, &again);

@@ -37,6 +37,10 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         state->command(LOWORD(wParam));
       }
       return 0;
+    case DM_GETDEFID:
+      // OK is the default button wherever the focus is: a multi-line edit
+      // (the report) asks for it when Enter is pressed in it.
+      return MAKELRESULT(kIdOk, DC_HASDEFID);
     case WM_DPICHANGED:
       FollowDpiChange(window, wParam, lParam);
       return 0;

@@ -1,7 +1,8 @@
 // vi36dova.exe driven through its windows from another process, with window
 // messages and keys posted to its controls as a user's input would arrive:
 // the main window's start state, the Convert rule, the tab order, Enter and
-// Esc, and a whole migration of the bundled sample with the account prompt,
+// Esc, the Done box (its keys, its report, the main window in sight beside
+// it), and a whole migration of the bundled sample with the account prompt,
 // the password question and the closing boxes answered here.
 //
 // VI36_GUI_RUN_FOLDER, when set, is where the run's destination "tr36" is
@@ -371,6 +372,19 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// Whether some part of `window` is outside `cover` on the screen.
+bool PeeksOutFrom(HWND window, HWND cover) {
+  RECT a, b;
+  ::GetWindowRect(window, &a);
+  ::GetWindowRect(cover, &b);
+  HRGN rest = ::CreateRectRgnIndirect(&a);
+  HRGN covered = ::CreateRectRgnIndirect(&b);
+  const int kind = ::CombineRgn(rest, rest, covered, RGN_DIFF);
+  ::DeleteObject(rest);
+  ::DeleteObject(covered);
+  return kind != NULLREGION && kind != ERROR;
+}
+
 TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
   // The sample as the command line's run sees it: "samples" in the working
   // folder, which its messages' relative attachment paths start from.
@@ -426,6 +440,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       HWND accounts = Program::Control(prompt, win::kIdAccounts);
       EXPECT_GT(::SendMessageW(accounts, CB_GETCOUNT, 0, 0), 0);
       EXPECT_EQ(::SendMessageW(accounts, CB_GETCURSEL, 0, 0), 0);
+      EXPECT_TRUE(PeeksOutFrom(main, prompt));
       Screenshot(prompt, "prompt");
       // Moved aside, as a user would, to see the progress window below it.
       ::SetWindowPos(prompt, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -444,6 +459,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
     }
     if (HWND question = program.FindWindow(win::kPasswordWindowClass)) {
       ++passwords;
+      EXPECT_TRUE(PeeksOutFrom(main, question));
       ::SetWindowPos(question, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       Screenshot(question, "password");
       Screenshot(program.FindWindow(win::kProgressWindowClass), "progress");
@@ -453,6 +469,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       continue;
     }
     if (HWND box = program.FindWindow(win::kDetailsBoxClass)) {
+      EXPECT_TRUE(PeeksOutFrom(main, box));
       Screenshot(box, "done");
       doneText = TextOf(Program::Control(box, win::kIdBoxText));
       doneDetails = TextOf(Program::Control(box, win::kIdDetails));
@@ -463,6 +480,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
     if (HWND box = program.FindWindow(L"#32770")) {
       // A message box of the run (a mailbox that could not be converted):
       // its text is the static numbered 0xFFFF.
+      EXPECT_TRUE(PeeksOutFrom(main, box));
       errorBoxes.push_back(TextOf(::GetDlgItem(box, 0xFFFF)));
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
       ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
@@ -508,6 +526,124 @@ bool AnswerUntil(const Program& program, const std::function<bool()>& until,
         return until();
       },
       limit);
+}
+
+// Starts a run of a small installation written in `temp`, answers the
+// account prompt and returns the Done box once it is up (null on timeout).
+HWND RunToTheDoneBox(const Program& program, const testing_support::TempFolder& temp) {
+  sample::SampleOptions options;
+  options.messages = 6;
+  options.mailboxes = 2;
+  sample::WriteInstallation(temp / "Old35\\", options);
+  SetText(program.Control(win::kIdSourceEdit), win::Wide(temp / "Old35"));
+  SetText(program.Control(win::kIdDestEdit), win::Wide(temp / "New36"));
+  ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+  HWND done = nullptr;
+  AnswerUntil(
+      program, [&] { return (done = program.FindWindow(win::kDetailsBoxClass)) != nullptr; }, 120s);
+  return done;
+}
+
+// Presses Tab until `target` has the focus, at most `limit` times.
+bool TabTo(const Program& program, HWND target, int limit = 4) {
+  for (int i = 0; i < limit && program.Focus() != target; ++i) {
+    HWND from = program.Focus();
+    PressKey(from, VK_TAB);
+    WaitFor([&] { return program.Focus() != from; }, 5s);
+  }
+  return program.Focus() == target;
+}
+
+// Alt+D, as the keyboard's translation delivers it to the Done box.
+void PressAltD(HWND done) {
+  ::PostMessageW(done, WM_SYSCHAR, L'd', 1 | (1 << 29));
+}
+
+TEST(WindowsProgram, TheDoneBoxLeavesTheMainWindowInSightAndItsKeysCloseIt) {
+  // The keys on OK, which has the focus when the box opens, and in the
+  // report once the user has opened it and moved into it.
+  const struct {
+    const char* name;
+    UINT key;
+    bool inReport;
+  } cases[] = {{"Enter", VK_RETURN, false},
+               {"Space", VK_SPACE, false},
+               {"Esc", VK_ESCAPE, false},
+               {"Enter in the report", VK_RETURN, true},
+               {"Esc in the report", VK_ESCAPE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempFolder temp;
+    Program program;
+    HWND main = program.Main();
+    ASSERT_NE(main, nullptr);
+    HWND done = RunToTheDoneBox(program, temp);
+    ASSERT_NE(done, nullptr) << "no Done box";
+    // The box belongs to the main window, which stays shown beside it.
+    EXPECT_EQ(::GetWindow(done, GW_OWNER), main);
+    EXPECT_TRUE(::IsWindowVisible(main));
+    EXPECT_TRUE(PeeksOutFrom(main, done)) << "the Done box hides the main window";
+    HWND ok = Program::Control(done, win::kIdOk);
+    ASSERT_TRUE(WaitFor([&] { return program.Focus() == ok; }, 5s));
+    HWND target = ok;
+    if (c.inReport) {
+      target = Program::Control(done, win::kIdDetails);
+      PressAltD(done);
+      ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(target) != FALSE; }, 5s));
+      ASSERT_TRUE(TabTo(program, target));
+    }
+    PressKey(target, c.key);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(done); }, 5s)) << "the box stayed";
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+    // The main window takes the keys again: Esc ends the program.
+    ASSERT_TRUE(WaitFor([&] { return ::IsChild(main, program.Focus()) != FALSE; }, 5s));
+    PressKey(program.Focus(), VK_ESCAPE);
+    EXPECT_TRUE(program.Ended(10s));
+    EXPECT_EQ(program.ExitCode(), 0u);
+  }
+}
+
+TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
+  testing_support::TempFolder temp;
+  Program program;
+  ASSERT_NE(program.Main(), nullptr);
+  HWND done = RunToTheDoneBox(program, temp);
+  ASSERT_NE(done, nullptr) << "no Done box";
+  HWND details = Program::Control(done, win::kIdDetails);
+  HWND toggle = Program::Control(done, win::kIdShowDetails);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(details));
+  EXPECT_EQ(TextOf(toggle), L"Show &Details...");
+  RECT closed;
+  ::GetWindowRect(done, &closed);
+  Screenshot(done, "done-box");
+
+  // Alt+D opens the report below the buttons; the box grows down to hold it.
+  PressAltD(done);
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(details) != FALSE; }, 5s));
+  EXPECT_EQ(TextOf(toggle), L"Hide &Details...");
+  RECT open, field;
+  ::GetWindowRect(done, &open);
+  ::GetWindowRect(details, &field);
+  EXPECT_EQ(open.top, closed.top);
+  EXPECT_EQ(open.right - open.left, closed.right - closed.left);
+  EXPECT_GT(open.bottom, closed.bottom);
+  EXPECT_LE(field.bottom, open.bottom);
+  EXPECT_NE(TextOf(details).find(L"Destination account: "), std::wstring::npos);
+  Screenshot(done, "done-box-details");
+
+  // Once more, with the focus in the report: it closes again and the focus
+  // does not stay on a hidden field.
+  ASSERT_TRUE(TabTo(program, details));
+  PressAltD(done);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(details); }, 5s));
+  RECT again;
+  ::GetWindowRect(done, &again);
+  EXPECT_EQ(again.bottom, closed.bottom);
+  EXPECT_TRUE(WaitFor([&] { return program.Focus() == toggle; }, 5s));
+  // Enter still presses OK.
+  PressKey(program.Focus(), VK_RETURN);
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(done); }, 5s));
 }
 
 TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {

@@ -42,6 +42,7 @@ enum ControlId : int {
   kIdPasswordEdit = 400,
   kIdBoxText,
   kIdDetails,
+  kIdShowDetails,
 };
 
 }  // namespace app::win32

@@ -1,5 +1,8 @@
 #include "app/win32/Dialogs.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "ResourceIds.h"
 #include "app/ui/WindowRun.h"
 #include "app/win32/ControlIds.h"
@@ -14,6 +17,8 @@ struct DialogState {
   bool escapeCloses = true;  // Esc (the cancel command) ends the dialog
   bool done = false;
   int result = kIdCancel;
+  // Clicks of the buttons other than OK and Cancel, by control number.
+  std::function<void(int)> command;
 };
 
 LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -28,8 +33,14 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       if (LOWORD(wParam) == kIdOk || (LOWORD(wParam) == kIdCancel && state->escapeCloses)) {
         state->result = LOWORD(wParam);
         state->done = true;
+      } else if (state->command) {
+        state->command(LOWORD(wParam));
       }
       return 0;
+    case DM_GETDEFID:
+      // OK is the default button wherever the focus is: a multi-line edit
+      // (the report) asks for it when Enter is pressed in it.
+      return MAKELRESULT(kIdOk, DC_HASDEFID);
     case WM_DPICHANGED:
       FollowDpiChange(window, wParam, lParam);
       return 0;
@@ -66,6 +77,36 @@ void CloseDialog(HWND dialog, HWND owner) {
   if (owner != nullptr && ::IsWindowEnabled(owner)) ::SetActiveWindow(owner);
   ::SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
   ::DestroyWindow(dialog);
+}
+
+// Opens the report of a details box below its buttons, or closes it again:
+// the box grows or shrinks downwards (staying on its screen) and the button
+// says what a further click does.
+void ToggleDetails(HWND dialog, HWND report, HWND toggle) {
+  const bool open = !::IsWindowVisible(report);
+  RECT button, field;
+  ::GetWindowRect(toggle, &button);
+  ::GetWindowRect(report, &field);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&button), 2);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&field), 2);
+  // The margin below the last control is the gap between the buttons and the report.
+  const int clientBottom = (open ? field.bottom : button.bottom) + (field.top - button.bottom);
+  RECT client, frame;
+  ::GetClientRect(dialog, &client);
+  ::GetWindowRect(dialog, &frame);
+  const int height = frame.bottom - frame.top + clientBottom - client.bottom;
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  ::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &screen);
+  int top = frame.top;
+  if (top + height > screen.rcWork.bottom) {
+    top = std::max<int>(screen.rcWork.top, screen.rcWork.bottom - height);
+  }
+  if (!open && ::GetFocus() == report) ::SetFocus(toggle);
+  ::ShowWindow(report, open ? SW_SHOW : SW_HIDE);
+  ::SetWindowTextW(toggle, open ? L"Hide &Details..." : L"Show &Details...");
+  ::SetWindowPos(dialog, nullptr, frame.left, top, frame.right - frame.left, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -167,8 +208,10 @@ void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {
     return;
   }
 
+  // The box is as small as a message box until the user opens the report,
+  // so the window it belongs to stays in sight around it.
   DialogState state;
-  HWND dialog = CreateDialogWindow(kDetailsBoxClass, caption.c_str(), 440, 262, owner, state);
+  HWND dialog = CreateDialogWindow(kDetailsBoxClass, caption.c_str(), 440, 83, owner, state);
   int textLeft = 12;
   if (iconName != nullptr) {
     HWND image = CreateChild(dialog, WC_STATICW, L"", SS_ICON, 12, 12, 32, 32, -1);
@@ -177,18 +220,25 @@ void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {
   }
   CreateChild(dialog, WC_STATICW, text.c_str(), SS_LEFT | SS_NOPREFIX, textLeft, 12, 428 - textLeft,
               32, kIdBoxText);
-  // The report, one line per entry: edits want CR LF between lines.
+  // The report, one line per entry: edits want CR LF between lines. It
+  // comes before the buttons, so Tab reaches it after OK.
   std::wstring details;
   for (wchar_t c : Wide(box.details)) {
     if (c == L'\n') details += L'\r';
     details += c;
   }
-  CreateChild(dialog, WC_EDITW, details.c_str(),
-              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL |
-                  WS_HSCROLL | WS_TABSTOP,
-              12, 52, 416, 170, kIdDetails, WS_EX_CLIENTEDGE);
-  HWND ok = CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 353, 230, 75, 23,
-                        kIdOk);
+  HWND report = CreateChild(dialog, WC_EDITW, details.c_str(),
+                            ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                                WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                            12, 83, 416, 170, kIdDetails, WS_EX_CLIENTEDGE);
+  ::ShowWindow(report, SW_HIDE);
+  HWND toggle = CreateChild(dialog, WC_BUTTONW, L"Show &Details...", BS_PUSHBUTTON | WS_TABSTOP,
+                            262, 52, 85, 23, kIdShowDetails);
+  HWND ok =
+      CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 353, 52, 75, 23, kIdOk);
+  state.command = [dialog, report, toggle](int id) {
+    if (id == kIdShowDetails) ToggleDetails(dialog, report, toggle);
+  };
   RunModal(dialog, ok, [&state] { return state.done; });
   CloseDialog(dialog, owner);
 }

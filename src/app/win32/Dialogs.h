@@ -24,8 +24,10 @@ int ChooseAccountDialog(const std::vector<std::wstring>& accountNames);
 // The password for `fileName`, or none when the user cancelled.
 std::optional<std::string> PasswordDialog(HWND owner, const std::wstring& fileName);
 
-// A message box with OK only; with details, they stand below the text in a
-// read-only field the user can select and copy.
+// A message box with OK only, which has the focus (Enter, Esc and Space
+// close the box); with details, a Show Details... button (Alt+D) opens them
+// below the buttons in a read-only field the user can select and copy, and
+// closes them again.
 void MessageDialog(HWND owner, const ui::MessageBoxRequest& box);
 
 }  // namespace app::win32

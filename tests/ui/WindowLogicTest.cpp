@@ -373,6 +373,31 @@ TEST_F(WindowLogic, ClosingDuringTheRunAsksAndClosesAfterTheReport) {
   EXPECT_EQ(views_.boxes.back().caption, "Done");
 }
 
+// Between the Done box closing and the run's end reaching the window, a
+// close (Esc, the close box) asks nothing: the window closes once the run
+// has ended.
+TEST_F(WindowLogic, ClosingRightAfterTheDoneBoxClosesWithoutAsking) {
+  MakeInstallation(6);
+  bool closeAsked = false;
+  views_.onMessageBox = [&](const app::ui::MessageBoxRequest& box) {
+    if (box.caption != "Done") return;
+    // Runs after the box has closed, before the worker's end is handed over.
+    views_.Post([&] {
+      closeAsked = true;
+      EXPECT_TRUE(logic_.Running());
+      EXPECT_FALSE(logic_.CloseRequested());
+      EXPECT_EQ(views_.closes, 0);
+    });
+  };
+  Convert();
+
+  EXPECT_TRUE(closeAsked);
+  EXPECT_TRUE(views_.questions.empty());
+  EXPECT_EQ(views_.closes, 1);
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  EXPECT_FALSE(logic_.LastReport()->stopped);
+}
+
 // Progress reaches the view a few dozen times a second at most, however
 // many messages the run converts, and the run never waits for it.
 TEST_F(WindowLogic, ProgressIsHandedOverAtMostAboutThirtyTimesASecond) {

@@ -88,6 +88,12 @@ void MainWindowLogic::CloseClicked() {
 
 bool MainWindowLogic::CloseRequested() {
   if (!Running()) return true;
+  // Once the Done box is closed the run only winds up: asking whether to
+  // stop it would be asking about a run that has ended.
+  if (run_->CompletionClosed()) {
+    closeAfterRun_ = true;
+    return false;
+  }
   AskToStop(true);
   return false;
 }
@@ -97,7 +103,7 @@ void MainWindowLogic::StopClicked() {
 }
 
 void MainWindowLogic::AskToStop(bool thenClose) {
-  if (!Running() || asking_) return;
+  if (!Running() || asking_ || run_->CompletionClosed()) return;
   asking_ = true;
   run_->Hold();
   views_.AskYesNo(kStopQuestion, kProgramTitle, [this, thenClose](bool yes) {

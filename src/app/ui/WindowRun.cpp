@@ -42,9 +42,10 @@ struct WindowRun::Shared {
   bool held = false;                 // see Hold()
   std::atomic<bool> holding{false};  // `held`, readable without the lock
   std::atomic<bool> stop{false};
-  ProgressState progress;      // the latest progress handed over
-  bool refreshQueued = false;  // a task that shows `progress` is queued
-  bool alive = true;           // view thread only
+  ProgressState progress;         // the latest progress handed over
+  bool refreshQueued = false;     // a task that shows `progress` is queued
+  bool alive = true;              // view thread only
+  bool completionClosed = false;  // view thread only: see CompletionClosed()
 };
 
 WindowRun::WindowRun(WindowViews& views, RunRequest request, RunState& state, Hooks hooks)
@@ -167,8 +168,11 @@ T WindowRun::AskView(T fallback, std::function<void(WindowViews&, std::function<
 void WindowRun::ShowMessageBox(const std::string& text, const std::string& caption,
                                mail::MessageIcon icon) {
   MessageBoxRequest box{text, caption, ToBoxIcon(icon), {}};
-  AskView<bool>(false, [box](WindowViews& views, std::function<void(bool)> done) {
-    views.ShowMessageBox(box, [done] { done(true); });
+  AskView<bool>(false, [box, shared = shared_](WindowViews& views, std::function<void(bool)> done) {
+    views.ShowMessageBox(box, [shared, done] {
+      shared->completionClosed = true;
+      done(true);
+    });
   });
 }
 
@@ -248,9 +252,16 @@ bool WindowRun::StopRequested() {
 void WindowRun::ShowCompletion(const std::string& text, const std::string& caption,
                                const mail::RunReport& report) {
   MessageBoxRequest box{text, caption, BoxIcon::Information, ReportText(report)};
-  AskView<bool>(false, [box](WindowViews& views, std::function<void(bool)> done) {
-    views.ShowMessageBox(box, [done] { done(true); });
+  AskView<bool>(false, [box, shared = shared_](WindowViews& views, std::function<void(bool)> done) {
+    views.ShowMessageBox(box, [shared, done] {
+      shared->completionClosed = true;
+      done(true);
+    });
   });
+}
+
+bool WindowRun::CompletionClosed() const {
+  return shared_->completionClosed;
 }
 
 void WindowRun::MailboxConverted(const std::string& /*destPath*/, int /*messageCount*/) {

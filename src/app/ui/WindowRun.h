@@ -62,6 +62,10 @@ class WindowRun final : private mail::MigrationUi {
   void Hold();
   void Release(bool stop);
 
+  // Whether the user has closed the box that reports the run's end: the
+  // worker then only winds up, and there is nothing left to stop (view thread).
+  bool CompletionClosed() const;
+
   // How often progress may reach the view at most.
   static constexpr std::chrono::milliseconds kProgressInterval{33};
 

@@ -1,5 +1,7 @@
 #include "app/win32/Form.h"
 
+#include "app/win32/ControlIds.h"
+
 #include <cwchar>
 #include <vector>
 
@@ -271,8 +273,30 @@ void SizeToText(HWND label) {
   ::InvalidateRect(label, nullptr, TRUE);
 }
 
+namespace {
+
+bool IsMultiLineEdit(HWND window) {
+  wchar_t className[16] = {};
+  ::GetClassNameW(window, className, 16);
+  return std::wcscmp(className, WC_EDITW) == 0 &&
+         (::GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE) != 0;
+}
+
+}  // namespace
+
 void DispatchWithDialogKeys(MSG& message) {
   HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  // A multi-line edit (a read-only report) keeps Enter and Esc for itself
+  // and, on some systems, answers them by posting keys to the window's
+  // buttons on its own; here they press OK or Cancel once, as anywhere else
+  // in the window.
+  if (root != nullptr && message.message == WM_KEYDOWN &&
+      (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) &&
+      IsMultiLineEdit(message.hwnd)) {
+    const int command = message.wParam == VK_RETURN ? kIdOk : kIdCancel;
+    ::SendMessageW(root, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    return;
+  }
   if (root != nullptr && ::IsDialogMessageW(root, &message)) return;
   ::TranslateMessage(&message);
   ::DispatchMessageW(&message);

@@ -20,12 +20,10 @@ class MessageLines {
   // The lines joined, each with CR LF.
   const std::string& Text() const { return text_; }
   size_t TextLength() const { return text_.size(); }
-  bool Empty() const { return text_.empty(); }
 
   int Count() const;
   std::vector<std::string> Lines() const;
 
-  void Add(std::string_view line) { Append(line); }
   void Append(std::string_view line) {
     text_ += line;
     text_ += "\r\n";

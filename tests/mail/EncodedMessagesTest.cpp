@@ -70,8 +70,8 @@ mail::cTR3Message Message(int i, const std::vector<std::string>& attachments) {
   message.Flag2 = i % 3 != 1;
   message.HasAttachments = !attachments.empty();
   for (const auto& file : attachments) message.AttachmentFiles.Add(file);
-  message.LeadingLines.Add("X-Mailer: Torvane 3.5");
-  message.TrailingLines.Add("Body of message " + std::to_string(i));
+  message.LeadingLines.Append("X-Mailer: Torvane 3.5");
+  message.TrailingLines.Append("Body of message " + std::to_string(i));
   return message;
 }
 

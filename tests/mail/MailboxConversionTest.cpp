@@ -38,9 +38,9 @@ mail::cTR3Message Message(const std::string& subject, bool read,
   message.Flag2 = read;
   message.HasAttachments = !attachments.empty();
   for (auto& file : attachments) message.AttachmentFiles.Add(file);
-  message.LeadingLines.Add("X-Mailer: Torvane 3.5");
-  message.TrailingLines.Add("Body of " + subject);
-  message.TrailingLines.Add("");
+  message.LeadingLines.Append("X-Mailer: Torvane 3.5");
+  message.TrailingLines.Append("Body of " + subject);
+  message.TrailingLines.Append("");
   return message;
 }
 

@@ -52,9 +52,9 @@ void FillLiteral(cMailMessage& m) {
   m.Date = 45292.25;
   m.Extra = 7;
   m.Size = 0x01020304;
-  m.LeadingLines.Add("lead");
-  m.TrailingLines.Add("t1");
-  m.TrailingLines.Add("");
+  m.LeadingLines.Append("lead");
+  m.TrailingLines.Append("t1");
+  m.TrailingLines.Append("");
   mail::mm_AddAttachment(m, "a.txt", StreamOf("hello"));
   mail::mm_AddAttachment(m, "empty", StreamOf(""));
 }

@@ -61,8 +61,8 @@ std::vector<std::string> Names(const cMailMessage& m) {
 TEST(MapMessage, CarriesTheTextsDateAndFlagsOver) {
   cTR3Message s = Source();
   s.Flag1 = true;
-  s.LeadingLines.Add("lead");
-  s.TrailingLines.Add("trail");
+  s.LeadingLines.Append("lead");
+  s.TrailingLines.Append("trail");
   Mapped out;
   Map(s, out);
   const cMailMessage& m = out.message;
@@ -94,9 +94,9 @@ TEST(MapMessage, CarriesTheTextsDateAndFlagsOver) {
 
 TEST(MapMessage, SizeCountsBothListsWithTheirLineEnds) {
   cTR3Message s = Source();
-  s.LeadingLines.Add("x");
-  s.TrailingLines.Add("yz");
-  s.TrailingLines.Add("");
+  s.LeadingLines.Append("x");
+  s.TrailingLines.Append("yz");
+  s.TrailingLines.Append("");
   Mapped out;
   Map(s, out);
   EXPECT_EQ(out.message.Size, 9);         // 3 + 4 + 2
@@ -119,7 +119,7 @@ TEST(MapMessage, LoadsTheAttachmentFilesThatExistAndReportsTheRest) {
 #endif
 
   cTR3Message s = Source();
-  s.LeadingLines.Add("ab");
+  s.LeadingLines.Append("ab");
   for (const std::string& name : names) s.AttachmentFiles.Add(folder / name);
   Mapped out;
   Map(s, out);

@@ -23,9 +23,10 @@ cTR3Message Message(size_t leading, size_t trailing, const std::string& word) {
   m.Text10 = word;
   m.Date = 45000.25 + static_cast<double>(word.size());
   m.Flag2 = word.size() % 3 == 0;
-  for (size_t i = 0; i < leading; ++i) m.LeadingLines.Add("X-" + word + ": " + std::to_string(i));
+  for (size_t i = 0; i < leading; ++i)
+    m.LeadingLines.Append("X-" + word + ": " + std::to_string(i));
   for (size_t i = 0; i < trailing; ++i) {
-    m.TrailingLines.Add(i % 4 == 3 ? "" : std::string(i * 13 % 90, word[0]) + word);
+    m.TrailingLines.Append(i % 4 == 3 ? "" : std::string(i * 13 % 90, word[0]) + word);
   }
   return m;
 }

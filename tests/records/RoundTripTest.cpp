@@ -51,11 +51,12 @@ cTR3Message Message(int variant) {
   m.Flag1 = variant & 1;
   m.Flag2 = variant & 2;
   m.HasAttachments = variant & 4;
-  for (int i = 0; i < variant; ++i) m.LeadingLines.Add("header " + std::to_string(i) + ": value");
-  if (variant != 3) m.TrailingLines.Add("");
-  m.TrailingLines.Add("Body line of message " + v);
-  m.TrailingLines.Add("");
-  m.TrailingLines.Add("-- ");
+  for (int i = 0; i < variant; ++i)
+    m.LeadingLines.Append("header " + std::to_string(i) + ": value");
+  if (variant != 3) m.TrailingLines.Append("");
+  m.TrailingLines.Append("Body line of message " + v);
+  m.TrailingLines.Append("");
+  m.TrailingLines.Append("-- ");
   return m;
 }
 

@@ -58,9 +58,9 @@ mail::cTR3Message MakeMessage(MessageText& text, int number, size_t bodyBytes,
   message.Flag2 = text.Next(4) != 0;  // most messages have been read
   message.HasAttachments = !attachmentFiles.empty();
   for (auto& file : attachmentFiles) message.AttachmentFiles.Add(std::move(file));
-  message.LeadingLines.Add("X-Mailer: Torvane 3.5");
-  message.LeadingLines.Add("X-Priority: " + std::to_string(1 + text.Next(5)));
-  for (auto& line : text.Body(bodyBytes)) message.TrailingLines.Add(std::move(line));
+  message.LeadingLines.Append("X-Mailer: Torvane 3.5");
+  message.LeadingLines.Append("X-Priority: " + std::to_string(1 + text.Next(5)));
+  for (auto& line : text.Body(bodyBytes)) message.TrailingLines.Append(line);
   return message;
 }
 

@@ -106,11 +106,11 @@ std::string ReadBlock2(Cursor& cursor, cMailMessage& m) {
     throw TR36FormatError("block 2 does not begin with a boundary line");
   }
   size_t i = 1;
-  for (; i < lines.size() && lines[i] != lines[0]; ++i) m.LeadingLines.Add(lines[i]);
+  for (; i < lines.size() && lines[i] != lines[0]; ++i) m.LeadingLines.Append(lines[i]);
   if (i == lines.size()) throw TR36FormatError("block 2 has no second boundary line");
   for (++i; i < lines.size(); ++i) {
     if (lines[i] == lines[0]) throw TR36FormatError("block 2 has a third boundary line");
-    m.TrailingLines.Add(lines[i]);
+    m.TrailingLines.Append(lines[i]);
   }
   return lines[0];
 }

@@ -38,8 +38,9 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       }
       return 0;
     case DM_GETDEFID:
-      // OK is the default button wherever the focus is: a multi-line edit
-      // (the report) asks for it when Enter is pressed in it.
+      // OK is the default button: the dialog keys ask for it when Enter is
+      // pressed away from a push button, and to move the default frame back
+      // when the focus leaves one.
       return MAKELRESULT(kIdOk, DC_HASDEFID);
     case WM_DPICHANGED:
       FollowDpiChange(window, wParam, lParam);

@@ -11,15 +11,17 @@
 //
 //   bench_window [--messages=N | --installation=FOLDER] [--pairs=N]
 //                [google benchmark flags]
-//   bench_window --window-run SOURCE DEST [MESSAGES]
+//   bench_window --window-run SOURCE DEST [MESSAGES [RUN_TIME_FILE]]
 //   bench_window --window-start
 //
 // --installation uses an installation written before (by make-tr35-sample
 // with the options in LargeInstallation.h), so that a profile of the run
 // holds no generation. --window-run is one window run in this process (for
 // a profiler): status 0 when it converted MESSAGES messages (any number when
-// not given). --window-start starts the application, shows the main window
-// and exits: what the window costs before any run.
+// not given, or negative); RUN_TIME_FILE receives the seconds from the click
+// on Convert to the end of the run as the window's thread sees it (the Done
+// box closed, the worker ended). --window-start starts the application,
+// shows the main window and exits: what the window costs before any run.
 //
 // BM_WindowAgainstCommandLine runs pairs, the command line and the window
 // one after the other, so that both meet the same load, the one that goes
@@ -30,6 +32,13 @@
 // 1.1 at most), x_cli_median the median of the ratios of each pair,
 // x_cli_cpu of the processor times, x_cli_cpu_median the median of their
 // ratios in each pair (the steadier figure on a busy machine).
+// x_cli_run is the window's run alone (run_s: the click on Convert to the
+// end of the run) against the command line's whole process: what the window
+// adds to the wait for the run, without the start and exit of a Qt process
+// (the user meets those before typing the folders and after reading the
+// Done box). x_cli_run_median is the median of its ratios in each pair.
+// x_cli_best and x_cli_run_best set the quickest window process and the
+// quickest window run against the quickest command line.
 // BM_WindowStart reports the mean wall and processor times of
 // --window-start, the part of the window's time that does not depend on the
 // installation.
@@ -37,9 +46,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +105,8 @@ class CloseAfterRun : public QObject {
     QCoreApplication::instance()->installEventFilter(this);
   }
   bool started = false;  // Convert has been clicked
+  std::chrono::steady_clock::time_point clicked;
+  std::chrono::steady_clock::time_point ended;  // the run, as the window's thread saw it
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -110,6 +123,7 @@ class CloseAfterRun : public QObject {
     checkQueued_ = false;
     if (closed_ || window_.Logic().Running()) return;
     closed_ = true;
+    ended = std::chrono::steady_clock::now();
     window_.btnClose->click();
   }
 
@@ -120,8 +134,9 @@ class CloseAfterRun : public QObject {
 
 // One run through a new main window, as a user makes it: returns the
 // process status, 0 when every message (`expected`, unless negative) was
-// converted.
-int WindowRun(char* program, const std::string& source, const std::string& dest, int expected) {
+// converted. The run's own time goes to `runTimeFile` unless it is empty.
+int WindowRun(char* program, const std::string& source, const std::string& dest, int expected,
+              const std::string& runTimeFile) {
   Application start(program);
   QApplication application(start.argc, start.argv);
   QApplication::setApplicationName(QStringLiteral("VI36Dova"));
@@ -137,13 +152,20 @@ int WindowRun(char* program, const std::string& source, const std::string& dest,
   // (its Close button) once the run has ended, which ends the loop.
   CloseAfterRun closer(window);
   QTimer::singleShot(0, &window, [&window, &closer] {
+    closer.clicked = std::chrono::steady_clock::now();
     window.btnConvert->click();
     closer.started = true;
   });
   QApplication::exec();
   const auto& report = window.Logic().LastReport();
   if (!report) return 3;
-  return expected < 0 || report->messagesConverted == expected ? 0 : 4;
+  if (expected >= 0 && report->messagesConverted != expected) return 4;
+  if (!runTimeFile.empty()) {
+    std::ofstream out(runTimeFile);
+    out << std::chrono::duration<double>(closer.ended - closer.clicked).count() << '\n';
+    if (!out.flush()) return 5;
+  }
+  return 0;
 }
 
 // The application and its main window, shown and closed: no run.
@@ -164,13 +186,27 @@ ChildRun RunCommandLine(const fs::path& dest) {
   return bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
 }
 
+struct WindowChildRun {
+  ChildRun process;
+  double runSeconds;  // the click on Convert to the end of the run
+};
+
 // The window's process; a run that did not convert every message ends the
 // benchmark (RunChild).
-ChildRun RunWindow(const fs::path& dest) {
+WindowChildRun RunWindow(const fs::path& dest) {
   fs::remove_all(dest);
-  std::vector<std::string> arguments{gSelf, "--window-run", Installation().string(), dest.string()};
-  if (gGiven.empty()) arguments.push_back(std::to_string(gMessages));
-  return bench::RunChild(arguments);
+  const fs::path runTimeFile = gRoot / "window-run-seconds";
+  fs::remove(runTimeFile);
+  const ChildRun process =
+      bench::RunChild({gSelf, "--window-run", Installation().string(), dest.string(),
+                       std::to_string(gGiven.empty() ? gMessages : -1), runTimeFile.string()});
+  double runSeconds = 0;
+  std::ifstream in(runTimeFile);
+  if (!(in >> runSeconds) || runSeconds <= 0) {
+    std::fprintf(stderr, "the window run left no run time\n");
+    std::exit(1);
+  }
+  return {process, runSeconds};
 }
 
 double Median(std::vector<double> values) {
@@ -183,21 +219,35 @@ void BM_WindowAgainstCommandLine(benchmark::State& state) {
   Installation();
   ChildRun cli{0, 0, 0};
   ChildRun window{0, 0, 0};
+  double windowRunSeconds = 0;
   std::vector<double> ratios;
   std::vector<double> cpuRatios;
+  std::vector<double> runRatios;
+  // The quickest run of each kind: the noise of a shared machine and its
+  // disk only ever adds time, so the best runs come nearest to the
+  // programs' own costs.
+  double bestCli = 1e9;
+  double bestWindow = 1e9;
+  double bestWindowRun = 1e9;
   bool cliFirst = true;
   for (auto _ : state) {
     ChildRun c{0, 0, 0};
-    ChildRun w{0, 0, 0};
+    WindowChildRun windowRun{{0, 0, 0}, 0};
     if (cliFirst) {
       c = RunCommandLine(gRoot / "tr36-cli");
-      w = RunWindow(gRoot / "tr36-window");
+      windowRun = RunWindow(gRoot / "tr36-window");
     } else {
-      w = RunWindow(gRoot / "tr36-window");
+      windowRun = RunWindow(gRoot / "tr36-window");
       c = RunCommandLine(gRoot / "tr36-cli");
     }
     cliFirst = !cliFirst;
+    const ChildRun& w = windowRun.process;
     state.SetIterationTime(w.seconds);
+    windowRunSeconds += windowRun.runSeconds;
+    runRatios.push_back(windowRun.runSeconds / c.seconds);
+    bestCli = std::min(bestCli, c.seconds);
+    bestWindow = std::min(bestWindow, w.seconds);
+    bestWindowRun = std::min(bestWindowRun, windowRun.runSeconds);
     cli.seconds += c.seconds;
     cli.cpuSeconds += c.cpuSeconds;
     window.seconds += w.seconds;
@@ -214,6 +264,11 @@ void BM_WindowAgainstCommandLine(benchmark::State& state) {
   state.counters["x_cli_median"] = Median(ratios);
   state.counters["x_cli_cpu"] = window.cpuSeconds / cli.cpuSeconds;
   state.counters["x_cli_cpu_median"] = Median(cpuRatios);
+  state.counters["run_s"] = windowRunSeconds / n;
+  state.counters["x_cli_run"] = windowRunSeconds / cli.seconds;
+  state.counters["x_cli_run_median"] = Median(runRatios);
+  state.counters["x_cli_best"] = bestWindow / bestCli;
+  state.counters["x_cli_run_best"] = bestWindowRun / bestCli;
 }
 
 void BM_WindowStart(benchmark::State& state) {
@@ -233,7 +288,8 @@ void BM_WindowStart(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--window-run") == 0) {
-    return WindowRun(argv[0], argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1);
+    return WindowRun(argv[0], argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1,
+                     argc >= 6 ? argv[5] : "");
   }
   if (argc >= 2 && std::strcmp(argv[1], "--window-start") == 0) return WindowStart(argv[0]);
   std::vector<char*> rest;

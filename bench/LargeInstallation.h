@@ -1,7 +1,11 @@
 // The installation the migration benchmarks convert: one mailbox of
 // `messages` messages of about 4.5 KB of body text, every fifth naming
-// attachment files. Written once per benchmark process, below `root`.
+// attachment files. Written once per benchmark process, below `root`, and
+// flushed to the disk before it is returned: otherwise the kernel writes the
+// new installation back while the first runs are timed, and they pay for it.
 #pragma once
+
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -18,6 +22,7 @@ inline std::filesystem::path WriteLargeInstallation(const std::filesystem::path&
   options.attachments = true;
   options.bodyBytes = 4550;  // a main mailbox of about 500 MB at 100,000 messages
   sample::WriteInstallation(path.string(), options);
+  ::sync();
   return path;
 }
 

@@ -1,8 +1,8 @@
 // The installation the migration benchmarks convert: one mailbox of
 // `messages` messages of about 4.5 KB of body text, every fifth naming
 // attachment files. Written once per benchmark process, below `root`, and
-// flushed to the disk before it is returned: otherwise the kernel writes the
-// new installation back while the first runs are timed, and they pay for it.
+// flushed to the disk before it is returned, so that the kernel's writeback
+// of the new installation cannot fall into the timed runs.
 #pragma once
 
 #include <unistd.h>

@@ -373,6 +373,28 @@ TEST_F(WindowLogic, ClosingDuringTheRunAsksAndClosesAfterTheReport) {
   EXPECT_EQ(views_.boxes.back().caption, "Done");
 }
 
+// A box about a failed mailbox closes in the middle of the run: Stop still
+// asks and stops the run (only the Done box ends what there is to stop).
+TEST_F(WindowLogic, StopAfterAFailedMailboxsBoxStillAsksAndStops) {
+  MakeInstallation(3000);
+  testing_support::WriteFile(source_ + NativePath("Mail/Damaged.trm"), "not a database file");
+  bool clicked = false;
+  views_.onMessageBox = [&](const app::ui::MessageBoxRequest& box) {
+    if (box.icon != BoxIcon::Error || clicked) return;
+    clicked = true;
+    // Runs after the box has closed, while the worker goes on.
+    views_.Post([&] { logic_.StopClicked(); });
+  };
+  views_.onAskYesNo = [](const std::string&) { return true; };
+  Convert();
+
+  ASSERT_TRUE(clicked);
+  ASSERT_EQ(views_.questions.size(), 1u);
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  EXPECT_TRUE(logic_.LastReport()->stopped);
+  EXPECT_EQ(views_.boxes.back().caption, "Done");
+}
+
 // Between the Done box closing and the run's end reaching the window, a
 // close (Esc, the close box) asks nothing: the window closes once the run
 // has ended.

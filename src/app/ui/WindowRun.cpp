@@ -165,15 +165,20 @@ T WindowRun::AskView(T fallback, std::function<void(WindowViews&, std::function<
   return reply->has_value() ? std::move(**reply) : std::move(fallback);
 }
 
-void WindowRun::ShowMessageBox(const std::string& text, const std::string& caption,
-                               mail::MessageIcon icon) {
-  MessageBoxRequest box{text, caption, ToBoxIcon(icon), {}};
-  AskView<bool>(false, [box, shared = shared_](WindowViews& views, std::function<void(bool)> done) {
-    views.ShowMessageBox(box, [shared, done] {
-      shared->completionClosed = true;
+void WindowRun::ShowBoxAndWait(MessageBoxRequest box, bool endsRun) {
+  AskView<bool>(false, [box = std::move(box), endsRun, shared = shared_](
+                           WindowViews& views, std::function<void(bool)> done) {
+    views.ShowMessageBox(box, [endsRun, shared, done] {
+      if (endsRun) shared->completionClosed = true;
       done(true);
     });
   });
+}
+
+void WindowRun::ShowMessageBox(const std::string& text, const std::string& caption,
+                               mail::MessageIcon icon) {
+  // A box in the middle of the run: the run goes on once it is closed.
+  ShowBoxAndWait({text, caption, ToBoxIcon(icon), {}}, false);
 }
 
 void WindowRun::ShowMessage(const std::string& text) {
@@ -251,13 +256,7 @@ bool WindowRun::StopRequested() {
 
 void WindowRun::ShowCompletion(const std::string& text, const std::string& caption,
                                const mail::RunReport& report) {
-  MessageBoxRequest box{text, caption, BoxIcon::Information, ReportText(report)};
-  AskView<bool>(false, [box, shared = shared_](WindowViews& views, std::function<void(bool)> done) {
-    views.ShowMessageBox(box, [shared, done] {
-      shared->completionClosed = true;
-      done(true);
-    });
-  });
+  ShowBoxAndWait({text, caption, BoxIcon::Information, ReportText(report)}, true);
 }
 
 bool WindowRun::CompletionClosed() const {

@@ -81,6 +81,9 @@ class WindowRun final : private mail::MigrationUi {
   // callback; `fallback` when the run is abandoned first.
   template <class T>
   T AskView(T fallback, std::function<void(WindowViews&, std::function<void(T)>)> ask);
+  // Shows `box` and waits until it is closed; `endsRun` for the box that
+  // reports the run's end (see CompletionClosed()).
+  void ShowBoxAndWait(MessageBoxRequest box, bool endsRun);
 
   // mail::MigrationUi, called on the worker.
   void ShowMessageBox(const std::string& text, const std::string& caption,

@@ -1,13 +1,20 @@
 #include "app/win32/Form.h"
 
-#include "app/win32/ControlIds.h"
-
 #include <cwchar>
 #include <vector>
+
+#include "app/win32/ControlIds.h"
 
 namespace app::win32 {
 
 namespace {
+
+bool IsMultiLineEdit(HWND window) {
+  wchar_t className[16] = {};
+  ::GetClassNameW(window, className, 16);
+  return std::wcscmp(className, WC_EDITW) == 0 &&
+         (::GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE) != 0;
+}
 
 int ScreenDpi() {
   static const int dpi = [] {
@@ -272,17 +279,6 @@ void SizeToText(HWND label) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::InvalidateRect(label, nullptr, TRUE);
 }
-
-namespace {
-
-bool IsMultiLineEdit(HWND window) {
-  wchar_t className[16] = {};
-  ::GetClassNameW(window, className, 16);
-  return std::wcscmp(className, WC_EDITW) == 0 &&
-         (::GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE) != 0;
-}
-
-}  // namespace
 
 void DispatchWithDialogKeys(MSG& message) {
   HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;

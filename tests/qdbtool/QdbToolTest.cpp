@@ -222,7 +222,10 @@ TEST_F(QdbTool, ParallelPutsEitherLandOrReportTheFileInUse) {
     if (result.exitStatus == 0) {
       expected.insert("k" + std::to_string(i));
     } else {
-      EXPECT_EQ(result.err, "The file " + db_ + " seems to be in use by another program\n");
+      // Windows may add its own reason: "...program: Sharing violation".
+      const std::string inUse = "The file " + db_ + " seems to be in use by another program";
+      const bool saysInUse = result.err == inUse + "\n" || result.err.rfind(inUse + ": ", 0) == 0;
+      EXPECT_TRUE(saysInUse) << "put " << i << ": " << result.err;
     }
   }
   EXPECT_GT(expected.size(), 1u) << "no put got through";

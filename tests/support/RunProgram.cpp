@@ -62,9 +62,15 @@ std::string ReadText(const std::string& path) {
   return result;
 }
 
-}  // namespace
-
-namespace {
+// Children inherit every handle that is inheritable when they start, and the C
+// runtime opens its files inheritable. Files are opened and children started
+// under one lock, so that no child started from another thread holds this
+// one's files (its input open for writing would keep its own child from
+// reading it).
+std::mutex& InheritanceLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 ProgramResult Run(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& input, const std::string& workingFolder, DWORD limit) {
@@ -72,7 +78,10 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   const std::string inPath = temp / "in";
   const std::string outPath = temp / "out";
   const std::string errPath = temp / "err";
-  WriteFile(inPath, input);
+  {
+    const std::lock_guard<std::mutex> writing(InheritanceLock());
+    WriteFile(inPath, input);
+  }
   std::string executable = program;
   if (executable.size() < 4 || executable.compare(executable.size() - 4, 4, ".exe") != 0) {
     executable += ".exe";
@@ -80,13 +89,18 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   std::string commandLine = QuoteArgument(executable);
   for (const auto& argument : arguments) commandLine += " " + QuoteArgument(argument);
 
-  // Children inherit every inheritable handle open at their start: programs
-  // started from several threads at once must not get each other's.
-  static std::mutex starting;
-  std::unique_lock<std::mutex> startLock(starting);
+  std::unique_lock<std::mutex> startLock(InheritanceLock());
   const HANDLE in = InheritableFile(inPath, false);
   const HANDLE out = InheritableFile(outPath, true);
   const HANDLE err = InheritableFile(errPath, true);
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    for (const HANDLE handle : {in, out, err}) {
+      if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    }
+    throw std::runtime_error("cannot open the standard files of " + executable + " (error " +
+                             std::to_string(error) + ")");
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -124,6 +138,7 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   result.exitStatus = static_cast<int>(status);
+  const std::lock_guard<std::mutex> reading(InheritanceLock());
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
   return result;

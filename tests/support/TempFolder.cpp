@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 #ifdef _WIN32
+#include <mutex>
 #include <random>
 #endif
 
@@ -20,7 +21,10 @@ namespace fs = std::filesystem;
 TempFolder::TempFolder() {
 #ifdef _WIN32
   // No mkdtemp here: a random name that create_directory makes and nobody had.
+  // Tests make folders from several threads at once.
+  static std::mutex naming;
   static std::mt19937_64 random{std::random_device{}()};
+  const std::lock_guard<std::mutex> lock(naming);
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
     const fs::path folder = fs::temp_directory_path() / ("vi36test-" + std::to_string(random()));
     if (fs::create_directory(folder)) path_ = folder.string() + platform::kPathDelimiter;

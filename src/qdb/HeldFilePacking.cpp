@@ -1,6 +1,9 @@
 #include "qdb/HeldFilePacking.h"
 
+#include <optional>
+
 #include "platform/Files.h"
+#include "platform/ReplacementLock.h"
 #include "qdb/FileErrors.h"
 
 namespace qdb {
@@ -26,8 +29,11 @@ void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const
     return;
   }
   // The one moment the file is not held: the handle is closed once the new
-  // file is complete, and the new file renamed over the file at once.
+  // file is complete, and the new file renamed over the file at once. The
+  // replacement lock keeps other programs from opening the file meanwhile.
+  std::optional<platform::ReplacementLock> replacing;
   PackFile(fileName, files, key, mustBeNew, [&] {
+    replacing.emplace(fileName);
     if (ReplacedMeanwhile(holder, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
     holder.Close();
   });

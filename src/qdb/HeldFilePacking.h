@@ -18,7 +18,9 @@ namespace qdb {
 // open file can be renamed over, the holder keeps its lock through the
 // replace. Where it cannot (Windows), the holder is closed only once the new
 // file is complete, just before it replaces `fileName`, so that no other
-// writer can slip in while the file is packed. Errors are PackFile's and
+// writer can slip in while the file is packed; from then until the new file
+// stands, a platform::ReplacementLock keeps other programs from opening it
+// (TQDB takes that lock while it opens and locks a file). Errors are PackFile's and
 // name `fileName`; on failure the old file is untouched and no new file stays.
 // `mustBeNew` as for PackFile.
 void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,

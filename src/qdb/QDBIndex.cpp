@@ -8,6 +8,7 @@
 #include "platform/Collation.h"
 #include "platform/Exceptions.h"
 #include "platform/FileAccess.h"
+#include "platform/ReplacementLock.h"
 #include "qdb/BFStream.h"
 #include "qdb/FileErrors.h"
 #include "qdb/QDB.h"
@@ -48,13 +49,17 @@ void TQDB::LoadIndex() {
   // closes renames a new file over the name, so a lock won on the file that
   // was opened before that rename holds a file that is no longer the
   // database: open the name again and lock anew.
-  for (int attempt = 0;; ++attempt) {
-    const int error = lockHandle_.Open(fileName_, platform::OpenMode::ReadOnly);
-    if (error != 0) RaiseOsFileError(error, fileName_);
-    if (lockHandle_.Lock(!readOnly_) != 0) RaiseFileError(kFileErrorInUse, {}, fileName_);
-    if (lockHandle_.IsFileAt(fileName_)) break;
-    lockHandle_.Close();
-    if (attempt == kLockAttempts) RaiseFileError(kFileErrorInUse, {}, fileName_);
+  {
+    // Not while another writer lets go of the file to put its new one in place.
+    const platform::ReplacementLock replacing(fileName_);
+    for (int attempt = 0;; ++attempt) {
+      const int error = lockHandle_.Open(fileName_, platform::OpenMode::ReadOnly);
+      if (error != 0) RaiseOsFileError(error, fileName_);
+      if (lockHandle_.Lock(!readOnly_) != 0) RaiseFileError(kFileErrorInUse, {}, fileName_);
+      if (lockHandle_.IsFileAt(fileName_)) break;
+      lockHandle_.Close();
+      if (attempt == kLockAttempts) RaiseFileError(kFileErrorInUse, {}, fileName_);
+    }
   }
 
   const TUnpackResult unpacked = UnpackFile(

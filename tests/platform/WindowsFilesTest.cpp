@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/FileAccess.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
+#include "platform/ReplacementLock.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -123,6 +126,45 @@ TEST(WindowsFiles, CopyReplacesTheTargetAndKeepsItWhenTheSourceIsMissing) {
   EXPECT_FALSE(platform::CopyFileReplacing(temp / "missing", temp / "to"));
   EXPECT_EQ(ReadFile(temp / "to"), "new contents");
   EXPECT_EQ(testing_support::ListTree(temp.Path()), "from\nto\n");
+}
+
+TEST(WindowsFiles, AReplacementLockHoldsBackEverySpellingOfItsPathAndNoOtherPath) {
+  // Another thread plays the other program: the lock is a named mutex, which
+  // the thread that owns it could take again.
+  using namespace std::chrono_literals;
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "sub");
+  const std::string held = temp / "mail.qdb";
+  struct Case {
+    std::string path;
+    bool waits;
+  };
+  const Case cases[] = {
+      {held, true},
+      {temp / "MAIL.QDB", true},
+      {temp / "sub\\..\\mail.qdb", true},
+      {temp / "other.qdb", false},
+      {temp / "mail.qdb.~1", false},
+  };
+  for (const auto& c : cases) {
+    std::atomic<bool> taken{false};
+    std::thread other;
+    {
+      const platform::ReplacementLock lock(held);
+      other = std::thread([&] {
+        const platform::ReplacementLock second(c.path);
+        taken = true;
+      });
+      if (c.waits) {
+        std::this_thread::sleep_for(200ms);
+      } else {
+        for (int waited = 0; waited < 1000 && !taken; ++waited) std::this_thread::sleep_for(10ms);
+      }
+      EXPECT_EQ(taken.load(), !c.waits) << c.path;
+    }
+    other.join();
+    EXPECT_TRUE(taken) << c.path << " once the lock is let go";
+  }
 }
 
 TEST(WindowsFiles, ACopyKeepsTheAttributesAndTimeOfItsOriginal) {

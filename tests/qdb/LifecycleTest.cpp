@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "QDBTestSupport.h"
 #include "platform/FaultInjection.h"
 #include "platform/OsErrors.h"
+#include "platform/ReplacementLock.h"
 #include "platform/UniqueFile.h"
 #include "qdb/QDBErrors.h"
 
@@ -46,6 +50,31 @@ TEST_F(Lifecycle, AssigningNames) {
   db.SetAboutVersion("9.99");
   EXPECT_EQ(db.AboutVersion(), "2.11");
 }
+
+#ifdef _WIN32
+TEST_F(Lifecycle, OpeningWaitsWhileAnotherWriterPutsItsFileInPlace) {
+  // A writer that closes lets go of the old file before its new one stands
+  // under the name: an opener in that moment would write back a file without
+  // the writer's items.
+  using namespace std::chrono_literals;
+  const std::string file = MakeDatabase("mail.qdb", {{"a", "1"}});
+  std::atomic<bool> opened{false};
+  std::thread opener;
+  {
+    const platform::ReplacementLock replacing(file);
+    opener = std::thread([&] {
+      TQDB db;
+      db.SetFileName(file);
+      opened = true;
+      db.SetFileName("");
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(opened);
+  }
+  opener.join();
+  EXPECT_TRUE(opened);
+}
+#endif
 
 #ifdef __linux__
 TEST_F(Lifecycle, UnnamedWorkingFilesShowInNoFolderAndCommitInPlace) {

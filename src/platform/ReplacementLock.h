@@ -27,7 +27,7 @@ class ReplacementLock {
   ReplacementLock& operator=(const ReplacementLock&) = delete;
 
  private:
-  intptr_t handle_ = 0;
+  [[maybe_unused]] intptr_t handle_ = 0;  // the held mutex, where there is one
 };
 
 }  // namespace platform

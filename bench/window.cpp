@@ -39,6 +39,10 @@
 // Done box). x_cli_run_median is the median of its ratios in each pair.
 // x_cli_best and x_cli_run_best set the quickest window process and the
 // quickest window run against the quickest command line.
+// BM_CommandLineAgainstItself pairs the command line with itself in the same
+// way: x_self and x_self_median, 1.0 but for the machine, show how far two
+// runs of one program drift apart here, the noise that x_cli and
+// x_cli_median carry at the same number of pairs.
 // BM_WindowStart reports the mean wall and processor times of
 // --window-start, the part of the window's time that does not depend on the
 // installation.
@@ -271,6 +275,33 @@ void BM_WindowAgainstCommandLine(benchmark::State& state) {
   state.counters["x_cli_run_best"] = bestWindowRun / bestCli;
 }
 
+void BM_CommandLineAgainstItself(benchmark::State& state) {
+  Installation();
+  double firstSeconds = 0;
+  double secondSeconds = 0;
+  std::vector<double> ratios;
+  bool inTurn = true;
+  for (auto _ : state) {
+    // The second writes where the window does, and they take turns going first.
+    ChildRun first{0, 0, 0};
+    ChildRun second{0, 0, 0};
+    if (inTurn) {
+      first = RunCommandLine(gRoot / "tr36-cli");
+      second = RunCommandLine(gRoot / "tr36-window");
+    } else {
+      second = RunCommandLine(gRoot / "tr36-window");
+      first = RunCommandLine(gRoot / "tr36-cli");
+    }
+    inTurn = !inTurn;
+    state.SetIterationTime(second.seconds);
+    firstSeconds += first.seconds;
+    secondSeconds += second.seconds;
+    ratios.push_back(second.seconds / first.seconds);
+  }
+  state.counters["x_self"] = secondSeconds / firstSeconds;
+  state.counters["x_self_median"] = Median(ratios);
+}
+
 void BM_WindowStart(benchmark::State& state) {
   ChildRun start{0, 0, 0};
   for (auto _ : state) {
@@ -309,6 +340,10 @@ int main(int argc, char** argv) {
   gRoot = fs::temp_directory_path() / ("vi36bench-window-" + std::to_string(::getpid()));
   fs::create_directories(gRoot);
   benchmark::RegisterBenchmark("BM_WindowAgainstCommandLine", BM_WindowAgainstCommandLine)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(gPairs);
+  benchmark::RegisterBenchmark("BM_CommandLineAgainstItself", BM_CommandLineAgainstItself)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->Iterations(gPairs);

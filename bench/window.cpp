@@ -55,6 +55,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,19 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Runs the two of a pair one after the other, `a` first when `aFirst`, and
+// flips `aFirst`: each meets the load of going first as often as the other.
+void TakingTurns(bool& aFirst, const std::function<void()>& a, const std::function<void()>& b) {
+  if (aFirst) {
+    a();
+    b();
+  } else {
+    b();
+    a();
+  }
+  aFirst = !aFirst;
+}
+
 void BM_WindowAgainstCommandLine(benchmark::State& state) {
   Installation();
   ChildRun cli{0, 0, 0};
@@ -237,14 +251,9 @@ void BM_WindowAgainstCommandLine(benchmark::State& state) {
   for (auto _ : state) {
     ChildRun c{0, 0, 0};
     WindowChildRun windowRun{{0, 0, 0}, 0};
-    if (cliFirst) {
-      c = RunCommandLine(gRoot / "tr36-cli");
-      windowRun = RunWindow(gRoot / "tr36-window");
-    } else {
-      windowRun = RunWindow(gRoot / "tr36-window");
-      c = RunCommandLine(gRoot / "tr36-cli");
-    }
-    cliFirst = !cliFirst;
+    TakingTurns(
+        cliFirst, [&] { c = RunCommandLine(gRoot / "tr36-cli"); },
+        [&] { windowRun = RunWindow(gRoot / "tr36-window"); });
     const ChildRun& w = windowRun.process;
     state.SetIterationTime(w.seconds);
     windowRunSeconds += windowRun.runSeconds;
@@ -285,14 +294,9 @@ void BM_CommandLineAgainstItself(benchmark::State& state) {
     // The second writes where the window does, and they take turns going first.
     ChildRun first{0, 0, 0};
     ChildRun second{0, 0, 0};
-    if (inTurn) {
-      first = RunCommandLine(gRoot / "tr36-cli");
-      second = RunCommandLine(gRoot / "tr36-window");
-    } else {
-      second = RunCommandLine(gRoot / "tr36-window");
-      first = RunCommandLine(gRoot / "tr36-cli");
-    }
-    inTurn = !inTurn;
+    TakingTurns(
+        inTurn, [&] { first = RunCommandLine(gRoot / "tr36-cli"); },
+        [&] { second = RunCommandLine(gRoot / "tr36-window"); });
     state.SetIterationTime(second.seconds);
     firstSeconds += first.seconds;
     secondSeconds += second.seconds;

@@ -1,7 +1,8 @@
 // A named mutex per file: its name is made from the file's full path, in
-// upper case as Windows compares names, so that every program on this
-// computer's session that opens the file by any spelling of its path meets
-// the same mutex.
+// upper case as Windows compares names, so that the programs of this
+// computer's session that name the file by the same full path, in any
+// letter case, meet the same mutex. (A short 8.3 name or another drive
+// mapping of the same file makes another mutex.)
 #include <cstdio>
 
 #include "platform/Files.h"

@@ -78,10 +78,8 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   const std::string inPath = temp / "in";
   const std::string outPath = temp / "out";
   const std::string errPath = temp / "err";
-  {
-    const std::lock_guard<std::mutex> writing(InheritanceLock());
-    WriteFile(inPath, input);
-  }
+  std::unique_lock<std::mutex> startLock(InheritanceLock());
+  WriteFile(inPath, input);
   std::string executable = program;
   if (executable.size() < 4 || executable.compare(executable.size() - 4, 4, ".exe") != 0) {
     executable += ".exe";
@@ -89,7 +87,6 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   std::string commandLine = QuoteArgument(executable);
   for (const auto& argument : arguments) commandLine += " " + QuoteArgument(argument);
 
-  std::unique_lock<std::mutex> startLock(InheritanceLock());
   const HANDLE in = InheritableFile(inPath, false);
   const HANDLE out = InheritableFile(outPath, true);
   const HANDLE err = InheritableFile(errPath, true);

@@ -24,9 +24,15 @@ class Command {
 
  protected:
   // Opens `file`, answering a password request from `passwordFile` when one
-  // is named. A missing file is refused ("Could not find the file ...")
+  // is named; without one a protected file is refused with a message that
+  // says so. A missing file is refused ("Could not find the file ...")
   // unless `mayCreate` is set; then the database creates it empty.
   void Open(qdb::TQDB& db, bool readOnly, bool mayCreate = false);
+  // The file FILE names: as given when it exists, else with ".QDB" when it
+  // has no extension, as the database names a file it creates.
+  std::string FileName() const;
+  // The first line of the password file.
+  qdb::TPassword ReadPasswordFile() const;
   // Adds the FILE argument and --password-file to a subcommand.
   void AddFileOptions(CLI::App* sub);
   // The position of `key`, or EQDBBadKey.
@@ -42,5 +48,9 @@ std::unique_ptr<Command> MakePutCommand();
 std::unique_ptr<Command> MakeDeleteCommand();
 std::unique_ptr<Command> MakeVerifyCommand();
 std::unique_ptr<Command> MakeInfoCommand();
+std::unique_ptr<Command> MakeCheckCommand();
+std::unique_ptr<Command> MakeDumpCommand();
+std::unique_ptr<Command> MakeLoadCommand();
+std::unique_ptr<Command> MakeCompactCommand();
 
 }  // namespace qdbtool

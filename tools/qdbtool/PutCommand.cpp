@@ -1,9 +1,11 @@
 // qdbtool put FILE KEY [--compress]: stores standard input as a new item,
-// creating the file when it is missing.
+// creating the file when it is missing, and says so then.
 #include <cstdio>
 
 #include "Command.h"
+#include "Output.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 
 namespace qdbtool {
 namespace {
@@ -33,11 +35,16 @@ class PutCommand : public Command {
       item.WriteBuffer(buffer, static_cast<int64_t>(got));
     }
     if (std::ferror(stdin)) throw platform::Exception("Cannot read standard input");
+    const bool creates = !platform::FileExists(FileName());
     qdb::TQDB db;
     db.SetCompression(compress_);
     Open(db, false, true);
     db.AddItem(item, key_);
     db.SetFileName("");
+    if (creates) {
+      WriteOut("Created the file " + FileName() + "\n");
+      FlushOut();
+    }
     return 0;
   }
 

@@ -171,6 +171,7 @@ TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
     const auto without = Run(args);
     EXPECT_EQ(without.exitStatus, 1) << command;
     EXPECT_EQ(without.err, "The file " + db_ + " is protected: give --password-file\n") << command;
+    EXPECT_EQ(without.out, command == "info" ? "protected\tyes\n" : "") << command;
   }
   ASSERT_EQ(platform::WriteFileAtomically(Path("wrong.txt"), "hunter3\n"), 0);
   EXPECT_EQ(Run({"get", db_, "k", "--password-file", Path("wrong.txt")}).err,

@@ -42,9 +42,7 @@ void Command::Open(qdb::TQDB& db, bool readOnly, bool mayCreate) {
   db.SetReadOnly(readOnly);
   db.SetAddsDefaultExtension(false);
   if (passwordFile_.empty()) {
-    db.OnDemandPassword = [name](qdb::TQDB&, qdb::TPassword&) {
-      throw platform::Exception("The file " + name + " is protected: give --password-file");
-    };
+    db.OnDemandPassword = [name](qdb::TQDB&, qdb::TPassword&) { throw EPasswordNeeded(name); };
   } else {
     db.OnDemandPassword = [this](qdb::TQDB&, qdb::TPassword& password) {
       password = ReadPasswordFile();

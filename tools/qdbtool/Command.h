@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "qdb/QDB.h"
 
 namespace qdbtool {
+
+// A protected file was opened without --password-file.
+class EPasswordNeeded : public std::runtime_error {
+ public:
+  explicit EPasswordNeeded(const std::string& file)
+      : std::runtime_error("The file " + file + " is protected: give --password-file") {}
+};
 
 class Command {
  public:

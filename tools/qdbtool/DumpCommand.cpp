@@ -14,6 +14,10 @@ class DumpCommand : public Command {
     CLI::App* sub = app.add_subcommand(
         "dump", "write every item, internal items too, as text that `load` reads back");
     AddFileOptions(sub);
+    sub->footer(
+        "Lines: \"qdbtool dump 1\"; per item \"item|internal 0xFLAGS SIZE \"KEY\"\" and its "
+        "bytes on lines beginning with '|' (printable ASCII as it is, \\\\ \\\" \\n \\r "
+        "\\t \\xHH for the rest; a compressed item expanded); last \"end ITEMS INTERNAL\".");
     return sub;
   }
 

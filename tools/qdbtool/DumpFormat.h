@@ -4,7 +4,7 @@
 //   qdbtool dump 1                        the first line
 //   internal 0x00000001 1 "QDBCaseSensitive"
 //   |\x01
-//   item 0x00000002 12 "Inbox\x20"
+//   item 0x00000002 18 "Inbox"
 //   |hello world\n
 //   |second
 //   end 1 1                               ordinary and internal items

@@ -1,5 +1,6 @@
 // qdbtool info FILE: item count, section sizes, the bytes no item refers
-// to, protection, compressed items and the internal items.
+// to, protection, compressed items and the internal items. A protected file
+// without its password shows only that it is protected.
 #include "Command.h"
 #include "Output.h"
 #include "platform/SystemText.h"
@@ -17,7 +18,14 @@ class InfoCommand : public Command {
 
   int Run() override {
     qdb::TQDB db;
-    Open(db, true);
+    try {
+      Open(db, true);
+    } catch (const EPasswordNeeded&) {
+      // What can be told without the password.
+      WriteOut("protected\tyes\n");
+      FlushOut();
+      throw;
+    }
     int32_t compressed = 0;
     for (int32_t i = 0; i < db.Count(); ++i) {
       if ((db.EntryAt(i).Flags & qdb::TIndex::kCompressed) != 0) ++compressed;

@@ -4,6 +4,8 @@
 // item; compact drops unreferenced bytes and keeps all the rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <tuple>
 
 #include "QdbToolFixture.h"
@@ -203,6 +205,9 @@ TEST_F(QdbToolData, LoadRefusesAMalformedDumpAndWritesNothing) {
        "Line 3 of the dump: a second internal item 'N'"},
       {head + "|" + std::string(70000, 'x') + "\n",
        "Line 2 of the dump: a line longer than 64 KiB"},
+      // Items already stored when the fault comes: still no file.
+      {head + "item 0x0 2 \"a\"\n|ab\nitem 0x2 3 \"b\"\n|abc\nitem 0x0 1 \"c\"\n|\\q\nend 3 0\n",
+       "Line 7 of the dump: the data holds the unknown escape '\\q'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dump.substr(0, 80));
@@ -233,6 +238,36 @@ TEST_F(QdbToolData, LoadProtectsTheNewFileWithThePasswordFile) {
             "The file " + copy + " is protected: give --password-file\n");
   EXPECT_TRUE(ReadAll(copy, "hunter2") == ReadAll(db_));
   EXPECT_EQ(testing_support::ReadFile(copy).find("secret"), std::string::npos);
+}
+
+TEST_F(QdbToolData, ADumpCutShortOrGarbledNeverLoadsInPart) {
+  Make(db_, {{"a", 2, std::string(3000, 'a') + AllBytes()}, {"b", 0, "b\nb\n"}},
+       {{"Note", 1, "n"}});
+  const std::string dump = Run({"dump", db_}).out;
+  const std::string copy = Path("copy.qdb");
+  std::mt19937 random(29);
+  for (int round = 0; round < 60; ++round) {
+    std::string damaged = dump;
+    bool mustFail = true;
+    if (round % 2 == 0) {
+      // Cut anywhere before the last line end: never a whole dump.
+      damaged.resize(random() % (dump.size() - 1));
+    } else {
+      damaged[random() % damaged.size()] = static_cast<char>(random());
+      mustFail = false;  // a changed byte may still spell a sound dump
+    }
+    SCOPED_TRACE(round);
+    const auto load = Run({"load", copy}, damaged);
+    ASSERT_TRUE(load.exitStatus == 0 || load.exitStatus == 1) << load.exitStatus;
+    if (load.exitStatus == 1) {
+      EXPECT_FALSE(platform::FileExists(copy));
+      EXPECT_EQ(std::count(load.err.begin(), load.err.end(), '\n'), 1) << load.err;
+    } else {
+      EXPECT_FALSE(mustFail) << "a cut dump loaded";
+      EXPECT_EQ(Run({"check", copy}).exitStatus, 0);
+      platform::DeleteFile(copy);
+    }
+  }
 }
 
 // A file of three items: "good", "outside" (past the data section's end)

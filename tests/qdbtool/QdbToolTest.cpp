@@ -136,6 +136,7 @@ TEST_F(QdbTool, HelpVersionAndUsage) {
     const auto own = Run({command, "--help"});
     EXPECT_EQ(own.exitStatus, 0) << command;
     EXPECT_NE(own.out.find("FILE"), std::string::npos) << command << ": " << own.out;
+    EXPECT_NE(own.out.find("Exit status: 0"), std::string::npos) << command << ": " << own.out;
   }
   const auto missing = Run({"dump"});
   EXPECT_EQ(missing.exitStatus, 2) << "a command without its FILE is a usage error";

@@ -12,6 +12,7 @@ void Command::AddFileOptions(CLI::App* sub) {
   sub->add_option("FILE", file_, "database file")->required();
   sub->add_option("--password-file", passwordFile_,
                   "file whose first line is the password of a protected database");
+  sub->footer(kExitStatusText);
 }
 
 std::string Command::FileName() const {

@@ -22,6 +22,10 @@ class EPasswordNeeded : public std::runtime_error {
       : std::runtime_error("The file " + file + " is protected: give --password-file") {}
 };
 
+// Said at the end of every command's --help.
+inline constexpr const char* kExitStatusText =
+    "Exit status: 0 done (the file is sound), 1 a bad or missing file or item, 2 usage.";
+
 class Command {
  public:
   virtual ~Command() = default;

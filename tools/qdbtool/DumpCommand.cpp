@@ -17,7 +17,8 @@ class DumpCommand : public Command {
     sub->footer(
         "Lines: \"qdbtool dump 1\"; per item \"item|internal 0xFLAGS SIZE \"KEY\"\" and its "
         "bytes on lines beginning with '|' (printable ASCII as it is, \\\\ \\\" \\n \\r "
-        "\\t \\xHH for the rest; a compressed item expanded); last \"end ITEMS INTERNAL\".");
+        "\\t \\xHH for the rest; a compressed item expanded); last \"end ITEMS INTERNAL\".\n" +
+        std::string(kExitStatusText));
     return sub;
   }
 

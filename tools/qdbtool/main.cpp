@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   app.footer(
       "Keys compare ignoring case: \"Inbox\" and \"INBOX\" are one key, unless the "
       "file was made to compare them case-sensitively. A FILE without extension is "
-      "opened as it is when it exists, else as FILE.QDB. Exit status: 0 done, 1 a bad "
-      "or missing file or item, 2 usage.");
+      "opened as it is when it exists, else as FILE.QDB. " +
+      std::string(qdbtool::kExitStatusText));
   try {
     platform::ProgramArguments arguments(argc, argv);
     // The first word that is not an option names the command: say so when it names none.

@@ -64,28 +64,20 @@ void TQDB::WriteInternalItem(std::string_view key, std::string_view value) {
     entry.Offset = static_cast<int32_t>(offset);
     entry.StoredSize = static_cast<int32_t>(value.size());
     entry.Flags = (entry.Flags & ~TIndex::kCompressed) | TIndex::kInternal;
-  } else {
-    auto entry = std::make_unique<TIndex>();
-    entry->Offset = static_cast<int32_t>(offset);
-    entry->StoredSize = static_cast<int32_t>(value.size());
-    entry->Flags = TIndex::kInternal;
-    try {
-      internalItemIndex_ = internalIndex_.Add(key, std::move(entry));
-    } catch (const std::exception&) {
-      throw EQDBIndexError(platform::FormatMessage(kMsgNoMemoryForIndex, fileName_));
-    }
-    indexBytes_ += entryBytes;
+    FollowCaseSensitivity();
+    return;
   }
+  auto entry = std::make_unique<TIndex>();
+  entry->Offset = static_cast<int32_t>(offset);
+  entry->StoredSize = static_cast<int32_t>(value.size());
+  entry->Flags = TIndex::kInternal;
+  try {
+    internalItemIndex_ = internalIndex_.Add(key, std::move(entry));
+  } catch (const std::exception&) {
+    throw EQDBIndexError(platform::FormatMessage(kMsgNoMemoryForIndex, fileName_));
+  }
+  indexBytes_ += entryBytes;
   FollowCaseSensitivity();
-}
-
-void TQDB::FollowCaseSensitivity() {
-  // With ordinary keys present a switch would have to sort and merge them.
-  if (mainIndex_.Count() != 0) return;
-  const int32_t current = internalItemIndex_;
-  mainIndex_.SetCaseSensitive(InternalItemExists(kCaseSensitiveKey) &&
-                              GetInternalFlag(kCaseSensitiveKey));
-  internalItemIndex_ = current;
 }
 
 bool TQDB::DeleteInternalItem(std::string_view key) {
@@ -100,17 +92,6 @@ bool TQDB::DeleteInternalItem(std::string_view key) {
   internalIndex_.FreeAndDelete(internalItemIndex_);
   internalItemIndex_ = 0;
   FollowCaseSensitivity();
-  return true;
-}
-
-bool TQDB::SetInternalItemFlags(std::string_view key, int32_t flags) {
-  RequireOpen();
-  if (readOnly_) {
-    WarnReadOnlyOrRaise();
-    return false;
-  }
-  if (!InternalItemExists(key)) return false;
-  internalIndex_.Objects(internalItemIndex_)->Flags = flags | TIndex::kInternal;
   return true;
 }
 

@@ -118,7 +118,14 @@ TEST_F(QdbTool, OnlyPutCreatesAMissingFile) {
   const auto added = Run({"put", Path("new"), "k2"}, "v");
   EXPECT_EQ(added.exitStatus, 0);
   EXPECT_EQ(added.out, "") << "only a new file is announced";
-  EXPECT_EQ(Run({"get", Path("new"), "k"}).out, "v");
+  const auto replaced = Run({"put", Path("new"), "K", "--replace", "--compress"}, "w");
+  EXPECT_EQ(replaced.exitStatus, 0) << replaced.err;
+  EXPECT_EQ(replaced.out, "Replaced the item 'K' in " + Path("new.QDB") + "\n");
+  EXPECT_EQ(Run({"get", Path("new"), "k"}).out, "w");
+  const auto fresh = Run({"put", Path("new"), "k3", "--replace"}, "v");
+  EXPECT_EQ(fresh.out, "") << "--replace of a key not there adds it";
+  // The item takes the spelling it was replaced under.
+  EXPECT_EQ(Run({"list", Path("new")}).out, "0\tK\t1\n1\tk2\t1\n2\tk3\t1\n");
   EXPECT_TRUE(platform::FileExists(Path("new.QDB")));
 }
 

@@ -16,6 +16,7 @@ enum class OsErrorKind {
   DiskFull,          // no space or quota left
   NotReady,          // the device did not answer
   AlreadyExists,     // an exclusive create met an existing name
+  ClosedPipe,        // the reading end of a pipe was closed
   Other,
 };
 

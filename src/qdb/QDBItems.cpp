@@ -149,14 +149,7 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
     if (cache_.Find(key, cached)) {
       cache_.Retrieve(stream, cached);
     } else {
-      const TIndex& entry = *mainIndex_.Objects(itemIndex_);
-      if (entry.Offset < 0 || entry.StoredSize < 0 ||
-          static_cast<int64_t>(entry.Offset) + entry.StoredSize > dataSize_) {
-        RaiseNotValidIndex();
-      }
-      if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
-        RaiseNotValidIndex();
-      }
+      const TIndex& entry = SeekCurrentItem();
       int64_t itemSize = entry.StoredSize;
       if ((entry.Flags & TIndex::kCompressed) != 0) {
         itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize);
@@ -184,6 +177,18 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
   } catch (const std::exception&) {
     RaiseNotValidIndex();
   }
+}
+
+const TIndex& TQDB::SeekCurrentItem() {
+  const TIndex& entry = *mainIndex_.Objects(itemIndex_);
+  if (entry.Offset < 0 || entry.StoredSize < 0 ||
+      static_cast<int64_t>(entry.Offset) + entry.StoredSize > dataSize_) {
+    RaiseNotValidIndex();
+  }
+  if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
+    RaiseNotValidIndex();
+  }
+  return entry;
 }
 
 bool TQDB::InternalItemExists(std::string_view key) {

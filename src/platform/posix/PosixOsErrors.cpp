@@ -31,6 +31,8 @@ OsErrorKind ClassifyOsError(int negatedError) noexcept {
       return OsErrorKind::NotReady;
     case EEXIST:
       return OsErrorKind::AlreadyExists;
+    case EPIPE:
+      return OsErrorKind::ClosedPipe;
     default:
       return OsErrorKind::Other;
   }
@@ -52,6 +54,8 @@ int OsErrorOf(OsErrorKind kind) noexcept {
       return -ENXIO;
     case OsErrorKind::AlreadyExists:
       return -EEXIST;
+    case OsErrorKind::ClosedPipe:
+      return -EPIPE;
     case OsErrorKind::Other:
       return -EIO;
   }

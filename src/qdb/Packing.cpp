@@ -10,8 +10,10 @@
 #include "platform/UniqueFile.h"
 #include "qdb/AbandonedFiles.h"
 #include "qdb/FileErrors.h"
+#include "qdb/FileLayout.h"
 #include "qdb/Password.h"
 #include "qdb/QDBErrors.h"
+#include "qdb/SectionIO.h"
 #include "qdb/TempFiles.h"
 #include "qdb/blocks/AllocateBuffer.h"
 #include "qdb/blocks/Scrambler.h"
@@ -19,24 +21,6 @@
 namespace qdb {
 
 namespace {
-
-[[noreturn]] void RaiseNotValid(std::string_view fileName) {
-  RaiseFileError(kFileErrorText, kMsgNotValid, fileName);
-}
-
-// Reads exactly `count` bytes; false when the file ends first.
-bool ReadExactly(platform::OsFile& file, void* buffer, int64_t count, std::string_view fileName) {
-  const int64_t got = file.Read(buffer, static_cast<size_t>(count));
-  if (got < 0) RaiseOsFileError(static_cast<int>(got), fileName);
-  return got == count;
-}
-
-void WriteAll(platform::OsFile& file, const void* buffer, int64_t count,
-              std::string_view fileName) {
-  const int64_t put = file.Write(buffer, static_cast<size_t>(count));
-  if (put < 0) RaiseOsFileError(static_cast<int>(put), fileName);
-  if (put != count) RaiseFileError(kFileErrorDiskFull, {}, fileName);
-}
 
 // Deletes a file on every way out unless released.
 class FileRemover {
@@ -74,32 +58,6 @@ void CreateWorkingFiles(TWorkingFiles& files, platform::OsFile& data, platform::
   }
 }
 
-// True when the index marker stands at `offset` of the file.
-bool IndexMarkerAt(platform::OsFile& file, int64_t offset, int64_t fileSize) {
-  if (offset < 0 || offset + kMarkerSize + kLengthSize > fileSize) return false;
-  char marker[kMarkerSize];
-  return file.Seek(offset, platform::SeekOrigin::Begin) == offset &&
-         file.Read(marker, kMarkerSize) == kMarkerSize &&
-         std::string_view(marker, kMarkerSize) == kIndexMarker;
-}
-
-// A file written unprotected with a data section of exactly the ambiguous
-// length begins like a protected one. Only when the protected reading cannot
-// fit while the unprotected one does is it read as unprotected.
-bool LooksUnprotected(platform::OsFile& file, int64_t fileSize) {
-  const int64_t unprotectedMarker = kMarkerSize + kLengthSize + kAmbiguousDataLength;
-  if (!IndexMarkerAt(file, unprotectedMarker, fileSize)) return false;
-  uint8_t length[kLengthSize];
-  const int64_t lengthAt = 2 * kMarkerSize + static_cast<int64_t>(kDigestSize);
-  bool protectedFits = false;
-  if (file.Seek(lengthAt, platform::SeekOrigin::Begin) == lengthAt &&
-      file.Read(length, kLengthSize) == kLengthSize) {
-    const int64_t d = GetInt32(length);
-    protectedFits = d >= 0 && IndexMarkerAt(file, lengthAt + kLengthSize + d, fileSize);
-  }
-  return !protectedFits;
-}
-
 }  // namespace
 
 void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t length,
@@ -134,37 +92,22 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
 
 TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName,
                          const TPasswordCheck& check, TWorkingFiles& files, bool dataInPlace) {
-  TUnpackResult result;
   const int64_t fileSize = database.Size();
   if (fileSize < 0) RaiseOsFileError(static_cast<int>(fileSize), fileName);
-  if (database.Seek(0, platform::SeekOrigin::Begin) != 0) RaiseNotValid(fileName);
-
-  uint8_t field[kMarkerSize];
-  if (!ReadExactly(database, field, kMarkerSize, fileName) ||
-      std::string_view(reinterpret_cast<char*>(field), kMarkerSize) != kSignature) {
-    RaiseNotValid(fileName);
-  }
-  if (!ReadExactly(database, field, kLengthSize, fileName)) RaiseNotValid(fileName);
+  const TFileLayout layout = ReadFileLayout(database, fileSize, fileName);
+  TUnpackResult result;
+  result.Protected = layout.Protected;
+  result.DataSize = layout.DataSize;
+  result.IndexSize = layout.IndexSize;
+  result.DataOffset = layout.DataOffset;
   TDigest key;
-  if (std::string_view(reinterpret_cast<char*>(field), kMarkerSize) == kPasswordMarker &&
-      !LooksUnprotected(database, fileSize)) {
-    const int64_t digestAt = 2 * kMarkerSize;
+  if (layout.Protected) {
     uint8_t stored[kDigestSize];
-    if (database.Seek(digestAt, platform::SeekOrigin::Begin) != digestAt ||
+    if (database.Seek(layout.DigestOffset, platform::SeekOrigin::Begin) != layout.DigestOffset ||
         !ReadExactly(database, stored, kDigestSize, fileName)) {
       RaiseNotValid(fileName);
     }
     key = check(TDigest(stored));
-    result.Protected = true;
-    if (!ReadExactly(database, field, kLengthSize, fileName)) RaiseNotValid(fileName);
-  } else if (database.Seek(kMarkerSize + kLengthSize, platform::SeekOrigin::Begin) < 0) {
-    RaiseNotValid(fileName);
-  }
-  const int64_t dataAt = database.Seek(0, platform::SeekOrigin::Current);
-  result.DataOffset = dataAt;
-  result.DataSize = GetInt32(field);
-  if (result.DataSize < 0 || dataAt + result.DataSize + kMarkerSize + kLengthSize > fileSize) {
-    RaiseNotValid(fileName);
   }
   const TDigest* scramble = result.Protected ? &key : nullptr;
 
@@ -173,17 +116,16 @@ TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName
   CreateWorkingFiles(files, data, index);
   try {
     result.DataInPlace = dataInPlace && !result.Protected;
-    if (!result.DataInPlace) TransferSection(database, data, result.DataSize, scramble, fileName);
+    if (!result.DataInPlace) {
+      if (database.Seek(layout.DataOffset, platform::SeekOrigin::Begin) != layout.DataOffset) {
+        RaiseNotValid(fileName);
+      }
+      TransferSection(database, data, result.DataSize, scramble, fileName);
+    }
     data.Close();
-    if (database.Seek(dataAt + result.DataSize, platform::SeekOrigin::Begin) < 0 ||
-        !ReadExactly(database, field, kMarkerSize, fileName) ||
-        std::string_view(reinterpret_cast<char*>(field), kMarkerSize) != kIndexMarker ||
-        !ReadExactly(database, field, kLengthSize, fileName)) {
+    if (database.Seek(layout.IndexOffset, platform::SeekOrigin::Begin) != layout.IndexOffset) {
       RaiseNotValid(fileName);
     }
-    result.IndexSize = GetInt32(field);
-    const int64_t indexAt = dataAt + result.DataSize + kMarkerSize + kLengthSize;
-    if (result.IndexSize < 0 || indexAt + result.IndexSize > fileSize) RaiseNotValid(fileName);
     TransferSection(database, index, result.IndexSize, scramble, fileName);
     index.Close();
   } catch (...) {
@@ -396,55 +338,6 @@ void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
   files.DataName.clear();
   files.IndexName.clear();
   files.DataInPlace = false;
-}
-
-std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept {
-  try {
-    platform::OsFile file;
-    int64_t fileSize = 0;
-    if (file.OpenRegular(fileName, fileSize) != 0) return std::nullopt;
-    // Signature, password marker, password digest and data length at most.
-    uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
-    int64_t headerSize = kMarkerSize + kLengthSize;
-    if (!ReadExactly(file, header, headerSize, fileName) ||
-        std::string_view(reinterpret_cast<char*>(header), kMarkerSize) != kSignature) {
-      return std::nullopt;
-    }
-    TStoredIndex stored;
-    if (std::string_view(reinterpret_cast<char*>(header) + kMarkerSize, kMarkerSize) ==
-            kPasswordMarker &&
-        !LooksUnprotected(file, fileSize)) {
-      if (file.Seek(headerSize, platform::SeekOrigin::Begin) != headerSize ||
-          !ReadExactly(file, header + headerSize, kDigestSize + kLengthSize, fileName)) {
-        return std::nullopt;
-      }
-      headerSize += kDigestSize + kLengthSize;
-      stored.Protected = true;
-    }
-    const int64_t dataSize = GetInt32(header + headerSize - kLengthSize);
-    const int64_t indexMarkerAt = headerSize + dataSize;
-    uint8_t indexHeader[kMarkerSize + kLengthSize];
-    if (dataSize < 0 || indexMarkerAt + kMarkerSize + kLengthSize > fileSize ||
-        file.Seek(indexMarkerAt, platform::SeekOrigin::Begin) != indexMarkerAt ||
-        !ReadExactly(file, indexHeader, sizeof indexHeader, fileName) ||
-        std::string_view(reinterpret_cast<char*>(indexHeader), kMarkerSize) != kIndexMarker) {
-      return std::nullopt;
-    }
-    const int64_t indexSize = GetInt32(indexHeader + kMarkerSize);
-    const int64_t indexAt = indexMarkerAt + kMarkerSize + kLengthSize;
-    if (indexSize < 0 || indexAt + indexSize > fileSize) return std::nullopt;
-    std::string bytes(reinterpret_cast<char*>(header), static_cast<size_t>(headerSize));
-    bytes.append(reinterpret_cast<char*>(indexHeader), sizeof indexHeader);
-    bytes.resize(bytes.size() + static_cast<size_t>(indexSize));
-    if (!ReadExactly(file, bytes.data() + headerSize + sizeof indexHeader, indexSize, fileName)) {
-      return std::nullopt;
-    }
-    stored.Digest = TextDigest(bytes);
-    return stored;
-  } catch (...) {
-    // An unreadable file, or one too large to hold its index in memory.
-    return std::nullopt;
-  }
 }
 
 }  // namespace qdb

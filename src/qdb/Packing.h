@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,8 +63,8 @@ struct TUnpackResult {
 // working file stays empty until the caller fills it (a scrambled section is
 // always copied, unscrambled). Raises EQDBFileError "The file %s is not a
 // valid QDB file" for a bad signature or marker or a section shorter than its
-// length field, and passes on what `check` raises; no working file is left
-// behind on failure.
+// length field (ReadFileLayout), and passes on what `check` raises; no
+// working file is left behind on failure.
 TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName,
                          const TPasswordCheck& check, TWorkingFiles& files,
                          bool dataInPlace = false);
@@ -106,20 +105,6 @@ void CreateEmptyFile(const std::string& fileName);
 // Creates the working files of an empty database that exists nowhere else
 // yet: no data, an index of no entries. Errors name `fileName`.
 void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files);
-
-// What a database file shows without its password: whether it is protected,
-// and SHA-1 of all its bytes but the data section (signature, password
-// marker and digest when protected, data length, index marker, index length
-// and the index section as stored, scrambled when protected). Files with the
-// same digest hold the same index entries under the same password.
-struct TStoredIndex {
-  bool Protected = false;
-  TDigest Digest;
-};
-
-// Reads `fileName`'s TStoredIndex, laid out as UnpackFile reads it. Nothing
-// for a file that cannot be read or whose layout is not sound; never raises.
-std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept;
 
 // Deletes both working files, if present, closes their holders and clears their names.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;

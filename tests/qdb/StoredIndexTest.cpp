@@ -7,7 +7,7 @@
 #include <string>
 
 #include "QDBTestSupport.h"
-#include "qdb/Packing.h"
+#include "qdb/FileLayout.h"
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
+#include "platform/writeback/FileReplacement.h"
 
 namespace qdb {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/WorkingFile.h"
 #include "qdb/AbandonedFiles.h"
 #include "qdb/FileErrors.h"
 #include "qdb/FileLayout.h"

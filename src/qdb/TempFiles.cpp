@@ -3,7 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/WorkingFile.h"
 
 namespace qdb {
 

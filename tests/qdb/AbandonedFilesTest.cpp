@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "QDBTestSupport.h"
-#include "platform/FileReplacement.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/WorkingFile.h"
 #include "qdb/AbandonedFiles.h"
 #include "qdb/Packing.h"
 #include "support/RunProgram.h"

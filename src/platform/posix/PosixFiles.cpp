@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
-#include "platform/TransientFiles.h"
 #include "platform/posix/HandlePaths.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/TransientFiles.h"
 
 namespace platform {
 

@@ -2,12 +2,12 @@
 // paths stay the ANSI texts the rest of the program handles.
 #include <string>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
-#include "platform/TransientFiles.h"
 #include "platform/windows/WindowsApi.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/TransientFiles.h"
 
 namespace platform {
 

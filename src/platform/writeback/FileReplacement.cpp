@@ -1,11 +1,11 @@
-#include "platform/FileReplacement.h"
+#include "platform/writeback/FileReplacement.h"
 
 #include <random>
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
-#include "platform/TransientFiles.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/TransientFiles.h"
+#include "platform/writeback/WorkingFile.h"
 
 namespace platform {
 

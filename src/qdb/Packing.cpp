@@ -1,26 +1,22 @@
 #include "qdb/Packing.h"
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
-#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/AbandonedFiles.h"
 #include "platform/writeback/WorkingFile.h"
-#include "qdb/AbandonedFiles.h"
 #include "qdb/FileErrors.h"
-#include "qdb/FileLayout.h"
 #include "qdb/Password.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/SectionIO.h"
-#include "qdb/TempFiles.h"
-#include "qdb/blocks/AllocateBuffer.h"
-#include "qdb/blocks/Scrambler.h"
 
 namespace qdb {
 
 namespace {
+
+// The prefix of the new database files written beside a database.
+constexpr std::string_view kNewFilePrefix = "QDD";
 
 // Deletes a file on every way out unless released.
 class FileRemover {
@@ -34,110 +30,6 @@ class FileRemover {
  private:
   std::string name_;
 };
-
-// Creates the two working files, open for writing in `data` and `index`.
-void CreateWorkingFiles(TWorkingFiles& files, platform::OsFile& data, platform::OsFile& index) {
-  const std::string folder = TempFolder();
-  const auto create = [&folder](std::string_view prefix, platform::OsFile& holder,
-                                platform::OsFile& file) {
-    int error = 0;
-    std::string name = platform::CreateWorkingFile(
-        folder, prefix, platform::WorkingFileUse::Discarded, holder, error);
-    if (name.empty()) RaiseOsFileError(error, folder);
-    error = file.Open(name, platform::OpenMode::ReadWrite);
-    if (error != 0) RaiseOsFileError(error, folder);
-    return name;
-  };
-  try {
-    files.DataName = create("QDB", files.DataHolder, data);
-    files.IndexName = create("QIX", files.IndexHolder, index);
-  } catch (...) {
-    data.Close();
-    DeleteWorkingFiles(files);
-    throw;
-  }
-}
-
-}  // namespace
-
-void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t length,
-                     const TDigest* key, std::string_view fileName, int32_t readPiece) {
-  if (length <= 0) return;
-  if (key == nullptr) {
-    const int64_t copied = target.CopyFrom(source, length);
-    if (copied < 0) RaiseOsFileError(static_cast<int>(copied), fileName);
-    if (copied != length) RaiseNotValid(fileName);
-    return;
-  }
-  // Scrambling is keyed by the position inside the buffer it is given, so a
-  // segment must be scrambled whole even when it is read in pieces.
-  const int64_t segmentBytes = std::min<int64_t>(length, kSegmentSize);
-  std::unique_ptr<uint8_t[]> buffer;
-  if (AllocateBuffer(buffer, segmentBytes) < segmentBytes) {
-    buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(segmentBytes));
-  }
-  const int64_t piece = std::max<int32_t>(1, readPiece);
-  for (int64_t done = 0; done < length;) {
-    const int64_t segment = std::min<int64_t>(length - done, kSegmentSize);
-    for (int64_t filled = 0; filled < segment;) {
-      const int64_t want = std::min(segment - filled, piece);
-      if (!ReadExactly(source, buffer.get() + filled, want, fileName)) RaiseNotValid(fileName);
-      filled += want;
-    }
-    ScrambleBuffer(buffer.get(), segment, *key);
-    WriteAll(target, buffer.get(), segment, fileName);
-    done += segment;
-  }
-}
-
-TUnpackResult UnpackFile(platform::OsFile& database, const std::string& fileName,
-                         const TPasswordCheck& check, TWorkingFiles& files, bool dataInPlace) {
-  const int64_t fileSize = database.Size();
-  if (fileSize < 0) RaiseOsFileError(static_cast<int>(fileSize), fileName);
-  const TFileLayout layout = ReadFileLayout(database, fileSize, fileName);
-  TUnpackResult result;
-  result.Protected = layout.Protected;
-  result.DataSize = layout.DataSize;
-  result.IndexSize = layout.IndexSize;
-  result.DataOffset = layout.DataOffset;
-  TDigest key;
-  if (layout.Protected) {
-    uint8_t stored[kDigestSize];
-    if (database.Seek(layout.DigestOffset, platform::SeekOrigin::Begin) != layout.DigestOffset ||
-        !ReadExactly(database, stored, kDigestSize, fileName)) {
-      RaiseNotValid(fileName);
-    }
-    key = check(TDigest(stored));
-  }
-  const TDigest* scramble = result.Protected ? &key : nullptr;
-
-  platform::OsFile data;
-  platform::OsFile index;
-  CreateWorkingFiles(files, data, index);
-  try {
-    result.DataInPlace = dataInPlace && !result.Protected;
-    if (!result.DataInPlace) {
-      if (database.Seek(layout.DataOffset, platform::SeekOrigin::Begin) != layout.DataOffset) {
-        RaiseNotValid(fileName);
-      }
-      TransferSection(database, data, result.DataSize, scramble, fileName);
-    }
-    data.Close();
-    if (database.Seek(layout.IndexOffset, platform::SeekOrigin::Begin) != layout.IndexOffset) {
-      RaiseNotValid(fileName);
-    }
-    TransferSection(database, index, result.IndexSize, scramble, fileName);
-    index.Close();
-  } catch (...) {
-    data.Close();
-    index.Close();
-    DeleteWorkingFiles(files);
-    throw;
-  }
-  return result;
-}
-
-namespace {
 
 // Opens a working file and returns its size.
 int64_t OpenWorkingFile(platform::OsFile& file, const std::string& name, platform::OpenMode mode) {
@@ -164,7 +56,7 @@ void WriteIndexSection(platform::OsFile& packed, platform::OsFile& index, int64_
 // files) for RemoveAbandonedWorkingFiles, an unnamed one for the instant it
 // is named beside the database as it is put in place (RemoveAbandonedSiblings).
 void MarkInUse(platform::OsFile& holder) {
-  if constexpr (kWorkingFilesHeldLocked) {
+  if constexpr (platform::kWorkingFilesHeldLocked) {
     if (holder.IsOpen()) holder.Lock(true);
   }
 }
@@ -234,7 +126,7 @@ std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& hold
   platform::OsFile file;
   int error = 0;
   const std::string name =
-      platform::CreateWorkingFile(platform::ExtractFilePath(fileName), "QDD",
+      platform::CreateWorkingFile(platform::ExtractFilePath(fileName), kNewFilePrefix,
                                   platform::WorkingFileUse::Committed, holder, error);
   if (name.empty()) return {};
   MarkInUse(holder);
@@ -276,7 +168,7 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   const std::string folder = platform::ExtractFilePath(fileName);
   int error = 0;
   const std::string packedName = platform::CreateWorkingFile(
-      folder, "QDD", platform::WorkingFileUse::Committed, holder, error);
+      folder, kNewFilePrefix, platform::WorkingFileUse::Committed, holder, error);
   if (packedName.empty()) RaiseOsFileError(error, fileName);
   FileRemover remover(packedName);
   MarkInUse(holder);
@@ -314,30 +206,8 @@ void CreateEmptyFile(const std::string& fileName) {
   if (error != 0) RaiseOsFileError(error, fileName);
 }
 
-void CreateEmptyWorkingFiles(const std::string& fileName, TWorkingFiles& files) {
-  platform::OsFile data;
-  platform::OsFile index;
-  CreateWorkingFiles(files, data, index);
-  try {
-    uint8_t count[kLengthSize];
-    PutInt32(count, 0);
-    WriteAll(index, count, kLengthSize, fileName);
-  } catch (...) {
-    data.Close();
-    index.Close();
-    DeleteWorkingFiles(files);
-    throw;
-  }
-}
-
-void DeleteWorkingFiles(TWorkingFiles& files) noexcept {
-  if (!files.DataName.empty()) platform::DeleteFile(files.DataName);
-  if (!files.IndexName.empty()) platform::DeleteFile(files.IndexName);
-  files.DataHolder.Close();
-  files.IndexHolder.Close();
-  files.DataName.clear();
-  files.IndexName.clear();
-  files.DataInPlace = false;
+void RemoveAbandonedWorkingFiles(const std::string& folder) {
+  platform::RemoveAbandonedWorkingFiles(folder, kNewFilePrefix);
 }
 
 }  // namespace qdb

@@ -14,6 +14,7 @@
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
+#include "qdb/Unpacking.h"
 
 namespace qdb {
 

@@ -9,6 +9,7 @@
 #include "QDBTestSupport.h"
 #include "qdb/FileLayout.h"
 #include "qdb/QDB.h"
+#include "qdb/QDBFormat.h"
 #include "qdb/blocks/TextDigest.h"
 
 namespace {

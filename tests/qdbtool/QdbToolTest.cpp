@@ -23,6 +23,7 @@
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
 #include "qdb/TempFiles.h"
+#include "qdb/Unpacking.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 

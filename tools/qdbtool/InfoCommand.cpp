@@ -1,11 +1,13 @@
 // qdbtool info FILE: item count, section sizes, protection, compressed
 // items and the internal items.
+#include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "Command.h"
+#include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/OsErrors.h"
-#include "platform/SystemText.h"
 
 namespace qdbtool {
 namespace {
@@ -31,12 +33,13 @@ class InfoCommand : public Command {
               << "protected\t" << (db.IsProtected() ? "yes" : "no") << '\n'
               << "compressed items\t" << compressed << '\n'
               << "internal items\t" << db.InternalCount() << '\n';
-    for (int32_t i = 0; i < db.InternalCount(); ++i) {
+    bool written = static_cast<bool>(std::cout.flush());
+    for (int32_t i = 0; i < db.InternalCount() && written; ++i) {
       const qdb::TIndex entry = db.InternalEntryAt(i);
-      std::cout << "internal\t" << platform::TerminalText(db.InternalKeyAt(i)) << '\t'
-                << entry.StoredSize << '\n';
+      written = platform::WriteTerminalText(stdout, "internal\t" + db.InternalKeyAt(i) + '\t' +
+                                                        std::to_string(entry.StoredSize) + '\n');
     }
-    if (!std::cout.flush())
+    if (!written || std::fflush(stdout) != 0)
       throw platform::Exception(
           platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
     return 0;

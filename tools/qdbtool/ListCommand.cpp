@@ -1,11 +1,12 @@
 // qdbtool list FILE: one line per ordinary item in position order:
 // position, key and the size of the item's data, separated by tabs.
-#include <iostream>
+#include <cstdio>
+#include <string>
 
 #include "Command.h"
+#include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/OsErrors.h"
-#include "platform/SystemText.h"
 
 namespace qdbtool {
 namespace {
@@ -22,14 +23,16 @@ class ListCommand : public Command {
     qdb::TQDB db;
     Open(db, true);
     platform::MemoryStream item;
-    for (int32_t i = 0; i < db.Count(); ++i) {
+    bool written = true;
+    for (int32_t i = 0; i < db.Count() && written; ++i) {
       db.SetItemIndex(i);
       item.Clear();
       db.GetItem(item);
-      std::cout << i << '\t' << platform::TerminalText(db.KeyAt(i)) << '\t' << item.Size() << '\n';
-      if (!std::cout) break;  // a closed pipe: reported below
+      // A closed pipe ends the list and is reported below.
+      written = platform::WriteTerminalText(stdout, std::to_string(i) + '\t' + db.KeyAt(i) + '\t' +
+                                                        std::to_string(item.Size()) + '\n');
     }
-    if (!std::cout.flush())
+    if (!written || std::fflush(stdout) != 0)
       throw platform::Exception(
           platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
     return 0;

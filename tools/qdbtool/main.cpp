@@ -40,9 +40,8 @@ int main(int argc, char** argv) {
         names += (names.empty() ? "" : ", ") + sub->get_name();
       }
       if (!known) {
-        std::cerr << platform::TerminalText("Unknown command '" + word + "'; the commands are " +
-                                            names)
-                  << '\n';
+        platform::WriteTerminalText(
+            stderr, "Unknown command '" + word + "'; the commands are " + names + "\n");
         return 2;
       }
     }
@@ -50,7 +49,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << platform::TerminalText(e.what()) << '\n';
+    platform::WriteTerminalText(stderr, e.what() + std::string("\n"));
     return 2;
   }
   try {
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
       if (sub->parsed()) return command->Run();
     }
   } catch (const std::exception& e) {
-    std::cerr << platform::TerminalText(e.what()) << '\n';
+    platform::WriteTerminalText(stderr, e.what() + std::string("\n"));
     return 1;
   }
   return 2;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/SystemText.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
@@ -156,6 +157,34 @@ TEST_F(ConsoleText, PipedTextIsInTheConsolesOutputCodePage) {
     EXPECT_EQ(RunProgram(kQdbTool, {"list", db_}).out, "0\t" + c.bytes + "\t1\n");
     const auto run = RunProgram(kCli, {missing_, temp_ / "out"});
     EXPECT_NE(run.err.find(c.bytes + " does not exist"), std::string::npos) << run.err;
+  }
+}
+
+// As a user types it in cmd: the code page set with chcp, the list piped to
+// find, and redirected to a file that is then typed. (Wine's findstr finds
+// nothing at all, so it is not tried here.)
+TEST_F(ConsoleText, PipedThroughFindAfterChcp) {
+  if (!OwnConsole(850).Made()) GTEST_SKIP() << kNoConsole;
+  const std::string tool =
+      "\"" + platform::ExpandFileName(kQdbTool) + ".exe\" list \"" + db_ + "\"";
+  char system[MAX_PATH] = {};
+  ASSERT_GT(::GetSystemDirectoryA(system, MAX_PATH), 0u);
+  for (const char* codePage : {"850", "437"}) {
+    SCOPED_TRACE(codePage);
+    OwnConsole console(1252);
+    ASSERT_TRUE(console.Made());
+    const std::string script = temp_ / "list.bat";
+    testing_support::WriteFile(script, std::string("@chcp ") + codePage + " >nul\r\n@" + tool +
+                                           " | find \"Gr\"\r\n@" + tool +
+                                           " > keys.txt\r\n@type keys.txt\r\n");
+    const auto run =
+        RunProgram(std::string(system) + "\\cmd.exe", {"/c", script}, "", temp_.Path());
+    const std::string line =
+        "0\tGr\x81\xE1"
+        "e?\t1";
+    const size_t first = run.out.find(line);
+    ASSERT_NE(first, std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find(line, first + 1), std::string::npos) << run.out;
   }
 }
 

@@ -5,9 +5,9 @@
 # program, then vi36dova-cli.exe on the bundled sample, whose output is
 # compared with the Linux build's, as is the output of the sample's run
 # through vi36dova.exe's windows (made by test_win32); each build's qdbtool
-# verifies the other's files. Pictures of the
-# windows land in build/windows/screenshots. Installs the cross compiler,
-# Wine and the X server when they are missing. Run as root on Debian 12.
+# verifies the other's files. Pictures of the windows land in
+# build/windows/screenshots. Installs the cross compiler, Wine and the X
+# server when they are missing. Run as root on Debian 12.
 # Ends with one line "windows: N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/OsErrors.h"
 
@@ -25,6 +26,12 @@ void WriteOut(std::string_view bytes) {
   if (bytes.empty()) return;
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) RaiseWriteFailed();
+}
+
+void WriteOutText(std::string_view text) {
+  if (text.empty()) return;
+  errno = 0;
+  if (!platform::WriteTerminalText(stdout, text)) RaiseWriteFailed();
 }
 
 void FlushOut() {

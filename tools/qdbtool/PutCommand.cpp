@@ -59,7 +59,7 @@ class PutCommand : public Command {
     std::string said;
     if (creates) said += "Created the file " + FileName() + "\n";
     if (existing >= 0) said += "Replaced the item '" + key_ + "' in " + FileName() + "\n";
-    WriteOut(said);
+    WriteOutText(said);
     FlushOut();
     return 0;
   }

@@ -29,7 +29,7 @@ class VerifyCommand : public Command {
       return false;
     });
     if (!first.empty()) throw platform::Exception(first);
-    WriteOut(FileName() + ": sound\n");
+    WriteOutText(FileName() + ": sound\n");
     FlushOut();
     return 0;
   }

@@ -50,9 +50,8 @@ int main(int argc, char** argv) {
         names += (names.empty() ? "" : ", ") + sub->get_name();
       }
       if (!known) {
-        std::cerr << platform::TerminalText("Unknown command '" + word + "'; the commands are " +
-                                            names)
-                  << '\n';
+        platform::WriteTerminalText(
+            stderr, "Unknown command '" + word + "'; the commands are " + names + "\n");
         return 2;
       }
     }
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << platform::TerminalText(e.what()) << '\n';
+    platform::WriteTerminalText(stderr, e.what() + std::string("\n"));
     return 2;
   }
   try {
@@ -70,7 +69,7 @@ int main(int argc, char** argv) {
   } catch (const qdbtool::EOutputClosed&) {
     return 0;  // as `head` users expect: the reader has all it wanted
   } catch (const std::exception& e) {
-    std::cerr << platform::TerminalText(e.what()) << '\n';
+    platform::WriteTerminalText(stderr, e.what() + std::string("\n"));
     return 1;
   }
   return 2;

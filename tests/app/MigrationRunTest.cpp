@@ -11,6 +11,7 @@
 #include "app/run/MigrationRun.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/FolderInUseLock.h"
 #include "platform/IniFile.h"
 #include "qdb/QDB.h"
 #include "support/ScriptedUi.h"
@@ -176,6 +177,39 @@ TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
   EXPECT_THROW(app::CheckRunFolders(inst, temp / NativePath("alias/new")), app::ERunRefused);
   EXPECT_THROW(app::CheckRunFolders(temp / "alias", inst), app::ERunRefused);
 #endif
+}
+
+TEST(MigrationRun, ADestinationHeldByAnotherRunIsRefusedBeforeAnythingIsWritten) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "src/Mail");
+  WriteFile(temp / "src/TR35_Accounts.ini", "[Work]\r\n");
+  testing_support::MakeFolders(temp / "dest");
+  const app::RunRequest request{temp / "src", temp / "dest", true, true, true, {}, {}};
+  {
+    // Another run holds the destination, named another way.
+    platform::FolderInUseLock other;
+    ASSERT_EQ(other.TryTake(temp / NativePath("src/../dest")),
+              platform::FolderInUseLock::Result::Taken);
+    testing_support::ScriptedUi ui;
+    app::RunState state;
+    try {
+      app::RunMigration(request, state, ui);
+      ADD_FAILURE() << "not refused";
+    } catch (const app::ERunRefused& refused) {
+      EXPECT_EQ(std::string(refused.what()),
+                "The destination " + temp / "dest" +
+                    " is in use by another migration; run this one again when that one has "
+                    "ended.");
+    }
+    EXPECT_TRUE(ui.log.empty());
+    EXPECT_EQ(testing_support::ListTree(temp / "dest"), "");
+  }
+  // Once it has let go the run goes ahead, and its own hold ends with it.
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  EXPECT_NO_THROW(app::RunMigration(request, state, ui));
+  platform::FolderInUseLock after;
+  EXPECT_EQ(after.TryTake(temp / "dest"), platform::FolderInUseLock::Result::Taken);
 }
 
 TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {

@@ -39,6 +39,15 @@ struct ConversionRecord {
   // (ReadSourceStoredIndex); empty when it could not be read, and in records of
   // earlier versions.
   std::string storedIndex;
+  // The keys of the destination's items that this conversion added, as
+  // ranges of the decimal numbers they are, in the order added; empty in
+  // records of earlier versions. A restart removes these items.
+  struct KeyRange {
+    int64_t first = 0;
+    int64_t last = 0;
+    bool operator==(const KeyRange&) const = default;
+  };
+  std::vector<KeyRange> keys;
 };
 
 // The keys of the records begin with this text; the rest is a number.
@@ -122,5 +131,23 @@ std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stor
 
 // A key that no internal item of `dest` has yet.
 std::string NewConversionRecordKey(qdb::TQDB& dest);
+
+// The number that the key of the next message added to `dest` takes: past
+// every decimal key it holds and no less than its count, so that the keys
+// of a conversion never meet those of messages kept there, and the keys
+// from there on are free.
+int64_t NextMessageKey(qdb::TQDB& dest);
+
+// Adds the keys `first` to `last` to the record's ranges, joined to the
+// last range when they follow or overlap it.
+void AddKeyRange(ConversionRecord& record, int64_t first, int64_t last);
+
+// What a restart sets aside before it converts again: the records `earlier`
+// names (its match and those of the source changed since) and the items of
+// `dest` that their conversions added. Items kept from elsewhere (those the
+// destination held before, those of other sources) stay. Records of earlier
+// versions do not know their items: theirs stay too. The number of items
+// removed.
+int32_t RemoveEarlierConversions(qdb::TQDB& dest, const ConversionRecordSearch& earlier);
 
 }  // namespace mail

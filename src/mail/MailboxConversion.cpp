@@ -180,8 +180,9 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     throw platform::Exception(SourceChangedText(sourcePath));
   }
   if (options.restart) {
-    if (earlier.match) earlier.changed.push_back(earlier.match->key);
-    for (const std::string& key : earlier.changed) dest.DeleteInternalItem(key);
+    // What earlier runs converted from this source goes, together with the
+    // messages of this run at its write-back: a restart replaces them.
+    RemoveEarlierConversions(dest, earlier);
     earlier = {};
   }
   const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
@@ -202,6 +203,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   if (start > 0) ui.MailboxResumed(destPath, start);
 
   int32_t converted = start;
+  // This run's messages take the keys from here on, one after another.
+  const int64_t firstKey = NextMessageKey(dest);
   // The record goes to disk with the messages, at write-back, so the two agree
   // however a run ends; a kill leaves the file as the last write-back left it.
   const auto keepRecord = [&](bool complete) {
@@ -211,6 +214,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     record.converted = converted;
     record.unread = unread;
     record.complete = complete;
+    AddKeyRange(record, firstKey, firstKey + (converted - start) - 1);
     try {
       dest.WriteInternalItem(recordKey, EncodeConversionRecord(record));
     } catch (...) {
@@ -235,7 +239,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
       progress += ofCount;
       ui.SetProgressMessage(i, progress);
       EncodedMessage& message = messages.Next(ui);
-      dest.AddItem(message.payload, std::to_string(dest.Count()));
+      dest.AddItem(message.payload, std::to_string(firstKey + (i - start)));
       converted = i + 1;
       if (message.unread) ++unread;
       if (ui.StopRequested() && converted < count) {

@@ -10,6 +10,9 @@
 
 #include "SampleWriter.h"
 #include "app/run/MigrationRun.h"
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+#include "support/MailboxContents.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
@@ -38,6 +41,23 @@ void ExpectLines(const std::string& output, const std::vector<std::string>& line
   for (const std::string& line : lines) {
     EXPECT_NE(output.find(line), std::string::npos) << line << "not in\n" << output;
   }
+}
+
+// A mailbox's item count and its payloads, boundaries masked, in key order.
+std::string MaskedItems(const std::string& path) {
+  qdb::TQDB mailbox;
+  mailbox.SetReadOnly(true);
+  mailbox.SetFileName(path);
+  std::string description = std::to_string(mailbox.Count()) + " items\n";
+  platform::MemoryStream item;
+  for (int32_t i = 0; i < mailbox.Count(); ++i) {
+    mailbox.SetItemIndex(i);
+    item.Clear();
+    mailbox.GetItem(item);
+    description += testing_support::MaskBoundaries(item.View()) + "\n";
+  }
+  mailbox.SetFileName("");
+  return description;
 }
 
 class CheckAgainTest : public testing::Test {
@@ -132,11 +152,12 @@ TEST_F(CheckAgainTest, ASourceChangedSinceFailsItsMailboxUnlessTheRunRestarts) {
   ASSERT_EQ(Run({"--quiet", source_, dest_}).exitStatus, 0);
   WriteSource(2, 900);  // other messages under the same names
 
-  const std::string changed = "  " + Inbox() + ": would fail: The source " + Inbox() +
-                              " no longer holds the messages that an earlier run converted into "
-                              "this mailbox; only a migration restarted from the start converts "
-                              "it again\n    already in the destination: " +
-                              Converted("Inbox") + " (50 messages)\n";
+  const std::string changed =
+      "  " + Inbox() + ": would fail: The source " + Inbox() +
+      " no longer holds the messages that an earlier run converted into "
+      "this mailbox; only a migration restarted from the start "
+      "(vi36dova-cli --restart) converts it again\n    already in the destination: " +
+      Converted("Inbox") + " (50 messages)\n";
   const auto check = Check({});
   EXPECT_EQ(check.exitStatus, 1);
   ExpectLines(check.out, {changed, "Something would fail.\n"});
@@ -149,7 +170,7 @@ TEST_F(CheckAgainTest, ASourceChangedSinceFailsItsMailboxUnlessTheRunRestarts) {
       restart.out,
       {"  " + Inbox() + ": 50 messages\n    already in the destination: " + Converted("Inbox") +
            " (50 messages)\n    converted by an earlier run: a restarted run converts it "
-           "again from its first message\n",
+           "again from its first message, in place of what earlier runs converted\n",
        // From the first message: every missing file counts again.
        "Attachment files that would not be found: 3\n", "Nothing would fail.\n"});
 
@@ -159,6 +180,25 @@ TEST_F(CheckAgainTest, ASourceChangedSinceFailsItsMailboxUnlessTheRunRestarts) {
   EXPECT_NE(run.err.find("'The source " + Inbox() + " no longer holds the messages"),
             std::string::npos)
       << run.err;
+
+  // Restarted, the run replaces what the first one converted: the mailboxes
+  // end as one run into an empty destination leaves them.
+  const auto restarted = Run({"--quiet", "--restart", source_, dest_});
+  EXPECT_EQ(restarted.exitStatus, 0) << restarted.err;
+  const std::string fresh = temp_ / "fresh";
+  ASSERT_EQ(Run({"--quiet", source_, fresh}).exitStatus, 0);
+  const auto describe = [](const std::string& folder) {
+    return testing_support::DescribeDestination(folder, MaskedItems, [](const std::string&) {
+      return std::string();  // settings and copies: not what a restart replaces
+    });
+  };
+  const auto expected = describe(fresh + NativePath("/"));
+  const auto found = describe(dest_ + NativePath("/"));
+  EXPECT_EQ(found.size(), expected.size());
+  for (const auto& [name, description] : expected) {
+    const auto it = found.find(name);
+    EXPECT_TRUE(it != found.end() && it->second == description) << name << " differs";
+  }
 }
 
 TEST(CheckProtection, SaysWhichProtectedMailboxesWouldBeWrittenWithoutProtection) {

@@ -274,21 +274,102 @@ TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
   ExpectNoWorkingFiles();
 }
 
-TEST_F(MailboxConversionTest, RestartConvertsFromTheFirstMessageAfterWhatIsThere) {
-  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
-  mail::MailboxOptions restart;
-  restart.restart = true;
-  ui_.stopAfterMessages = 3;  // the restart is itself cut short after "a"
-  EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart),
-               mail::RunStopped);
-  ui_.stopAfterMessages = -1;
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
-  EXPECT_EQ(ui_.Lines("resumed"),
-            std::vector<std::string>{"resumed " + temp_ / "In.kmx" + " after 1"});
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
-  EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
-  EXPECT_EQ(Subjects(temp_ / "In.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
+// A restart converts the source again from its first message in place of
+// what earlier runs converted from it; the messages the mailbox held before
+// and those of another source stay, under their keys, and the new keys meet
+// none of them. Stopped and run again, restarted or not, it ends as one
+// uninterrupted restart.
+TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSource) {
+  enum class Then { Nothing, Restart, PlainRun };
+  struct Case {
+    const char* name;
+    int stopAfter;  // messages the restart converts before a stop; -1: none
+    Then then;
+  };
+  const Case cases[] = {
+      {"restart", -1, Then::Nothing},
+      {"restart stopped at its first message, restarted", 1, Then::Restart},
+      {"restart stopped, run again", 1, Then::PlainRun},
+      {"restart run twice", -1, Then::Restart},
+  };
+  const std::string out = temp_ / "Out.kmx";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+    sample::WriteMailbox(temp_ / "Other.trm", Messages({"x", "y", "z"}), false, "");
+    sample::WriteMailbox(out, Messages({"old", "older"}), false, "");
+    const auto kept = Items(out);
+    testing_support::ScriptedUi first;
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, first);
+    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, first);
+    const auto converted = Items(out);
+    ASSERT_EQ(converted.size(), 7u);
+    // The source changes: a plain run fails it and says how to convert it again.
+    ReplaceItem(temp_ / "In.trm", "0", Payload(Message("changed", true)));
+    testing_support::ScriptedUi plain;
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, plain);
+    ASSERT_EQ(plain.Lines("message").size(), 1u);
+    EXPECT_NE(plain.Lines("message")[0].find("--restart"), std::string::npos);
+
+    mail::MailboxOptions restart;
+    restart.restart = true;
+    testing_support::ScriptedUi restarted;
+    restarted.stopAfterMessages = c.stopAfter;
+    if (c.stopAfter >= 0) {
+      EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", out, summary_, restarted, restart),
+                   mail::RunStopped);
+    } else {
+      mail::ConvertMailbox(temp_ / "In.trm", out, summary_, restarted, restart);
+    }
+    EXPECT_TRUE(restarted.Lines("message").empty());
+    if (c.then != Then::Nothing) {
+      testing_support::ScriptedUi again;
+      mail::ConvertMailbox(temp_ / "In.trm", out, summary_, again,
+                           c.then == Then::Restart ? restart : mail::MailboxOptions{});
+      EXPECT_TRUE(again.Lines("message").empty());
+    }
+    const auto items = Items(out);
+    // Kept: the mailbox's own messages and the other source's, byte for byte.
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), items.begin()));
+    EXPECT_TRUE(std::equal(converted.begin() + 4, converted.end(), items.begin() + 2));
+    EXPECT_EQ(Subjects(out, kept.size()),
+              (std::vector<std::string>{"4 x", "5 y", "6 z", "7 changed", "8 b"}));
+    // A run after it finds everything converted.
+    testing_support::ScriptedUi after;
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, after);
+    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, after);
+    EXPECT_EQ(after.Lines("already converted").size(), 2u);
+    EXPECT_EQ(Items(out), items);
+  }
+  ExpectNoWorkingFiles();
+}
+
+// The keys a conversion added, as its record keeps them: ranges that a
+// continued run extends, written and read back as they are. Ranges that are
+// not sound make the record one that cannot be read.
+TEST(ConversionRecord, KeepsTheKeysOfTheMessagesItAdded) {
+  mail::ConversionRecord record{"/s", std::string(40, 'a'), 7, 0, true, ""};
+  mail::AddKeyRange(record, 2, 4);
+  mail::AddKeyRange(record, 5, 6);  // continued
+  mail::AddKeyRange(record, 5, 6);  // the same written twice
+  mail::AddKeyRange(record, 9, 9);
+  mail::AddKeyRange(record, 12, 11);  // nothing added
+  using Range = mail::ConversionRecord::KeyRange;
+  EXPECT_EQ(record.keys, (std::vector<Range>{{2, 6}, {9, 9}}));
+  const std::string text = mail::EncodeConversionRecord(record);
+  EXPECT_NE(text.find("keys=2-6,9-9\n"), std::string::npos);
+  mail::ConversionRecord read;
+  ASSERT_TRUE(mail::DecodeConversionRecord(text, read));
+  EXPECT_EQ(read.keys, record.keys);
+
+  const std::string base =
+      "source=/s\nentries=" + std::string(40, 'a') + "\nconverted=1\nunread=0\ncomplete=1\n";
+  for (const char* keys : {"", "3", "3-", "-3", "4-3", "1-2,", "1-2,2-3", "01-2", "1-2-3",
+                           "1-99999999999999999999", "a-b"}) {
+    SCOPED_TRACE(keys);
+    EXPECT_FALSE(mail::DecodeConversionRecord(base + "keys=" + keys + "\n", read));
+  }
 }
 
 // However a conversion was cut short, the next run continues after the last
@@ -401,8 +482,7 @@ TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported
   mail::MailboxOptions restart;
   restart.restart = true;
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart);
-  EXPECT_EQ(Subjects(temp_ / "In.kmx"),
-            (std::vector<std::string>{"0 a", "1 b", "2 changed", "3 b"}));
+  EXPECT_EQ(Subjects(temp_ / "In.kmx"), (std::vector<std::string>{"0 changed", "1 b"}));
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
   EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
 }
@@ -574,7 +654,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
         EXPECT_EQ(Subjects(dest), (std::vector<std::string>{"0 a", "1 unread", "2 a"}));
         break;
       case After::Restart:
-        EXPECT_EQ(Subjects(dest), (std::vector<std::string>{"0 a", "1 unread", "2 a", "3 unread"}));
+        EXPECT_EQ(Subjects(dest), (std::vector<std::string>{"0 a", "1 unread"}));
         break;
       default:
         EXPECT_EQ(given.Lines("already converted").size(), 1u);

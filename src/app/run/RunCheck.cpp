@@ -268,7 +268,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     if (mailbox.earlierSetAside) {
       lines.push_back(
           "    converted by an earlier run: a restarted run converts it again from its first "
-          "message");
+          "message, in place of what earlier runs converted");
     }
   }
   lines.push_back("Attachment files that would not be found: " +

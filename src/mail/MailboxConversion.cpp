@@ -186,6 +186,10 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     earlier = {};
   }
   const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
+  // The record as the mailbox holds it: a run that adds nothing and would
+  // write the same leaves the file as it is.
+  std::string recordOnDisk;
+  if (earlier.match) dest.ReadInternalItem(recordKey, recordOnDisk);
   ConversionRecord record = earlier.match ? earlier.match->record : ConversionRecord{};
   record.storedIndex = storedIndex;
   const int32_t start = resume.start;
@@ -215,8 +219,10 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     record.unread = unread;
     record.complete = complete;
     AddKeyRange(record, firstKey, firstKey + (converted - start) - 1);
+    std::string encoded = EncodeConversionRecord(record);
+    if (converted == start && encoded == recordOnDisk) return;
     try {
-      dest.WriteInternalItem(recordKey, EncodeConversionRecord(record));
+      dest.WriteInternalItem(recordKey, encoded);
     } catch (...) {
       // Messages without a record that counts them would be converted again
       // by the next run: this run's additions are dropped instead.

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,59 @@ TEST_F(ResumeTest, ASecondRunSkipsEverythingAndChangesNothing) {
             std::string::npos)
       << second.out;
   ExpectAsOneRun(dest);
+}
+
+// Every file below `folder` with its bytes, as they lie on disk.
+std::map<std::string, std::string> FileBytes(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::istringstream tree(testing_support::ListTree(folder));
+  for (std::string name; std::getline(tree, name);) {
+    files[name] = testing_support::ReadFile(folder + NativePath(name));
+  }
+  return files;
+}
+
+// A run with nothing to add leaves every file as it was, a mailbox that
+// fails at the same damaged message on every run included.
+TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 30;
+  options.mailboxes = 3;
+  const std::string source = temp / "tr35";
+  sample::WriteInstallation(source, options);
+  {
+    // The second message of the first mailbox cannot be decoded.
+    std::istringstream tree(testing_support::ListTree(source + NativePath("/Mail")));
+    std::string name;
+    while (std::getline(tree, name) && name.find(".trm") == std::string::npos) {
+    }
+    ASSERT_FALSE(name.empty());
+    qdb::TQDB mailbox;
+    mailbox.SetFileName(source + NativePath("/Mail/" + name));
+    mailbox.SetItemIndex(1);
+    const std::string key = mailbox.KeyAt(1);
+    mailbox.Delete();
+    platform::MemoryStream damaged;
+    damaged.WriteBuffer("too\r\nshort\r\n", 12);
+    mailbox.AddItem(damaged, key);
+    mailbox.SetFileName("");
+  }
+  const std::string dest = temp / NativePath("tr36/");
+  const auto first = testing_support::RunProgram(kCli, {"-q", source, dest});
+  ASSERT_EQ(first.exitStatus, 1) << first.err;
+  const auto written = FileBytes(dest);
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    const auto again = testing_support::RunProgram(kCli, {"-q", source, dest});
+    EXPECT_EQ(again.exitStatus, 1) << again.err;
+    EXPECT_EQ(again.err, first.err);
+    const auto files = FileBytes(dest);
+    EXPECT_EQ(files.size(), written.size());
+    for (const auto& [name, bytes] : written) {
+      EXPECT_TRUE(files.count(name) == 1 && files.at(name) == bytes) << name << " was changed";
+    }
+  }
 }
 
 TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {

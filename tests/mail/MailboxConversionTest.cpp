@@ -465,6 +465,36 @@ TEST_F(MailboxConversionTest, EachSourceIntoOneMailboxAddsItsMessagesOnce) {
   EXPECT_EQ(Subjects(temp_ / "Out.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
 }
 
+// A mailbox that fails at the same damaged message on every run gains
+// nothing after the first: later runs leave its file as it is, byte for
+// byte, and fail it with the same message.
+TEST_F(MailboxConversionTest, AMailboxThatFailsAtTheSameMessageIsNotWrittenAgain) {
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "into a mailbox that held messages" : "into a new mailbox");
+    sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b", "c"}), false, "");
+    ReplaceItem(temp_ / "In.trm", "1", "too\r\nshort\r\n");
+    platform::DeleteFile(temp_ / "Out.kmx");
+    if (existing) sample::WriteMailbox(temp_ / "Out.kmx", Messages({"old"}), false, "");
+    std::vector<std::string> messages;
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      testing_support::ScriptedUi ui;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui);
+      ASSERT_EQ(ui.Lines("message").size(), 1u);
+      messages.push_back(ui.Lines("message")[0]);
+      if (run == 0) {
+        first = ReadFile(temp_ / "Out.kmx");
+        EXPECT_EQ(Items(temp_ / "Out.kmx").size(), existing ? 2u : 1u);
+      } else {
+        EXPECT_EQ(ReadFile(temp_ / "Out.kmx"), first);
+        EXPECT_EQ(messages[run], messages[0]);
+      }
+    }
+  }
+  ExpectNoWorkingFiles();
+}
+
 TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);

@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/MemoryStream.h"
 #include "qdb/Packing.h"
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
@@ -91,6 +92,7 @@ std::string EncodeConversionRecord(const ConversionRecord& record) {
   text += "unread=" + std::to_string(record.unread) + "\n";
   text += std::string("complete=") + (record.complete ? "1" : "0") + "\n";
   if (!record.storedIndex.empty()) text += "stored=" + record.storedIndex + "\n";
+  if (!record.sample.empty()) text += "sample=" + record.sample + "\n";
   if (!record.keys.empty()) {
     text += "keys=";
     for (size_t i = 0; i < record.keys.size(); ++i) {
@@ -104,7 +106,7 @@ std::string EncodeConversionRecord(const ConversionRecord& record) {
 
 bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
   ConversionRecord read;
-  bool seen[7] = {};
+  bool seen[8] = {};
   while (!bytes.empty()) {
     const size_t end = bytes.find('\n');
     if (end == std::string_view::npos) return false;  // every line ends
@@ -137,6 +139,10 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
       field = 5;
       read.storedIndex = std::string(value);
       valid = IsHexDigest(value);
+    } else if (name == "sample") {
+      field = 7;
+      read.sample = std::string(value);
+      valid = IsHexDigest(value);
     } else if (name == "keys") {
       field = 6;
       valid = ParseKeyRanges(value, read.keys);
@@ -146,7 +152,8 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
     if (!valid || seen[field]) return false;
     seen[field] = true;
   }
-  // The stored index and the keys are optional: records of earlier versions lack them.
+  // The stored index, the sample and the keys are optional: records of
+  // earlier versions lack them.
   for (int field = 0; field < 5; ++field) {
     if (!seen[field]) return false;
   }
@@ -166,6 +173,20 @@ std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count) {
     AppendInt32(entries, entry.Flags);
   }
   return Hex(qdb::TextDigest(entries));
+}
+
+std::string SourceSampleDigest(qdb::TQDB& source, int32_t count) {
+  if (count <= 0) return {};
+  std::string bytes;
+  platform::MemoryStream item;
+  for (const int32_t index : {int32_t{0}, count - 1}) {
+    source.SetItemIndex(index);
+    item.Clear();
+    source.GetItem(item);
+    bytes += std::to_string(item.View().size()) + ":";
+    bytes += item.View();
+  }
+  return Hex(qdb::TextDigest(bytes));
 }
 
 SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath) {
@@ -191,11 +212,16 @@ ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
                                 " is damaged; only a migration restarted from the start "
                                 "(vi36dova-cli --restart) converts this mailbox again");
     }
-    // Another source converted into the same mailbox, even a copy of this one.
-    if (record.sourcePath != sourcePath) continue;
-    if (record.converted > source.Count() ||
-        SourceEntriesDigest(source, record.converted) != record.entries) {
-      search.changed.push_back(key);
+    const bool samePath = platform::IsSamePath(record.sourcePath, sourcePath);
+    // At another path only a record that knows its messages can name this source.
+    if (!samePath && (record.sample.empty() || record.converted == 0)) continue;
+    const bool holds =
+        record.converted <= source.Count() &&
+        SourceEntriesDigest(source, record.converted) == record.entries &&
+        (record.sample.empty() || SourceSampleDigest(source, record.converted) == record.sample);
+    if (!holds) {
+      // Another source converted into the same mailbox, or this one changed since.
+      if (samePath) search.changed.push_back(key);
       continue;
     }
     if (search.match && search.match->record.converted >= record.converted) continue;
@@ -245,7 +271,7 @@ std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stor
         found.reset();
         break;
       }
-      if (record.sourcePath != sourcePath || !record.complete ||
+      if (!platform::IsSamePath(record.sourcePath, sourcePath) || !record.complete ||
           record.storedIndex != stored.digest) {
         continue;
       }

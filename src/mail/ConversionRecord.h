@@ -11,8 +11,10 @@
 // source's index as stored (qdb::ReadStoredIndex), which a later run reads
 // from a protected source without its password: a source converted in full
 // is then skipped without asking for it. A destination may hold one record
-// for each source converted into it: two sources, even copies of one
-// another, each add their messages.
+// for each source converted into it: two sources with other messages each
+// add theirs, while a source whose messages a record names (the same file
+// under another spelling of its path, a copy, a moved file) is that
+// record's source.
 //
 // Plain functions over an open `TQDB`; nothing is kept between calls.
 #pragma once
@@ -48,6 +50,10 @@ struct ConversionRecord {
     bool operator==(const KeyRange&) const = default;
   };
   std::vector<KeyRange> keys;
+  // Hex SHA-1 of the bytes of the first and the last converted message as
+  // the source stores them (SourceSampleDigest): with `entries`, what knows
+  // the source again at another path. Empty in records of earlier versions.
+  std::string sample;
 };
 
 // The keys of the records begin with this text; the rest is a number.
@@ -60,6 +66,10 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record);
 
 // The hex SHA-1 of the first `count` entries of the open `source`, in position order.
 std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count);
+
+// The hex SHA-1 of the stored bytes of the first and the `count`th items of
+// the open `source`; empty for no items.
+std::string SourceSampleDigest(qdb::TQDB& source, int32_t count);
 
 // The index of the source file at `sourcePath` as stored, read without its
 // password: its hex digest, empty when the file is damaged or unreadable,
@@ -76,11 +86,14 @@ struct FoundConversionRecord {
 };
 
 struct ConversionRecordSearch {
-  // The record of the source's path whose converted entries are the first
-  // entries of the source; of several, the one that converted most.
+  // The record of the source whose converted entries are the first entries
+  // of the source; of several, the one that converted most. A record names
+  // the source when its path is the source's (compared as IsSamePath does),
+  // or, at any other path, when the sample of the messages it converted is
+  // the source's too: a copy or a moved file is the same source.
   std::optional<FoundConversionRecord> match;
   // Keys of the records that name the source's path but whose converted
-  // entries the source no longer holds: it changed since.
+  // messages the source no longer holds: it changed since.
   std::vector<std::string> changed;
 };
 

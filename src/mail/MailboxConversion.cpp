@@ -215,6 +215,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     if (converted == 0 && !complete) return;  // nothing to continue from
     record.sourcePath = sourcePath;
     record.entries = SourceEntriesDigest(source, converted);
+    record.sample = SourceSampleDigest(source, converted);
     record.converted = converted;
     record.unread = unread;
     record.complete = complete;

@@ -196,6 +196,43 @@ TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
   }
 }
 
+// The installation named another way, or copied elsewhere, is the same
+// source: a run from it converts nothing again.
+TEST_F(ResumeTest, TheSameInstallationByAnotherPathIsNotConvertedAgain) {
+  const std::string dest = temp_ / NativePath("tr36/");
+  ASSERT_EQ(testing_support::RunProgram(kCli, {"-q", Source(), dest}).exitStatus, 0);
+  const std::string parent = platform::ExtractFilePath(Source());
+  const std::string name = platform::ExtractFileName(Source());
+  const std::string copy = temp_ / "copy";
+  std::filesystem::copy(Source(), copy, std::filesystem::copy_options::recursive);
+  const std::string link = temp_ / "link";
+#ifndef _WIN32
+  ASSERT_EQ(::symlink(Source().c_str(), link.c_str()), 0);
+#endif
+  struct Spelling {
+    const char* what;
+    std::string path;
+  };
+  const Spelling spellings[] = {
+      {"with \"./\"", parent + "." + platform::kPathDelimiter + name},
+      {"through \"..\"", Source() + NativePath("/Mail/../")},
+#ifndef _WIN32
+      {"through a link", link},
+#endif
+      {"a copy elsewhere", copy},
+  };
+  for (const Spelling& spelling : spellings) {
+    SCOPED_TRACE(spelling.what);
+    const auto again = testing_support::RunProgram(kCli, {spelling.path, dest});
+    EXPECT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_NE(again.out.find("Mailboxes converted: 0 (0 messages)\n"
+                             "Mailboxes already converted by an earlier run: 2\n"),
+              std::string::npos)
+        << again.out;
+    ExpectAsOneRun(dest);
+  }
+}
+
 TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
   struct Case {
     int stopAfter;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -23,6 +27,7 @@
 
 namespace {
 
+using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -453,16 +458,88 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
   }
 }
 
-TEST_F(MailboxConversionTest, EachSourceIntoOneMailboxAddsItsMessagesOnce) {
-  // A copy of a source at another path is another source.
-  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  testing_support::WriteFile(temp_ / "Copy.trm", ReadFile(temp_ / "In.trm"));
-  for (int run = 0; run < 2; ++run) {
-    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
-    mail::ConvertMailbox(temp_ / "Copy.trm", temp_ / "Out.kmx", summary_, ui_);
+// A source is the one an earlier run converted when it holds the messages
+// the record names, however its path is spelled and wherever it lies now: a
+// run through another name of it, a copy or a moved file skips what was
+// converted and continues what was cut short. Another source with other
+// messages adds its own.
+TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
+  enum class Make { Nothing, Folder, Link, Copy, Move };
+  struct Case {
+    const char* name;
+    const char* path;  // the second run's source, below the case's folder
+    Make make;
+  };
+  const Case cases[] = {
+      {"the same path", "In.trm", Make::Nothing},
+      {"with a \".\"", "./In.trm", Make::Nothing},
+      {"through \"..\"", "sub/../In.trm", Make::Folder},
+#ifdef _WIN32
+      {"in other letter case", "IN.TRM", Make::Nothing},
+#else
+      {"through a link", "Link.trm", Make::Link},
+#endif
+      {"a copy elsewhere", "sub/In.trm", Make::Copy},
+      {"moved", "Moved.trm", Make::Move},
+  };
+  int n = 0;
+  for (const bool stopped : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (stopped ? ", after a stop" : ""));
+      const std::string base = temp_ / ("case" + std::to_string(++n));
+      testing_support::MakeFolders(base);
+      const std::string in = base + NativePath("/In.trm");
+      const std::string out = base + NativePath("/Out.kmx");
+      sample::WriteMailbox(in, Messages({"a", "b"}), false, "");
+      testing_support::ScriptedUi first;
+      first.stopAfterMessages = stopped ? 1 : -1;
+      if (stopped) {
+        EXPECT_THROW(mail::ConvertMailbox(in, out, summary_, first), mail::RunStopped);
+      } else {
+        mail::ConvertMailbox(in, out, summary_, first);
+      }
+      const std::string path = base + NativePath(std::string("/") + c.path);
+      switch (c.make) {
+        case Make::Nothing:
+          break;
+        case Make::Folder:
+          testing_support::MakeFolders(base + NativePath("/sub"));
+          break;
+        case Make::Link:
+#ifndef _WIN32
+          ASSERT_EQ(::symlink(in.c_str(), path.c_str()), 0);
+#endif
+          break;
+        case Make::Copy:
+          testing_support::MakeFolders(base + NativePath("/sub"));
+          WriteFile(path, ReadFile(in));
+          break;
+        case Make::Move:
+          ASSERT_TRUE(platform::RenameFile(in, path));
+          break;
+      }
+      testing_support::ScriptedUi second;
+      mail::ConvertMailbox(path, out, summary_, second);
+      EXPECT_TRUE(second.Lines("message").empty()) << second.Lines("message")[0];
+      if (stopped) {
+        EXPECT_EQ(second.Lines("resumed"), std::vector<std::string>{"resumed " + out + " after 1"});
+      } else {
+        EXPECT_EQ(second.Lines("already converted"),
+                  std::vector<std::string>{"already converted " + out});
+      }
+      EXPECT_EQ(Subjects(out), (std::vector<std::string>{"0 a", "1 b"}));
+    }
   }
-  EXPECT_EQ(ui_.Lines("already converted").size(), 2u);
-  EXPECT_EQ(Subjects(temp_ / "Out.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
+  // Another source into a mailbox adds its messages once.
+  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
+  sample::WriteMailbox(temp_ / "Other.trm", Messages({"c", "d", "e"}), false, "");
+  for (int run = 0; run < 2; ++run) {
+    mail::ConvertMailbox(temp_ / "Other.trm", temp_ / "Out.kmx", summary_, ui_);
+  }
+  EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
+  EXPECT_EQ(Subjects(temp_ / "Out.kmx"),
+            (std::vector<std::string>{"0 a", "1 b", "2 c", "3 d", "4 e"}));
 }
 
 // A mailbox that fails at the same damaged message on every run gains

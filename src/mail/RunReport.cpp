@@ -16,8 +16,10 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   if (report.stopped) lines.push_back("The migration was stopped before its end.");
   if (!report.destinationAccount.empty())
     lines.push_back("Destination account: " + report.destinationAccount);
+  const long long messagesOfConverted =
+      report.messagesConverted - report.messagesContinued - report.messagesStopped;
   lines.push_back("Mailboxes converted: " + std::to_string(report.mailboxesConverted) + " (" +
-                  Messages(report.messagesConverted) + ")");
+                  Messages(messagesOfConverted) + ")");
   if (report.mailboxesAlreadyConverted > 0) {
     lines.push_back("Mailboxes already converted by an earlier run: " +
                     std::to_string(report.mailboxesAlreadyConverted));
@@ -25,7 +27,12 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   if (report.mailboxesResumed > 0) {
     lines.push_back("Mailboxes continued where an earlier run left off: " +
                     std::to_string(report.mailboxesResumed) + " (" +
-                    Messages(report.messagesConvertedBefore) + " converted before)");
+                    Messages(report.messagesContinued) + ", after " +
+                    std::to_string(report.messagesConvertedBefore) + " converted before)");
+  }
+  if (report.mailboxesStopped > 0) {
+    lines.push_back("Mailboxes cut short by the stop: " + std::to_string(report.mailboxesStopped) +
+                    " (" + Messages(report.messagesStopped) + ")");
   }
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
   for (const auto& failure : report.mailboxFailures) {

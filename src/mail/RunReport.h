@@ -19,12 +19,19 @@ struct RunReport {
   };
 
   std::string destinationAccount;  // empty: none was chosen
-  int mailboxesConverted = 0;
-  long long messagesConverted = 0;        // also those of a mailbox cut short by a stop
-  int mailboxesAlreadyConverted = 0;      // converted in full by an earlier run, skipped
-  int mailboxesResumed = 0;               // cut short by an earlier run, continued
-  long long messagesConvertedBefore = 0;  // of those, converted by the earlier runs
+  // Every mailbox the run reached is counted in exactly one of these five
+  // outcomes: converted, already converted, resumed, stopped, failed.
+  int mailboxesConverted = 0;         // converted by this run from its first message
+  int mailboxesAlreadyConverted = 0;  // converted in full by an earlier run, skipped
+  int mailboxesResumed = 0;           // cut short by an earlier run, continued to its end
+  int mailboxesStopped = 0;           // cut short by this run's stop
   std::vector<MailboxFailure> mailboxFailures;
+  // The messages this run wrote, in all mailboxes; of those, the ones of
+  // resumed and of stopped mailboxes. The rest are of converted ones.
+  long long messagesConverted = 0;
+  long long messagesContinued = 0;
+  long long messagesStopped = 0;
+  long long messagesConvertedBefore = 0;  // in resumed mailboxes, by the earlier runs
   // Other failures the run went on from: accounts, copies, folders.
   std::vector<std::string> problems;
   // Converted from a protected source and written without protection.
@@ -35,6 +42,12 @@ struct RunReport {
   // Attachment files found elsewhere than written: (as written, path used).
   std::vector<std::pair<std::string, std::string>> attachmentsFoundElsewhere;
   bool stopped = false;  // the user asked the run to stop before its end
+
+  // The mailboxes the run reached, each counted once.
+  int MailboxesReached() const {
+    return mailboxesConverted + mailboxesAlreadyConverted + mailboxesResumed + mailboxesStopped +
+           static_cast<int>(mailboxFailures.size());
+  }
 
   // Something failed that the run reported and went on from.
   bool HadFailures() const { return !mailboxFailures.empty() || !problems.empty(); }

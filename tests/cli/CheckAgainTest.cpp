@@ -130,10 +130,11 @@ TEST_F(CheckAgainTest, SaysWhatARunAfterAStopWouldSkipAndContinueAndTheRunDoesIt
   // The run does what the check said.
   const auto run = Run({"--verbose", source_, dest_});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  ExpectLines(run.out, {"Mailboxes converted: 2 (75 messages)\n"
+  // Each of the three mailboxes counted once: the one continued is not also converted.
+  ExpectLines(run.out, {"Mailboxes converted: 1 (50 messages)\n"
                         "Mailboxes already converted by an earlier run: 1\n"
-                        "Mailboxes continued where an earlier run left off: 1 (25 messages "
-                        "converted before)\n",
+                        "Mailboxes continued where an earlier run left off: 1 (25 messages, "
+                        "after 25 converted before)\n",
                         "Attachment files not found: 1\n  " + source_ +
                             NativePath("/Attachments/missing-50.doc") + " (1 message)\n"});
 

@@ -250,6 +250,9 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
         app::RunMigration({Source(), dest, true, true, true, {}, {}}, state, first);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.messagesConverted, c.stopAfter);
+    // The mailbox in hand at the stop is the one cut short; one finished is converted.
+    EXPECT_EQ(stopped.mailboxesStopped, c.stopAfter % kMessagesPerMailbox != 0 ? 1 : 0);
+    EXPECT_EQ(stopped.MailboxesReached(), c.stopAfter > kMessagesPerMailbox ? 2 : 1);
 
     testing_support::ScriptedUi second;
     const mail::RunReport report =
@@ -258,6 +261,8 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
     EXPECT_EQ(report.messagesConverted, 2 * kMessagesPerMailbox - c.stopAfter);
     EXPECT_EQ(report.mailboxesResumed, c.resumed);
     EXPECT_EQ(report.mailboxesAlreadyConverted, c.stopAfter >= kMessagesPerMailbox ? 1 : 0);
+    // Every mailbox of the installation counted once.
+    EXPECT_EQ(report.MailboxesReached(), 2);
     ExpectAsOneRun(dest);
   }
 }

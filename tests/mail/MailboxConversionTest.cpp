@@ -377,6 +377,19 @@ TEST(ConversionRecord, KeepsTheKeysOfTheMessagesItAdded) {
   }
 }
 
+// A missing file is told once for each message that names it, as a check
+// counts it, however often the message names it.
+TEST_F(MailboxConversionTest, AFileNamedTwiceByOneMessageIsMissingForOneMessage) {
+  sample::WriteMailbox(temp_ / "In.trm",
+                       {Message("twice", true, {temp_ / "gone.doc", temp_ / "gone.doc"}),
+                        Message("once", true, {temp_ / "gone.doc"})},
+                       false, "");
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  EXPECT_TRUE(ui_.Lines("message").empty());
+  EXPECT_EQ(ui_.missingAttachments,
+            (std::vector<std::string>{temp_ / "gone.doc", temp_ / "gone.doc"}));
+}
+
 // However a conversion was cut short, the next run continues after the last
 // message converted and the mailbox ends as one uninterrupted run leaves it;
 // messages that were in the destination before stay as they were.

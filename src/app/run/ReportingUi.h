@@ -53,6 +53,9 @@ class ReportingUi final : public mail::MigrationUi {
   // Where each missing path stands in the report's list.
   std::unordered_map<std::string, size_t> missingIndex_;
   std::unordered_set<std::string> foundElsewhere_;
+  // The mailbox in hand was continued after this many messages; it is
+  // counted when its outcome is known (converted, failed or stopped).
+  int resumedAfter_ = -1;
 };
 
 }  // namespace app

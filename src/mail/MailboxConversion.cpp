@@ -174,12 +174,16 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     dest.SetReadOnly(true);
     throw;
   }
-  const ResumePoint resume = FindResumePoint(earlier, count, options.restart);
+  ResumePoint resume = FindResumePoint(earlier, count, options.restart);
+  // A restart cut short goes on as one for a source it found changed.
+  const bool restart = options.restart ||
+                       (options.restartChanged && resume.kind == ResumePoint::Kind::SourceChanged);
+  if (restart) resume = {};
   if (resume.kind == ResumePoint::Kind::SourceChanged) {
     dest.SetReadOnly(true);
     throw platform::Exception(SourceChangedText(sourcePath));
   }
-  if (options.restart) {
+  if (restart) {
     // What earlier runs converted from this source goes, together with the
     // messages of this run at its write-back: a restart replaces them.
     RemoveEarlierConversions(dest, earlier);

@@ -271,15 +271,20 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
 
 // The command line, started with its working files in `tempFolder`; output is dropped.
 pid_t StartMigration(const std::string& source, const std::string& dest,
-                     const std::string& tempFolder) {
+                     const std::string& tempFolder, bool restart = false) {
   const pid_t child = ::fork();
   if (child == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
     ::setenv("TMPDIR", tempFolder.c_str(), 1);
-    ::execl(kCli.c_str(), kCli.c_str(), "-q", source.c_str(), dest.c_str(),
-            static_cast<char*>(nullptr));
+    if (restart) {
+      ::execl(kCli.c_str(), kCli.c_str(), "-q", "--restart", source.c_str(), dest.c_str(),
+              static_cast<char*>(nullptr));
+    } else {
+      ::execl(kCli.c_str(), kCli.c_str(), "-q", source.c_str(), dest.c_str(),
+              static_cast<char*>(nullptr));
+    }
     ::_exit(127);
   }
   return child;
@@ -397,6 +402,61 @@ TEST_F(ResumeTest, AfterAKillAtAnyMomentOneMoreRunGivesWhatOneRunGives) {
     }
     ASSERT_TRUE(caught) << "three runs ended before the moment to kill them came";
     ExpectAsOneRun(dest);
+  }
+}
+
+// A --restart after the source changed, killed while it converts, then
+// followed by a plain run or by another --restart: the destination ends as
+// one uninterrupted conversion of the changed source leaves it.
+TEST_F(ResumeTest, AKilledRestartIsCompletedByTheNextRun) {
+  const std::string source = temp_ / "tr35";
+  std::filesystem::copy(Source(), source, std::filesystem::copy_options::recursive);
+  const std::string tempFolder = temp_ / "tmp";
+  testing_support::MakeFolders(tempFolder);
+  const auto runToEnd = [&](const std::string& dest, bool restart) {
+    const pid_t run = StartMigration(source, dest, tempFolder, restart);
+    int status = 0;
+    ::waitpid(run, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::vector<std::string> dests;
+  for (const bool thenRestart : {false, true}) {
+    const std::string dest = temp_ / (thenRestart ? "restarted/" : "plain/");
+    ASSERT_EQ(runToEnd(dest, false), 0);
+    dests.push_back(dest);
+  }
+  {
+    // The first message of the inbox changes: it takes the second one's bytes.
+    std::istringstream tree(testing_support::ListTree(source + NativePath("/Mail")));
+    std::string name;
+    while (std::getline(tree, name) && name.find(".trm") == std::string::npos) {
+    }
+    qdb::TQDB mailbox;
+    mailbox.SetFileName(source + NativePath("/Mail/" + name));
+    platform::MemoryStream second;
+    mailbox.SetItemIndex(1);
+    mailbox.GetItem(second);
+    mailbox.SetItemIndex(0);
+    const std::string key = mailbox.KeyAt(0);
+    mailbox.Delete();
+    mailbox.AddItem(second, key);
+    mailbox.SetFileName("");
+  }
+  const std::string fresh = temp_ / "fresh/";
+  ASSERT_EQ(runToEnd(fresh, false), 0);
+  const auto expected = DescribeDestination(fresh);
+  for (size_t i = 0; i < dests.size(); ++i) {
+    const std::string& dest = dests[i];
+    SCOPED_TRACE(i == 0 ? "then a plain run" : "then a restart");
+    const pid_t run = StartMigration(source, dest, tempFolder, true);
+    ASSERT_TRUE(KillWhen(run, Moment(KillPoint::InAMailbox, dest + NativePath("Mail/Work/"), run)));
+    EXPECT_EQ(runToEnd(dest, i == 1), 0);
+    const auto found = DescribeDestination(dest);
+    EXPECT_EQ(found.size(), expected.size());
+    for (const auto& [file, description] : expected) {
+      const auto it = found.find(file);
+      EXPECT_TRUE(it != found.end() && it->second == description) << file << " differs";
+    }
   }
 }
 

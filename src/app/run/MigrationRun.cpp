@@ -1,6 +1,7 @@
 #include "app/run/MigrationRun.h"
 
 #include "app/run/ReportingUi.h"
+#include "app/run/RestartMark.h"
 
 #include <algorithm>
 
@@ -152,9 +153,18 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       };
       checkStop();
       if (state.ConvertMail) {
-        mail::MigrateMail(
-            source, dest,
-            {state.ConvertSignatures, state.SourceMailDir, request.mailboxes, request.drives}, ui);
+        mail::MailboxOptions mailboxes = request.mailboxes;
+        // A restart is marked until it has reached its end, so that a run
+        // after it was stopped or killed takes it up again.
+        if (mailboxes.restart) {
+          MarkRestart(dest, source);
+        } else {
+          mailboxes.restartChanged = RestartMarked(dest, source);
+        }
+        mail::MigrateMail(source, dest,
+                          {state.ConvertSignatures, state.SourceMailDir, mailboxes, request.drives},
+                          ui);
+        if (mailboxes.restart || mailboxes.restartChanged) ClearRestartMark(dest);
         checkStop();
       }
       if (state.ConvertAddressBook) {

@@ -1,5 +1,7 @@
 #include "app/run/RunCheck.h"
 
+#include "app/run/RestartMark.h"
+
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -117,8 +119,12 @@ class MailboxReader {
         const mail::ConversionRecordSearch earlier =
             mail::FindConversionRecords(dest, *source, mailbox.sourcePath, mailbox.destPath);
         mailbox.resume = mail::FindResumePoint(earlier, mailbox.messages, options_.restart);
+        const bool restart =
+            options_.restart || (options_.restartChanged &&
+                                 mailbox.resume.kind == mail::ResumePoint::Kind::SourceChanged);
+        if (restart) mailbox.resume = {};
         mailbox.earlierSetAside =
-            options_.restart && (earlier.match.has_value() || !earlier.changed.empty());
+            restart && (earlier.match.has_value() || !earlier.changed.empty());
       }
       dest.SetFileName("");
     } catch (...) {
@@ -216,7 +222,10 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
 
   const platform::IniFile options(source + "TR35_Options.ini");
   const mail::AttachmentLookup lookup(source, request.drives);
-  MailboxReader reader(check, lookup, request.mailboxes, ui);
+  mail::MailboxOptions mailboxes = request.mailboxes;
+  // As the run would: a restart stopped before its end is taken up again.
+  mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source);
+  MailboxReader reader(check, lookup, mailboxes, ui);
   mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
                        {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
                           reader.Read(sourcePath, destPath);

@@ -197,7 +197,7 @@ SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath) {
 
 ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
                                              const std::string& sourcePath,
-                                             const std::string& destPath) {
+                                             const std::string& destPath, bool restart) {
   std::vector<std::string> keys;
   for (int32_t i = 0; i < dest.InternalCount(); ++i) {
     std::string key = dest.InternalKeyAt(i);
@@ -208,6 +208,10 @@ ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
     std::string bytes;
     ConversionRecord record;
     if (!dest.ReadInternalItem(key, bytes) || !DecodeConversionRecord(bytes, record)) {
+      if (restart) {
+        search.changed.push_back(key);
+        continue;
+      }
       throw platform::Exception("The record of an earlier conversion in " + destPath +
                                 " is damaged; only a migration restarted from the start "
                                 "(vi36dova-cli --restart) converts this mailbox again");

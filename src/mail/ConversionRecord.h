@@ -98,10 +98,12 @@ struct ConversionRecordSearch {
 };
 
 // Searches the records of `dest` for those of `source` (at `sourcePath`).
-// Raises platform::Exception naming `destPath` for a record that cannot be read.
+// Raises platform::Exception naming `destPath` for a record that cannot be
+// read, unless `restart`: then such a record is among `changed`, for the
+// restart to set aside (its messages, which it cannot name, stay).
 ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
                                              const std::string& sourcePath,
-                                             const std::string& destPath);
+                                             const std::string& destPath, bool restart = false);
 
 // Where a run starts a mailbox, given what `FindConversionRecords` found.
 struct ResumePoint {

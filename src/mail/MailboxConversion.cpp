@@ -169,7 +169,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // cannot be continued is left exactly as it is.
   ConversionRecordSearch earlier;
   try {
-    earlier = FindConversionRecords(dest, source, sourcePath, destPath);
+    earlier = FindConversionRecords(dest, source, sourcePath, destPath, options.restart);
   } catch (...) {
     dest.SetReadOnly(true);
     throw;

@@ -621,7 +621,18 @@ TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
   EXPECT_NE(ui_.Lines("message")[0].find("The record of an earlier conversion in " +
                                          temp_ / "In.kmx" + " is damaged"),
             std::string::npos);
+  EXPECT_NE(ui_.Lines("message")[0].find("--restart"), std::string::npos);
   EXPECT_TRUE(Items(temp_ / "In.kmx").empty());
+  // As the message says, a restart converts it, and the next run skips it.
+  mail::MailboxOptions restart;
+  restart.restart = true;
+  testing_support::ScriptedUi restarted;
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, restarted, restart);
+  EXPECT_TRUE(restarted.Lines("message").empty());
+  EXPECT_EQ(Subjects(temp_ / "In.kmx"), std::vector<std::string>{"0 a"});
+  testing_support::ScriptedUi after;
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, after);
+  EXPECT_EQ(after.Lines("already converted").size(), 1u);
 }
 
 // Whether a database file is password-protected, from its first bytes.

@@ -116,8 +116,8 @@ class MailboxReader {
       // An existing mailbox keeps its own protection.
       mailbox.writtenProtected = dest.IsProtected();
       if (source != nullptr) {
-        const mail::ConversionRecordSearch earlier =
-            mail::FindConversionRecords(dest, *source, mailbox.sourcePath, mailbox.destPath);
+        const mail::ConversionRecordSearch earlier = mail::FindConversionRecords(
+            dest, *source, mailbox.sourcePath, mailbox.destPath, options_.restart);
         mailbox.resume = mail::FindResumePoint(earlier, mailbox.messages, options_.restart);
         const bool restart =
             options_.restart || (options_.restartChanged &&

@@ -196,6 +196,15 @@ TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
   }
 }
 
+#ifdef _WIN32
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+#endif
+
 // The installation named another way, or copied elsewhere, is the same
 // source: a run from it converts nothing again.
 TEST_F(ResumeTest, TheSameInstallationByAnotherPathIsNotConvertedAgain) {
@@ -216,7 +225,9 @@ TEST_F(ResumeTest, TheSameInstallationByAnotherPathIsNotConvertedAgain) {
   const Spelling spellings[] = {
       {"with \"./\"", parent + "." + platform::kPathDelimiter + name},
       {"through \"..\"", Source() + NativePath("/Mail/../")},
-#ifndef _WIN32
+#ifdef _WIN32
+      {"in other letter case", UpperCase(Source())},
+#else
       {"through a link", link},
 #endif
       {"a copy elsewhere", copy},

@@ -354,7 +354,11 @@ TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSour
 // continued run extends, written and read back as they are. Ranges that are
 // not sound make the record one that cannot be read.
 TEST(ConversionRecord, KeepsTheKeysOfTheMessagesItAdded) {
-  mail::ConversionRecord record{"/s", std::string(40, 'a'), 7, 0, true, ""};
+  mail::ConversionRecord record;
+  record.sourcePath = "/s";
+  record.entries = std::string(40, 'a');
+  record.converted = 7;
+  record.complete = true;
   mail::AddKeyRange(record, 2, 4);
   mail::AddKeyRange(record, 5, 6);  // continued
   mail::AddKeyRange(record, 5, 6);  // the same written twice
@@ -842,8 +846,11 @@ TEST(ResumePoint, FollowsTheRecordOfTheSourceUnlessTheRunRestarts) {
   using Kind = mail::ResumePoint::Kind;
   const auto record = [](int32_t converted, bool complete) {
     mail::ConversionRecordSearch search;
-    search.match =
-        mail::FoundConversionRecord{"k", {"/src/Inbox.trm", "", converted, 0, complete, ""}};
+    mail::ConversionRecord found;
+    found.sourcePath = "/src/Inbox.trm";
+    found.converted = converted;
+    found.complete = complete;
+    search.match = mail::FoundConversionRecord{"k", found};
     return search;
   };
   mail::ConversionRecordSearch changed;

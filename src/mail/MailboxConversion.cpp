@@ -272,6 +272,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     // continues after them.
     try {
       keepRecord(false);
+      if (converted > start) ui.MailboxKeptBeforeFailure(destPath, converted - start);
       if (converted > 0) reportProtection();
     } catch (...) {
       // The failure in hand is the one reported.

@@ -16,8 +16,8 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   if (report.stopped) lines.push_back("The migration was stopped before its end.");
   if (!report.destinationAccount.empty())
     lines.push_back("Destination account: " + report.destinationAccount);
-  const long long messagesOfConverted =
-      report.messagesConverted - report.messagesContinued - report.messagesStopped;
+  const long long messagesOfConverted = report.messagesConverted - report.messagesContinued -
+                                        report.messagesStopped - report.messagesBeforeFailure;
   lines.push_back("Mailboxes converted: " + std::to_string(report.mailboxesConverted) + " (" +
                   Messages(messagesOfConverted) + ")");
   if (report.mailboxesAlreadyConverted > 0) {
@@ -37,6 +37,10 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
   for (const auto& failure : report.mailboxFailures) {
     lines.push_back("  " + failure.sourcePath + ": " + failure.message);
+  }
+  if (report.messagesBeforeFailure > 0) {
+    lines.push_back("Messages kept in mailboxes that failed: " +
+                    Messages(report.messagesBeforeFailure));
   }
   for (const auto& problem : report.problems) lines.push_back(problem);
   for (const auto& path : report.unprotectedMailboxes) {

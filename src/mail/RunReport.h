@@ -27,11 +27,12 @@ struct RunReport {
   int mailboxesStopped = 0;           // cut short by this run's stop
   std::vector<MailboxFailure> mailboxFailures;
   // The messages this run wrote, in all mailboxes; of those, the ones of
-  // resumed and of stopped mailboxes. The rest are of converted ones.
+  // resumed, of stopped and of failed mailboxes. The rest are of converted ones.
   long long messagesConverted = 0;
   long long messagesContinued = 0;
   long long messagesStopped = 0;
   long long messagesConvertedBefore = 0;  // in resumed mailboxes, by the earlier runs
+  long long messagesBeforeFailure = 0;    // kept in failed mailboxes, of messagesConverted
   // Other failures the run went on from: accounts, copies, folders.
   std::vector<std::string> problems;
   // Converted from a protected source and written without protection.

@@ -20,7 +20,8 @@ TEST(ReportingUi, CountsEveryMailboxInExactlyOneOutcome) {
   ui.MailboxAlreadyConverted("/d/Done.kmx");
   ui.MailboxResumed("/d/Cut.kmx", 4);  // continued to its end
   ui.MailboxConverted("/d/Cut.kmx", 6);
-  ui.MailboxResumed("/d/Bad.kmx", 2);  // continued, then failed
+  ui.MailboxResumed("/d/Bad.kmx", 2);  // continued, then failed after 3 more
+  ui.MailboxKeptBeforeFailure("/d/Bad.kmx", 3);
   ui.MailboxFailed("/s/Bad.trm", "Stream read error");
   ui.MailboxFailed("/s/Locked.trm", "No password was given");
   ui.MailboxResumed("/d/Big.kmx", 5);  // continued, then stopped
@@ -33,7 +34,8 @@ TEST(ReportingUi, CountsEveryMailboxInExactlyOneOutcome) {
   EXPECT_EQ(report.mailboxesStopped, 1);
   EXPECT_EQ(report.MailboxesReached(), 6);
   // Messages are those this run wrote, each counted with its mailbox's outcome.
-  EXPECT_EQ(report.messagesConverted, 10 + 6 + 7);
+  EXPECT_EQ(report.messagesConverted, 10 + 6 + 3 + 7);
+  EXPECT_EQ(report.messagesBeforeFailure, 3);
   EXPECT_EQ(report.messagesContinued, 6);
   EXPECT_EQ(report.messagesConvertedBefore, 4);
   EXPECT_EQ(report.messagesStopped, 7);
@@ -49,6 +51,7 @@ TEST(ReportingUi, CountsEveryMailboxInExactlyOneOutcome) {
                 "Mailboxes failed: 2",
                 "  /s/Bad.trm: Stream read error",
                 "  /s/Locked.trm: No password was given",
+                "Messages kept in mailboxes that failed: 3 messages",
                 "Attachment files not found: 0",
             }));
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,65 @@ std::map<std::string, std::string> FileBytes(const std::string& folder) {
   return files;
 }
 
+// The second message of the first mailbox below `source` + "/Mail" can no
+// longer be decoded.
+void DamageSecondMessageOfFirstMailbox(const std::string& source) {
+  std::istringstream tree(testing_support::ListTree(source + NativePath("/Mail")));
+  std::string name;
+  while (std::getline(tree, name) && name.find(".trm") == std::string::npos) {
+  }
+  ASSERT_FALSE(name.empty());
+  qdb::TQDB mailbox;
+  mailbox.SetFileName(source + NativePath("/Mail/" + name));
+  mailbox.SetItemIndex(1);
+  const std::string key = mailbox.KeyAt(1);
+  mailbox.Delete();
+  platform::MemoryStream damaged;
+  damaged.WriteBuffer("too\r\nshort\r\n", 12);
+  mailbox.AddItem(damaged, key);
+  mailbox.SetFileName("");
+}
+
+// The items of every mailbox file below `folder`.
+long long ItemsBelow(const std::string& folder) {
+  long long items = 0;
+  std::istringstream tree(testing_support::ListTree(folder));
+  for (std::string name; std::getline(tree, name);) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".kmx") continue;
+    qdb::TQDB mailbox;
+    mailbox.SetReadOnly(true);
+    mailbox.SetFileName(folder + NativePath(name));
+    items += mailbox.Count();
+    mailbox.SetFileName("");
+  }
+  return items;
+}
+
+// The report of a run counts each mailbox once and the messages it wrote,
+// those a mailbox keeps from before its failure included.
+TEST(RunAgain, TheReportCountsWhatTheRunWrote) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 30;
+  options.mailboxes = 3;
+  const std::string source = temp / "tr35";
+  sample::WriteInstallation(source, options);
+  DamageSecondMessageOfFirstMailbox(source);
+  const std::string dest = temp / NativePath("tr36/");
+  app::RunState state;
+  testing_support::ScriptedUi ui;
+  const mail::RunReport report =
+      app::RunMigration({source, dest, true, true, true, {}, {}}, state, ui);
+  EXPECT_EQ(report.mailboxFailures.size(), 1u);
+  EXPECT_EQ(report.MailboxesReached(), 3);
+  EXPECT_EQ(report.messagesConverted, ItemsBelow(dest));
+  EXPECT_EQ(report.messagesBeforeFailure, 1);
+  const auto lines = mail::ReportLines(report, false);
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "Messages kept in mailboxes that failed: 1 message"),
+      lines.end());
+}
+
 // A run with nothing to add leaves every file as it was, a mailbox that
 // fails at the same damaged message on every run included.
 TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
@@ -162,23 +222,7 @@ TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
   options.mailboxes = 3;
   const std::string source = temp / "tr35";
   sample::WriteInstallation(source, options);
-  {
-    // The second message of the first mailbox cannot be decoded.
-    std::istringstream tree(testing_support::ListTree(source + NativePath("/Mail")));
-    std::string name;
-    while (std::getline(tree, name) && name.find(".trm") == std::string::npos) {
-    }
-    ASSERT_FALSE(name.empty());
-    qdb::TQDB mailbox;
-    mailbox.SetFileName(source + NativePath("/Mail/" + name));
-    mailbox.SetItemIndex(1);
-    const std::string key = mailbox.KeyAt(1);
-    mailbox.Delete();
-    platform::MemoryStream damaged;
-    damaged.WriteBuffer("too\r\nshort\r\n", 12);
-    mailbox.AddItem(damaged, key);
-    mailbox.SetFileName("");
-  }
+  DamageSecondMessageOfFirstMailbox(source);
   const std::string dest = temp / NativePath("tr36/");
   const auto first = testing_support::RunProgram(kCli, {"-q", source, dest});
   ASSERT_EQ(first.exitStatus, 1) << first.err;

@@ -105,6 +105,12 @@ void ReportingUi::MailboxStopped(const std::string& destPath, int messagesConver
   frontEnd_.MailboxStopped(destPath, messagesConverted);
 }
 
+void ReportingUi::MailboxKeptBeforeFailure(const std::string& destPath, int messagesConverted) {
+  report_.messagesConverted += messagesConverted;
+  report_.messagesBeforeFailure += messagesConverted;
+  frontEnd_.MailboxKeptBeforeFailure(destPath, messagesConverted);
+}
+
 void ReportingUi::MailboxUnprotected(const std::string& destPath) {
   report_.unprotectedMailboxes.push_back(destPath);
   frontEnd_.MailboxUnprotected(destPath);

@@ -43,6 +43,7 @@ class ReportingUi final : public mail::MigrationUi {
   void MailboxAlreadyConverted(const std::string& destPath) override;
   void MailboxResumed(const std::string& destPath, int messagesBefore) override;
   void MailboxStopped(const std::string& destPath, int messagesConverted) override;
+  void MailboxKeptBeforeFailure(const std::string& destPath, int messagesConverted) override;
   void MailboxUnprotected(const std::string& destPath) override;
   void AttachmentFoundElsewhere(const std::string& written, const std::string& used) override;
   void ProblemReported(const std::string& text) override;

@@ -11,11 +11,8 @@ std::string Messages(long long count) {
 
 }  // namespace
 
-std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
+std::vector<std::string> MailboxOutcomeLines(const RunReport& report) {
   std::vector<std::string> lines;
-  if (report.stopped) lines.push_back("The migration was stopped before its end.");
-  if (!report.destinationAccount.empty())
-    lines.push_back("Destination account: " + report.destinationAccount);
   const long long messagesOfConverted = report.messagesConverted - report.messagesContinued -
                                         report.messagesStopped - report.messagesBeforeFailure;
   lines.push_back("Mailboxes converted: " + std::to_string(report.mailboxesConverted) + " (" +
@@ -35,6 +32,15 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
                     " (" + Messages(report.messagesStopped) + ")");
   }
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
+  return lines;
+}
+
+std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
+  std::vector<std::string> lines;
+  if (report.stopped) lines.push_back("The migration was stopped before its end.");
+  if (!report.destinationAccount.empty())
+    lines.push_back("Destination account: " + report.destinationAccount);
+  for (std::string& line : MailboxOutcomeLines(report)) lines.push_back(std::move(line));
   for (const auto& failure : report.mailboxFailures) {
     lines.push_back("  " + failure.sourcePath + ": " + failure.message);
   }

@@ -54,6 +54,11 @@ struct RunReport {
   bool HadFailures() const { return !mailboxFailures.empty() || !problems.empty(); }
 };
 
+// The lines of the report that count the mailboxes, one outcome each, from
+// "Mailboxes converted" to "Mailboxes failed"; the run's report and the
+// check's forecast both say them.
+std::vector<std::string> MailboxOutcomeLines(const RunReport& report);
+
 // The report as lines of text, without line ends. `listPaths` adds the
 // attachment paths (missing, and found elsewhere) below their counts.
 std::vector<std::string> ReportLines(const RunReport& report, bool listPaths);

@@ -121,7 +121,7 @@ TEST_F(CheckAgainTest, SaysWhatARunAfterAStopWouldSkipAndContinueAndTheRunDoesIt
        "  " + Inbox() + ": 50 messages\n    already in the destination: " + Converted("Inbox") +
            " (25 messages)\n    partly converted by an earlier run: a run would continue "
            "after message 25\n",
-       "  " + Sent() + ": 50 messages\nAttachment files",
+       "  " + Sent() + ": 50 messages\nA run would report:\n",
        // Only the messages the run would convert are looked at: 50, not 0 or 100.
        "Attachment files that would not be found: 1\n  " + source_ +
            NativePath("/Attachments/missing-50.doc") + " (1 message)\n",
@@ -130,13 +130,21 @@ TEST_F(CheckAgainTest, SaysWhatARunAfterAStopWouldSkipAndContinueAndTheRunDoesIt
   // The run does what the check said.
   const auto run = Run({"--verbose", source_, dest_});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  // Each of the three mailboxes counted once: the one continued is not also converted.
-  ExpectLines(run.out, {"Mailboxes converted: 1 (50 messages)\n"
-                        "Mailboxes already converted by an earlier run: 1\n"
-                        "Mailboxes continued where an earlier run left off: 1 (25 messages, "
-                        "after 25 converted before)\n",
-                        "Attachment files not found: 1\n  " + source_ +
-                            NativePath("/Attachments/missing-50.doc") + " (1 message)\n"});
+  // Each of the three mailboxes counted once: the one continued is not also
+  // converted. The check foresaw the same counts.
+  const std::string counts =
+      "Mailboxes converted: 1 (50 messages)\n"
+      "Mailboxes already converted by an earlier run: 1\n"
+      "Mailboxes continued where an earlier run left off: 1 (25 messages, after 25 converted "
+      "before)\n"
+      "Mailboxes failed: 0\n";
+  std::string foreseen;
+  for (size_t at = 0, end; (end = counts.find('\n', at)) != std::string::npos; at = end + 1) {
+    foreseen += "  " + counts.substr(at, end + 1 - at);
+  }
+  ExpectLines(check.out, {"A run would report:\n" + foreseen});
+  ExpectLines(run.out, {counts, "Attachment files not found: 1\n  " + source_ +
+                                    NativePath("/Attachments/missing-50.doc") + " (1 message)\n"});
 
   const auto again = Check({});
   EXPECT_EQ(again.exitStatus, 0) << again.err;

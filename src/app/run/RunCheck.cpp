@@ -186,6 +186,36 @@ std::string Plural(long long count, const char* one, const char* many) {
 
 }  // namespace
 
+mail::RunReport ForecastReport(const RunCheck& check) {
+  mail::RunReport report;
+  report.destinationAccount = check.destinationAccount;
+  for (const auto& mailbox : check.mailboxes) {
+    if (!mailbox.failure.empty()) {
+      report.mailboxFailures.push_back({mailbox.sourcePath, mailbox.failure});
+      continue;
+    }
+    switch (mailbox.resume.kind) {
+      case mail::ResumePoint::Kind::Converted:
+        ++report.mailboxesAlreadyConverted;
+        break;
+      case mail::ResumePoint::Kind::Continued: {
+        const long long added = mailbox.messages - mailbox.resume.start;
+        ++report.mailboxesResumed;
+        report.messagesConverted += added;
+        report.messagesContinued += added;
+        report.messagesConvertedBefore += mailbox.resume.start;
+        break;
+      }
+      case mail::ResumePoint::Kind::FromStart:
+      case mail::ResumePoint::Kind::SourceChanged:  // a failure, counted above
+        ++report.mailboxesConverted;
+        report.messagesConverted += mailbox.messages;
+        break;
+    }
+  }
+  return report;
+}
+
 bool RunCheck::WouldFail() const {
   if (!badAccounts.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
@@ -279,6 +309,11 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
           "    converted by an earlier run: a restarted run converts it again from its first "
           "message, in place of what earlier runs converted");
     }
+  }
+  // Counted as the run's report counts them, one outcome for each mailbox.
+  lines.push_back("A run would report:");
+  for (const std::string& line : mail::MailboxOutcomeLines(ForecastReport(check))) {
+    lines.push_back("  " + line);
   }
   lines.push_back("Attachment files that would not be found: " +
                   std::to_string(check.missingAttachments.size()));

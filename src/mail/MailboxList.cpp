@@ -2,13 +2,41 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/OsFile.h"
 #include "platform/StringList.h"
 
 namespace mail {
 
+namespace {
+
+// Far more than three lines for every mailbox an installation can hold.
+constexpr int64_t kMaxListBytes = 256ll * 1024 * 1024;
+
+}  // namespace
+
 MailboxList::MailboxList(std::string path) : path_(std::move(path)) {
-  exists_ = platform::FileExists(path_) && platform::ReadWholeFile(path_, onDisk_);
-  if (!exists_) onDisk_.clear();
+  platform::OsFile file;
+  int64_t size = 0;
+  const int opened = file.OpenRegular(path_, size);
+  if (opened == platform::OsFile::kNotRegularFile) {
+    throw platform::Exception(path_ +
+                              " is not a file; the list of converted mailboxes cannot "
+                              "be written there");
+  }
+  if (opened != 0) {
+    // None there yet; one that is there but cannot be read would be replaced
+    // by a list that lacks its mailboxes.
+    if (platform::FileExists(path_)) throw platform::EFOpenError(path_, opened);
+  } else {
+    if (size > kMaxListBytes) {
+      throw platform::Exception(path_ + " is too large to be a list of converted mailboxes");
+    }
+    onDisk_.resize(static_cast<size_t>(size));
+    const int64_t got = file.Read(onDisk_.data(), onDisk_.size());
+    if (got < 0) throw platform::EFOpenError(path_, static_cast<int>(got));
+    onDisk_.resize(static_cast<size_t>(got));
+    exists_ = true;
+  }
   platform::StringList lines;
   lines.SetText(onDisk_);
   // Complete entries only: lines past the last whole entry are no mailbox.

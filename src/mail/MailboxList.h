@@ -22,7 +22,9 @@ namespace mail {
 class MailboxList {
  public:
   // The list in the file at `path`; empty when there is none. Nothing is
-  // written until Save.
+  // written until Save. Raises platform::Exception when something stands
+  // there that is no list to keep: a folder or other file that is no
+  // regular one, a file too large for a list, or one that cannot be read.
   explicit MailboxList(std::string path);
 
   // Takes in the entries of `summary` (three lines each, as ConvertMailbox

@@ -2,11 +2,17 @@
 // where they stand, and the file is written only when the list changed.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mail/MailboxList.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/StringList.h"
 #include "support/TempFolder.h"
@@ -64,6 +70,35 @@ TEST(MailboxList, UpdatesInPlaceAddsAtTheEndAndWritesOnlyAChange) {
   same.Save();
   EXPECT_EQ(std::filesystem::hard_link_count(path), 1u);
   EXPECT_EQ(ReadFile(path), "A\r\n1\r\n3\r\n");
+}
+
+// A list that cannot be read is not replaced by a shorter one: the run ends
+// with the error before it writes anything, and never waits on the file or
+// reads a huge one whole.
+TEST(MailboxList, AListThatCannotBeReadIsAnErrorNotAnEmptyList) {
+  TempFolder temp;
+  const std::string path = temp / "Mailboxes.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { testing_support::MakeFolders(path); }},
+      {"far larger than any list",
+       [&] {
+         WriteFile(path, "A\r\n1\r\n2\r\n");
+         std::filesystem::resize_file(path, 1ull << 33);  // sparse: nothing is written
+       }},
+#ifndef _WIN32
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    c.make();
+    EXPECT_THROW(mail::MailboxList list(path), platform::Exception);
+  }
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ MailboxList::MailboxList(std::string path) : path_(std::move(path)) {
   int64_t size = 0;
   const int opened = file.OpenRegular(path_, size);
   if (opened == platform::OsFile::kNotRegularFile) {
-    throw platform::Exception(path_ +
-                              " is not a file; the list of converted mailboxes cannot "
-                              "be written there");
+    // As a save over it would fail.
+    throw platform::Exception(platform::FormatMessage("Cannot create file %s", path_) +
+                              ": it is not a file");
   }
   if (opened != 0) {
     // None there yet; one that is there but cannot be read would be replaced

@@ -1,7 +1,8 @@
 #include "mail/EncodedMessages.h"
 
-#include <algorithm>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "mail/MailMessage.h"
 #include "mail/MapMessage.h"
@@ -123,7 +124,10 @@ EncodedMessage& EncodedMessages::Next(MigrationUi& ui) {
   } else {
     maker_->Make(next_++, message_);
   }
+  // A file the message names twice is one file it lacks or found elsewhere.
+  std::unordered_set<std::string_view> told;
   for (const AttachmentNote& note : message->notes) {
+    if (!told.insert(note.written).second) continue;
     if (note.used.empty()) {
       ui.AttachmentMissing(note.written);
     } else {

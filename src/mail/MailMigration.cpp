@@ -5,6 +5,7 @@
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
 #include "platform/Files.h"
+#include "platform/StringList.h"
 
 namespace mail {
 
@@ -57,8 +58,7 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
 }
 
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui,
-                       const MailboxOptions& options) {
+                       MailboxList& mailboxes, MigrationUi& ui, const MailboxOptions& options) {
   WalkMailFolder(sourceFolder, destFolder,
                  {[&ui](const std::string& folder) {
                     if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
@@ -67,7 +67,18 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
                   },
                   [&](const std::string& sourcePath, const std::string& destPath) {
                     if (ui.StopRequested()) throw RunStopped();
-                    ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
+                    // The list on disk names the mailbox as soon as it stands, so
+                    // that a run killed after it still leaves it listed.
+                    platform::StringList summary;
+                    try {
+                      ConvertMailbox(sourcePath, destPath, summary, ui, options);
+                    } catch (const RunStopped&) {
+                      mailboxes.Put(summary);
+                      mailboxes.Save();
+                      throw;
+                    }
+                    mailboxes.Put(summary);
+                    mailboxes.Save();
                   }});
 }
 
@@ -85,7 +96,8 @@ std::string ChooseDestinationAccount(const std::string& destFolder,
 void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
                  const MailMigrationSettings& settings, MigrationUi& ui) {
   ProgressWindowScope progress(ui, sourceFolder, destFolder);
-  platform::StringList mailboxSummary;
+  // What earlier runs listed stays listed.
+  MailboxList mailboxes(destFolder + "Mailboxes.txt");
   std::vector<std::string> failedAccounts;
   const std::vector<std::string> accountNames = ConvertAccounts(
       sourceFolder, destFolder, settings.convertSignatures,
@@ -103,21 +115,21 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
       // Its folder is missing or lies elsewhere: the mail has nowhere to go.
       ui.ProblemReported("No mail was converted: the chosen account \"" + account +
                          "\" was not converted.");
-      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      mailboxes.Save();
       return;
     }
     try {
       const AttachmentLookup attachments(sourceFolder, settings.drives);
       MailboxOptions options = settings.mailboxes;
       options.attachments = &attachments;
-      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui, options);
+      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxes, ui, options);
     } catch (const RunStopped&) {
       // The mailboxes converted before the stop are listed all the same.
-      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      mailboxes.Save();
       throw;
     }
   }
-  mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+  mailboxes.Save();
 }
 
 }  // namespace mail

@@ -8,7 +8,7 @@
 
 #include "mail/AttachmentLookup.h"
 #include "mail/MailboxConversion.h"
-#include "platform/StringList.h"
+#include "mail/MailboxList.h"
 
 namespace mail {
 
@@ -33,9 +33,10 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
 // of its ".fld" folders into folders of the same names. Links to folders are
 // not followed, so a link back to a parent cannot make the walk endless.
 // Attachment files are looked for through `options.attachments` when given.
+// Every mailbox finished goes into `mailboxes`, which is saved after it,
+// also when a stop follows.
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui,
-                       const MailboxOptions& options = {});
+                       MailboxList& mailboxes, MigrationUi& ui, const MailboxOptions& options = {});
 
 // The walk of a 3.5 mailbox tree, without converting anything: `enterFolder`
 // with the destination folder of every ".fld" folder before its content, and

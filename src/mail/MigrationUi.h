@@ -71,6 +71,10 @@ class MigrationUi {
   virtual void MailboxResumed(const std::string& /*destPath*/, int /*messagesBefore*/) {}
   // A mailbox cut short by a stop, holding the messages converted so far.
   virtual void MailboxStopped(const std::string& /*destPath*/, int /*messagesConverted*/) {}
+  // A mailbox that fails after this run converted `messagesConverted`
+  // messages into it, which it keeps; MailboxFailed follows.
+  virtual void MailboxKeptBeforeFailure(const std::string& /*destPath*/,
+                                        int /*messagesConverted*/) {}
   // A mailbox converted from a protected source and written without protection.
   virtual void MailboxUnprotected(const std::string& /*destPath*/) {}
   // An attachment file found elsewhere than the path written in its message.

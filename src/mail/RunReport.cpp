@@ -11,13 +11,12 @@ std::string Messages(long long count) {
 
 }  // namespace
 
-std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
+std::vector<std::string> MailboxOutcomeLines(const RunReport& report) {
   std::vector<std::string> lines;
-  if (report.stopped) lines.push_back("The migration was stopped before its end.");
-  if (!report.destinationAccount.empty())
-    lines.push_back("Destination account: " + report.destinationAccount);
+  const long long messagesOfConverted = report.messagesConverted - report.messagesContinued -
+                                        report.messagesStopped - report.messagesBeforeFailure;
   lines.push_back("Mailboxes converted: " + std::to_string(report.mailboxesConverted) + " (" +
-                  Messages(report.messagesConverted) + ")");
+                  Messages(messagesOfConverted) + ")");
   if (report.mailboxesAlreadyConverted > 0) {
     lines.push_back("Mailboxes already converted by an earlier run: " +
                     std::to_string(report.mailboxesAlreadyConverted));
@@ -25,11 +24,29 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   if (report.mailboxesResumed > 0) {
     lines.push_back("Mailboxes continued where an earlier run left off: " +
                     std::to_string(report.mailboxesResumed) + " (" +
-                    Messages(report.messagesConvertedBefore) + " converted before)");
+                    Messages(report.messagesContinued) + ", after " +
+                    std::to_string(report.messagesConvertedBefore) + " converted before)");
+  }
+  if (report.mailboxesStopped > 0) {
+    lines.push_back("Mailboxes cut short by the stop: " + std::to_string(report.mailboxesStopped) +
+                    " (" + Messages(report.messagesStopped) + ")");
   }
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
+  return lines;
+}
+
+std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
+  std::vector<std::string> lines;
+  if (report.stopped) lines.push_back("The migration was stopped before its end.");
+  if (!report.destinationAccount.empty())
+    lines.push_back("Destination account: " + report.destinationAccount);
+  for (std::string& line : MailboxOutcomeLines(report)) lines.push_back(std::move(line));
   for (const auto& failure : report.mailboxFailures) {
     lines.push_back("  " + failure.sourcePath + ": " + failure.message);
+  }
+  if (report.messagesBeforeFailure > 0) {
+    lines.push_back("Messages kept in mailboxes that failed: " +
+                    Messages(report.messagesBeforeFailure));
   }
   for (const auto& problem : report.problems) lines.push_back(problem);
   for (const auto& path : report.unprotectedMailboxes) {

@@ -127,6 +127,12 @@ std::string ExpandFileName(const std::string& path);
 // Windows letters compare without regard to case. Neither need exist.
 bool IsSameOrInside(const std::string& path, const std::string& folder);
 
+// True when `a` and `b` name the same file or folder, compared as
+// IsSameOrInside compares them: absolute, "." and ".." resolved, on POSIX
+// the links of the parts that exist followed; on Windows the long form of
+// every name that exists, without regard to case. Neither need exist.
+bool IsSamePath(const std::string& a, const std::string& b);
+
 // The system's folder for temporary files: TMPDIR when it names a folder,
 // else /tmp; on Windows what GetTempPathA gives. Ends without a separator
 // (except a drive root such as "C:\\").

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/run/MigrationRun.h"
+#include "mail/MailMigration.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/FolderInUseLock.h"
 #include "platform/IniFile.h"
 #include "qdb/QDB.h"
 #include "support/ScriptedUi.h"
@@ -178,6 +180,39 @@ TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
 #endif
 }
 
+TEST(MigrationRun, ADestinationHeldByAnotherRunIsRefusedBeforeAnythingIsWritten) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "src/Mail");
+  WriteFile(temp / "src/TR35_Accounts.ini", "[Work]\r\n");
+  testing_support::MakeFolders(temp / "dest");
+  const app::RunRequest request{temp / "src", temp / "dest", true, true, true, {}, {}};
+  {
+    // Another run holds the destination, named another way.
+    platform::FolderInUseLock other;
+    ASSERT_EQ(other.TryTake(temp / NativePath("src/../dest")),
+              platform::FolderInUseLock::Result::Taken);
+    testing_support::ScriptedUi ui;
+    app::RunState state;
+    try {
+      app::RunMigration(request, state, ui);
+      ADD_FAILURE() << "not refused";
+    } catch (const app::ERunRefused& refused) {
+      EXPECT_EQ(std::string(refused.what()),
+                "The destination " + temp / "dest" +
+                    " is in use by another migration; run this one again when that one has "
+                    "ended.");
+    }
+    EXPECT_TRUE(ui.log.empty());
+    EXPECT_EQ(testing_support::ListTree(temp / "dest"), "");
+  }
+  // Once it has let go the run goes ahead, and its own hold ends with it.
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  EXPECT_NO_THROW(app::RunMigration(request, state, ui));
+  platform::FolderInUseLock after;
+  EXPECT_EQ(after.TryTake(temp / "dest"), platform::FolderInUseLock::Result::Taken);
+}
+
 TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {
   TempFolder temp;
   testing_support::MakeFolders(temp / "src");
@@ -214,6 +249,33 @@ TEST(MigrationRun, CallsTheConversionsInOrder) {
 
 namespace {
 
+// The items of every mailbox file below `folder`.
+long long ItemsBelow(const std::string& folder) {
+  long long items = 0;
+  for (const auto& entry : platform::ListFolder(folder)) {
+    const std::string path = folder + entry.name;
+    if (entry.kind == platform::EntryKind::Folder) {
+      items += ItemsBelow(path + platform::kPathDelimiter);
+    } else if (path.size() > 4 && path.substr(path.size() - 4) == ".kmx") {
+      qdb::TQDB mailbox;
+      mailbox.SetReadOnly(true);
+      mailbox.SetFileName(path);
+      items += mailbox.Count();
+      mailbox.SetFileName("");
+    }
+  }
+  return items;
+}
+
+// The 3.5 mailbox files below `folder`, as the walk finds them.
+int MailboxesBelow(const std::string& folder) {
+  int mailboxes = 0;
+  mail::WalkMailFolder(folder, "/nowhere/",
+                       {[](const std::string&) {},
+                        [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
+  return mailboxes;
+}
+
 TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   TempFolder temp;
   testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
@@ -239,6 +301,9 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   EXPECT_TRUE(has("Mailboxes failed: 2"));
   EXPECT_TRUE(has("  " + report.missingAttachments[0].first + " (1 message)"));
   EXPECT_FALSE(has("The migration was stopped before its end."));
+  // The messages counted are those written, the ones a failed mailbox keeps included.
+  EXPECT_EQ(report.messagesConverted, ItemsBelow(temp / NativePath("dest/")));
+  EXPECT_EQ(report.MailboxesReached(), MailboxesBelow(temp / NativePath("src/Mail/")));
 }
 
 TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {

@@ -405,6 +405,9 @@ TEST_F(CopiedFromWindowsTest, CheckWritesNothingAndSaysWhatWouldFail) {
             "  " +
                 source_ + NativePath("/Mail/Inbox.trm") +
                 ": 40 messages\n"
+                "A run would report:\n"
+                "  Mailboxes converted: 1 (40 messages)\n"
+                "  Mailboxes failed: 0\n"
                 "Attachment files that would not be found: 1\n"
                 "  " +
                 written_ +

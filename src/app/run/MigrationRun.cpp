@@ -1,6 +1,7 @@
 #include "app/run/MigrationRun.h"
 
 #include "app/run/ReportingUi.h"
+#include "app/run/RestartMark.h"
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
 #include "platform/Files.h"
+#include "platform/FolderInUseLock.h"
 #include "platform/FolderText.h"
 
 namespace app {
@@ -104,9 +106,27 @@ void CreateDestinationSkeleton(const std::string& destFolder,
   for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) create(destFolder + name);
 }
 
+void TakeDestination(const std::string& destFolder, platform::FolderInUseLock& lock) {
+  const std::string folder = platform::RemoveTrailingSlash(destFolder);
+  // The folder has to exist to be held; one that exists already is held by
+  // whoever made it, or by nobody.
+  platform::CreateFolder(folder);
+  if (!platform::FolderExists(folder)) return;  // the skeleton reports it
+  if (lock.TryTake(folder) == platform::FolderInUseLock::Result::InUse) {
+    throw ERunRefused(platform::FormatMessage(
+        "The destination %s is in use by another migration; run this one again when that one "
+        "has ended.",
+        destFolder));
+  }
+}
+
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
                              mail::MigrationUi& frontEnd) {
   CheckRunFolders(request.sourceFolder, request.destFolder);
+  // One run at a time per destination: a second one would interleave its
+  // mailboxes and its "Mailboxes.txt" with this one's.
+  platform::FolderInUseLock destinationLock;
+  TakeDestination(request.destFolder, destinationLock);
   mail::RunReport report;
   ReportingUi ui(frontEnd, report);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
@@ -133,9 +153,18 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       };
       checkStop();
       if (state.ConvertMail) {
-        mail::MigrateMail(
-            source, dest,
-            {state.ConvertSignatures, state.SourceMailDir, request.mailboxes, request.drives}, ui);
+        mail::MailboxOptions mailboxes = request.mailboxes;
+        // A restart is marked until it has reached its end, so that a run
+        // after it was stopped or killed takes it up again.
+        if (mailboxes.restart) {
+          MarkRestart(dest, source);
+        } else {
+          mailboxes.restartChanged = RestartMarked(dest, source);
+        }
+        mail::MigrateMail(source, dest,
+                          {state.ConvertSignatures, state.SourceMailDir, mailboxes, request.drives},
+                          ui);
+        if (mailboxes.restart || mailboxes.restartChanged) ClearRestartMark(dest);
         checkStop();
       }
       if (state.ConvertAddressBook) {
@@ -150,6 +179,8 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       report.stopped = true;
     }
   }
+  // Everything is written: the box that follows may stay open a long time.
+  destinationLock.Release();
   ui.ShowCompletion(report.stopped ? "Migration stopped." : "Migration completed!", "Done", report);
   return report;
 }

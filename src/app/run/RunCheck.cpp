@@ -1,5 +1,7 @@
 #include "app/run/RunCheck.h"
 
+#include "app/run/RestartMark.h"
+
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -114,11 +116,15 @@ class MailboxReader {
       // An existing mailbox keeps its own protection.
       mailbox.writtenProtected = dest.IsProtected();
       if (source != nullptr) {
-        const mail::ConversionRecordSearch earlier =
-            mail::FindConversionRecords(dest, *source, mailbox.sourcePath, mailbox.destPath);
+        const mail::ConversionRecordSearch earlier = mail::FindConversionRecords(
+            dest, *source, mailbox.sourcePath, mailbox.destPath, options_.restart);
         mailbox.resume = mail::FindResumePoint(earlier, mailbox.messages, options_.restart);
+        const bool restart =
+            options_.restart || (options_.restartChanged &&
+                                 mailbox.resume.kind == mail::ResumePoint::Kind::SourceChanged);
+        if (restart) mailbox.resume = {};
         mailbox.earlierSetAside =
-            options_.restart && (earlier.match.has_value() || !earlier.changed.empty());
+            restart && (earlier.match.has_value() || !earlier.changed.empty());
       }
       dest.SetFileName("");
     } catch (...) {
@@ -180,6 +186,36 @@ std::string Plural(long long count, const char* one, const char* many) {
 
 }  // namespace
 
+mail::RunReport ForecastReport(const RunCheck& check) {
+  mail::RunReport report;
+  report.destinationAccount = check.destinationAccount;
+  for (const auto& mailbox : check.mailboxes) {
+    if (!mailbox.failure.empty()) {
+      report.mailboxFailures.push_back({mailbox.sourcePath, mailbox.failure});
+      continue;
+    }
+    switch (mailbox.resume.kind) {
+      case mail::ResumePoint::Kind::Converted:
+        ++report.mailboxesAlreadyConverted;
+        break;
+      case mail::ResumePoint::Kind::Continued: {
+        const long long added = mailbox.messages - mailbox.resume.start;
+        ++report.mailboxesResumed;
+        report.messagesConverted += added;
+        report.messagesContinued += added;
+        report.messagesConvertedBefore += mailbox.resume.start;
+        break;
+      }
+      case mail::ResumePoint::Kind::FromStart:
+      case mail::ResumePoint::Kind::SourceChanged:  // a failure, counted above
+        ++report.mailboxesConverted;
+        report.messagesConverted += mailbox.messages;
+        break;
+    }
+  }
+  return report;
+}
+
 bool RunCheck::WouldFail() const {
   if (!badAccounts.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
@@ -216,7 +252,10 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
 
   const platform::IniFile options(source + "TR35_Options.ini");
   const mail::AttachmentLookup lookup(source, request.drives);
-  MailboxReader reader(check, lookup, request.mailboxes, ui);
+  mail::MailboxOptions mailboxes = request.mailboxes;
+  // As the run would: a restart stopped before its end is taken up again.
+  mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source);
+  MailboxReader reader(check, lookup, mailboxes, ui);
   mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
                        {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
                           reader.Read(sourcePath, destPath);
@@ -268,8 +307,13 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     if (mailbox.earlierSetAside) {
       lines.push_back(
           "    converted by an earlier run: a restarted run converts it again from its first "
-          "message");
+          "message, in place of what earlier runs converted");
     }
+  }
+  // Counted as the run's report counts them, one outcome for each mailbox.
+  lines.push_back("A run would report:");
+  for (const std::string& line : mail::MailboxOutcomeLines(ForecastReport(check))) {
+    lines.push_back("  " + line);
   }
   lines.push_back("Attachment files that would not be found: " +
                   std::to_string(check.missingAttachments.size()));

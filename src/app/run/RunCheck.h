@@ -14,6 +14,7 @@
 
 #include "app/run/MigrationRun.h"
 #include "mail/ConversionRecord.h"
+#include "mail/RunReport.h"
 
 namespace mail {
 class MigrationUi;
@@ -50,6 +51,10 @@ struct RunCheck {
 // answers the account choice and the password questions; nothing else is
 // shown through it.
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui);
+
+// What the run's report would count: every mailbox in the outcome the check
+// foresees for it, with the messages a run would write.
+mail::RunReport ForecastReport(const RunCheck& check);
 
 // The check as lines of text, without line ends.
 std::vector<std::string> RunCheckLines(const RunCheck& check);

@@ -244,6 +244,10 @@ bool IsSameOrInside(const std::string& path, const std::string& folder) {
          inner[outer.size()] == '/';
 }
 
+bool IsSamePath(const std::string& a, const std::string& b) {
+  return ResolvedPath(a) == ResolvedPath(b);
+}
+
 std::string SystemTempFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
   std::string folder = tmpdir != nullptr ? NameFromSystem(tmpdir) : "";

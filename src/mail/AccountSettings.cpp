@@ -31,10 +31,11 @@ std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
                                          const AccountFailureHandler& onFailure) {
   const std::string sourcePath = sourceFolder + "TR35_Accounts.ini";
-  const platform::IniFile source(sourcePath);
+  // Read once: every value of every account comes from this one reading.
+  const platform::IniSnapshot source(sourcePath);
   // The settings hold the accounts' passwords.
   const platform::NewFilePermissionLimit limit(sourcePath);
-  std::vector<std::string> accountNames = source.ReadSections();
+  std::vector<std::string> accountNames = source.Sections();
   for (const std::string& account : accountNames) {
     const std::string accountFolder = destFolder + "Mail" + platform::kPathDelimiter + account;
     const std::string settingsPath = accountFolder + platform::kPathDelimiter + "Settings.ini";

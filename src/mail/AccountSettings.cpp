@@ -1,5 +1,6 @@
 #include "mail/AccountSettings.h"
 
+#include "platform/ControlCharacters.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -39,6 +40,11 @@ std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
   for (const std::string& account : accountNames) {
     const std::string accountFolder = destFolder + "Mail" + platform::kPathDelimiter + account;
     const std::string settingsPath = accountFolder + platform::kPathDelimiter + "Settings.ini";
+    if (platform::HoldsControlCharacter(account)) {
+      if (!onFailure) throw platform::EIniFileError(settingsPath, 0);
+      onFailure(account, std::string(kControlCharacterReason));
+      continue;
+    }
     try {
       // A name that is no plain folder name would reach outside "Mail"; it
       // fails like a folder that cannot be created, before anything is written.

@@ -4,6 +4,7 @@
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 
 namespace mail {
@@ -44,7 +45,14 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
   for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string extension = FoldedExtension(entry.name);
-    if (entry.kind == platform::EntryKind::Folder) {
+    const bool isFolder = entry.kind == platform::EntryKind::Folder;
+    if (platform::HoldsControlCharacter(entry.name) &&
+        (isFolder ? extension == ".fld" && !entry.isLink
+                  : entry.kind == platform::EntryKind::File && extension == ".trm")) {
+      if (visitor.refuseName) visitor.refuseName(sourceFolder + entry.name, isFolder);
+      continue;
+    }
+    if (isFolder) {
       if (extension != ".fld" || entry.isLink) continue;
       if (visitor.enterFolder) visitor.enterFolder(destFolder + entry.name);
       WalkMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
@@ -68,6 +76,18 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
                   [&](const std::string& sourcePath, const std::string& destPath) {
                     if (ui.StopRequested()) throw RunStopped();
                     ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
+                  },
+                  [&ui](const std::string& sourcePath, bool isFolder) {
+                    const std::string reason(kControlCharacterReason);
+                    const std::string text = (isFolder ? "The folder " : "The mailbox ") +
+                                             platform::EscapedControlCharacters(sourcePath) +
+                                             " was not converted: " + reason;
+                    if (isFolder) {
+                      ui.ProblemReported(text);
+                    } else {
+                      ui.MailboxFailed(sourcePath, reason);
+                      ui.ShowMessage(text);
+                    }
                   }});
 }
 
@@ -91,7 +111,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
       sourceFolder, destFolder, settings.convertSignatures,
       [&](const std::string& account, const std::string& reason) {
         failedAccounts.push_back(account);
-        ui.ProblemReported("The account \"" + account + "\" was not converted: " + reason);
+        ui.ProblemReported("The account \"" + platform::EscapedControlCharacters(account) +
+                           "\" was not converted: " + reason);
       });
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
@@ -101,8 +122,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
         continue;
       }
       // Its folder is missing or lies elsewhere: the mail has nowhere to go.
-      ui.ProblemReported("No mail was converted: the chosen account \"" + account +
-                         "\" was not converted.");
+      ui.ProblemReported("No mail was converted: the chosen account \"" +
+                         platform::EscapedControlCharacters(account) + "\" was not converted.");
       mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
       return;
     }

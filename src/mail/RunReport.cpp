@@ -1,5 +1,7 @@
 #include "mail/RunReport.h"
 
+#include "platform/ControlCharacters.h"
+
 namespace mail {
 
 namespace {
@@ -29,7 +31,8 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   }
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
   for (const auto& failure : report.mailboxFailures) {
-    lines.push_back("  " + failure.sourcePath + ": " + failure.message);
+    lines.push_back("  " + platform::EscapedControlCharacters(failure.sourcePath) + ": " +
+                    failure.message);
   }
   for (const auto& problem : report.problems) lines.push_back(problem);
   for (const auto& path : report.unprotectedMailboxes) {

@@ -5,7 +5,6 @@
 #include "Command.h"
 #include "platform/Exceptions.h"
 #include "platform/OsErrors.h"
-#include "platform/SystemText.h"
 
 namespace qdbtool {
 namespace {
@@ -33,8 +32,7 @@ class InfoCommand : public Command {
               << "internal items\t" << db.InternalCount() << '\n';
     for (int32_t i = 0; i < db.InternalCount(); ++i) {
       const qdb::TIndex entry = db.InternalEntryAt(i);
-      std::cout << "internal\t" << platform::TerminalText(db.InternalKeyAt(i)) << '\t'
-                << entry.StoredSize << '\n';
+      std::cout << "internal\t" << KeyText(db.InternalKeyAt(i)) << '\t' << entry.StoredSize << '\n';
     }
     if (!std::cout.flush())
       throw platform::Exception(

@@ -5,7 +5,6 @@
 #include "Command.h"
 #include "platform/Exceptions.h"
 #include "platform/OsErrors.h"
-#include "platform/SystemText.h"
 
 namespace qdbtool {
 namespace {
@@ -26,7 +25,7 @@ class ListCommand : public Command {
       db.SetItemIndex(i);
       item.Clear();
       db.GetItem(item);
-      std::cout << i << '\t' << platform::TerminalText(db.KeyAt(i)) << '\t' << item.Size() << '\n';
+      std::cout << i << '\t' << KeyText(db.KeyAt(i)) << '\t' << item.Size() << '\n';
       if (!std::cout) break;  // a closed pipe: reported below
     }
     if (!std::cout.flush())

@@ -1,7 +1,12 @@
 // qdbtool verify FILE: exit 0 for a sound file; otherwise the first fault
 // found: an entry outside the data section, a compressed item that does not
-// expand, keys out of order or not unique.
+// expand, keys out of order or not unique. A key that put would refuse (one
+// holding control characters) is warned of on standard error: the format
+// allows it, so the file does not fail.
+#include <iostream>
+
 #include "Command.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Exceptions.h"
 
 namespace qdbtool {
@@ -34,6 +39,10 @@ class VerifyCommand : public Command {
     for (int32_t i = 0; i < db.Count(); ++i) {
       if (!Inside(db.EntryAt(i), db.DataSize())) {
         throw platform::Exception("The item '" + db.KeyAt(i) + "' lies outside the data section");
+      }
+      if (platform::HoldsControlCharacter(db.KeyAt(i))) {
+        std::cerr << "Warning: the key '" << KeyText(db.KeyAt(i))
+                  << "' holds control characters, which put refuses\n";
       }
       db.SetItemIndex(i);
       item.Clear();

@@ -11,6 +11,7 @@
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/TR3Message.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
@@ -195,7 +196,9 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
 
   check.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
   for (const std::string& account : check.accounts) {
-    if (!mail::IsPlainFolderName(account)) {
+    if (platform::HoldsControlCharacter(account)) {
+      check.badAccounts.emplace_back(account, mail::kControlCharacterReason);
+    } else if (!mail::IsPlainFolderName(account)) {
       check.badAccounts.emplace_back(account, "its name cannot be a folder name");
     } else if (account.size() > kMaxFolderName) {
       check.badAccounts.emplace_back(account, "its name is too long for a folder name");
@@ -218,8 +221,16 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   const mail::AttachmentLookup lookup(source, request.drives);
   MailboxReader reader(check, lookup, request.mailboxes, ui);
   mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
-                       {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
+                       {{},
+                        [&reader](const std::string& sourcePath, const std::string& destPath) {
                           reader.Read(sourcePath, destPath);
+                        },
+                        [&check](const std::string& sourcePath, bool isFolder) {
+                          RunCheck::Mailbox refused;
+                          refused.sourcePath = sourcePath;
+                          refused.failure = std::string(mail::kControlCharacterReason) +
+                                            (isFolder ? "; nothing in it would be converted" : "");
+                          check.mailboxes.push_back(std::move(refused));
                         }});
   return check;
 }
@@ -243,7 +254,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
   lines.push_back("Mailboxes: " + std::to_string(check.mailboxes.size()) + " (" +
                   Plural(messages, "message", "messages") + ")");
   for (const auto& mailbox : check.mailboxes) {
-    std::string line = "  " + mailbox.sourcePath + ": ";
+    std::string line = "  " + platform::EscapedControlCharacters(mailbox.sourcePath) + ": ";
     if (!mailbox.failure.empty()) {
       line += "would fail: " + mailbox.failure;
     } else {

@@ -182,7 +182,7 @@ std::string Plural(long long count, const char* one, const char* many) {
 }  // namespace
 
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty()) return true;
+  if (!badAccounts.empty() || !missingLocations.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
                      [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
 }
@@ -192,6 +192,18 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunCheck check;
+  const platform::IniFile options(source + "TR35_Options.ini");
+  // As the run finds them.
+  std::string mailFolder;
+  for (const auto& [key, read] : {std::pair<std::string, bool>{"Mail", request.convertMail},
+                                  {"Contacts", request.convertAddressBook},
+                                  {"Signatures", request.convertSignatures}}) {
+    if (!read) continue;
+    const std::string resolved = ResolveLocation(options, source, key);
+    const std::string found = FindLocation(resolved, source, request.drives);
+    if (found.empty()) check.missingLocations.push_back(MissingLocationText(key, resolved));
+    if (key == "Mail") mailFolder = found;
+  }
   if (!request.convertMail) return check;
 
   check.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
@@ -217,10 +229,9 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
     destMail += account + platform::kPathDelimiter;
   }
 
-  const platform::IniFile options(source + "TR35_Options.ini");
   const mail::AttachmentLookup lookup(source, request.drives);
   MailboxReader reader(check, lookup, request.mailboxes, ui);
-  mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
+  mail::WalkMailFolder(mailFolder, destMail,
                        {{},
                         [&reader](const std::string& sourcePath, const std::string& destPath) {
                           reader.Read(sourcePath, destPath);
@@ -238,6 +249,7 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
 std::vector<std::string> RunCheckLines(const RunCheck& check) {
   std::vector<std::string> lines;
   lines.push_back("Check only: nothing was written.");
+  lines.insert(lines.end(), check.missingLocations.begin(), check.missingLocations.end());
   std::string accounts;
   for (const auto& name : check.accounts) accounts += (accounts.empty() ? "" : ", ") + Quoted(name);
   lines.push_back("Accounts: " + (accounts.empty() ? std::string("none") : accounts));

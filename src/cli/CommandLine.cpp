@@ -118,6 +118,12 @@ int RunCommandLine(int argc, char** argv) {
       return kUsageError;
     }
     mapping.folder = platform::ExpandFileName(mapping.folder);
+    // A mistyped folder would only show later, as files not found.
+    if (!platform::FolderExists(mapping.folder)) {
+      std::fprintf(stderr, "--drive %c: names the folder %s, which does not exist\n",
+                   mapping.letter, platform::TerminalText(mapping.folder).c_str());
+      return kUsageError;
+    }
     drives.push_back(std::move(mapping));
   }
 

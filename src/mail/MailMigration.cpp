@@ -54,7 +54,8 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
     }
     if (isFolder) {
       if (extension != ".fld" || entry.isLink) continue;
-      if (visitor.enterFolder) visitor.enterFolder(destFolder + entry.name);
+      if (visitor.enterFolder)
+        visitor.enterFolder(sourceFolder + entry.name, destFolder + entry.name);
       WalkMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
                      destFolder + entry.name + platform::kPathDelimiter, visitor);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
@@ -67,28 +68,29 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
                        platform::StringList& mailboxSummary, MigrationUi& ui,
                        const MailboxOptions& options) {
-  WalkMailFolder(sourceFolder, destFolder,
-                 {[&ui](const std::string& folder) {
-                    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
-                      ui.ProblemReported(platform::FolderFailedText(folder));
-                    }
-                  },
-                  [&](const std::string& sourcePath, const std::string& destPath) {
-                    if (ui.StopRequested()) throw RunStopped();
-                    ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
-                  },
-                  [&ui](const std::string& sourcePath, bool isFolder) {
-                    const std::string reason(kControlCharacterReason);
-                    const std::string text = (isFolder ? "The folder " : "The mailbox ") +
-                                             platform::EscapedControlCharacters(sourcePath) +
-                                             " was not converted: " + reason;
-                    if (isFolder) {
-                      ui.ProblemReported(text);
-                    } else {
-                      ui.MailboxFailed(sourcePath, reason);
-                      ui.ShowMessage(text);
-                    }
-                  }});
+  WalkMailFolder(
+      sourceFolder, destFolder,
+      {[&ui](const std::string& source, const std::string& folder) {
+         if (!platform::CreateFolderLike(folder, source) && !platform::FolderExists(folder)) {
+           ui.ProblemReported(platform::FolderFailedText(folder));
+         }
+       },
+       [&](const std::string& sourcePath, const std::string& destPath) {
+         if (ui.StopRequested()) throw RunStopped();
+         ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
+       },
+       [&ui](const std::string& sourcePath, bool isFolder) {
+         const std::string reason(kControlCharacterReason);
+         const std::string text = (isFolder ? "The folder " : "The mailbox ") +
+                                  platform::EscapedControlCharacters(sourcePath) +
+                                  " was not converted: " + reason;
+         if (isFolder) {
+           ui.ProblemReported(text);
+         } else {
+           ui.MailboxFailed(sourcePath, reason);
+           ui.ShowMessage(text);
+         }
+       }});
 }
 
 std::string ChooseDestinationAccount(const std::string& destFolder,

@@ -13,6 +13,10 @@ std::string Messages(long long count) {
 
 }  // namespace
 
+std::string AttachmentPathText(const std::string& stored) {
+  return stored.empty() ? "(empty path)" : stored;
+}
+
 std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   std::vector<std::string> lines;
   if (report.stopped) lines.push_back("The migration was stopped before its end.");
@@ -42,10 +46,10 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
                   std::to_string(report.missingAttachments.size()));
   if (listPaths) {
     for (const auto& [path, messages] : report.missingAttachments) {
-      lines.push_back("  " + path + " (" + Messages(messages) + ")");
+      lines.push_back("  " + AttachmentPathText(path) + " (" + Messages(messages) + ")");
     }
     for (const auto& [written, used] : report.attachmentsFoundElsewhere) {
-      lines.push_back("Attachment " + written + " found as " + used);
+      lines.push_back("Attachment " + AttachmentPathText(written) + " found as " + used);
     }
   }
   return lines;

@@ -35,6 +35,11 @@ struct FolderEntry {
 // Creates one folder (its parent must exist). False when it could not be
 // created, which includes a folder that exists already.
 bool CreateFolder(const std::string& path);
+// The same, for a folder made after the folder `reference`: open to no more
+// users than it is, in addition to the umask, with the owner's full access
+// kept (the run writes into it). A missing `reference` sets no limit. On
+// Windows, where access comes from the parent folder, as CreateFolder.
+bool CreateFolderLike(const std::string& path, const std::string& reference);
 
 // How a run reports a folder that neither exists nor could be created, and a
 // copy that failed.

@@ -148,7 +148,7 @@ class MailboxReader {
         if (std::find(named.begin(), named.end(), path) != named.end()) continue;
         named.push_back(path);
         const auto found = lookup_.Find(path);
-        if (found.way == mail::AttachmentLookup::Way::NotFound) Missing(found.path);
+        if (found.way == mail::AttachmentLookup::Way::NotFound) Missing(path);
       }
       mail::tr3m_Dispose(message);
     }
@@ -297,7 +297,8 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
   lines.push_back("Attachment files that would not be found: " +
                   std::to_string(check.missingAttachments.size()));
   for (const auto& [path, count] : check.missingAttachments) {
-    lines.push_back("  " + path + " (" + Plural(count, "message", "messages") + ")");
+    lines.push_back("  " + mail::AttachmentPathText(path) + " (" +
+                    Plural(count, "message", "messages") + ")");
   }
   lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
   return lines;

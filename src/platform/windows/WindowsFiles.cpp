@@ -25,6 +25,10 @@ bool CreateFolder(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
+bool CreateFolderLike(const std::string& path, const std::string& /*reference*/) {
+  return CreateFolder(path);
+}
+
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
   std::string base = folder;

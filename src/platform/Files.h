@@ -51,6 +51,8 @@ std::string CopyFailedText(const std::string& from, const std::string& to);
 std::vector<FolderEntry> ListFolder(const std::string& folder);
 
 bool FileExists(const std::string& path);
+// True when `path` is a symbolic link whose target does not exist.
+bool IsDanglingLink(const std::string& path);
 bool FolderExists(const std::string& path);
 
 // Copies a file, replacing the target. The copy is written as any replaced

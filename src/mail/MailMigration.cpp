@@ -6,6 +6,7 @@
 #include "mail/RunStopped.h"
 #include "platform/ControlCharacters.h"
 #include "platform/Files.h"
+#include "platform/OsErrors.h"
 
 namespace mail {
 
@@ -68,29 +69,30 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
                        platform::StringList& mailboxSummary, MigrationUi& ui,
                        const MailboxOptions& options) {
-  WalkMailFolder(
-      sourceFolder, destFolder,
-      {[&ui](const std::string& source, const std::string& folder) {
-         if (!platform::CreateFolderLike(folder, source) && !platform::FolderExists(folder)) {
-           ui.ProblemReported(platform::FolderFailedText(folder));
-         }
-       },
-       [&](const std::string& sourcePath, const std::string& destPath) {
-         if (ui.StopRequested()) throw RunStopped();
-         ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
-       },
-       [&ui](const std::string& sourcePath, bool isFolder) {
-         const std::string reason(kControlCharacterReason);
-         const std::string text = (isFolder ? "The folder " : "The mailbox ") +
-                                  platform::EscapedControlCharacters(sourcePath) +
-                                  " was not converted: " + reason;
-         if (isFolder) {
-           ui.ProblemReported(text);
-         } else {
-           ui.MailboxFailed(sourcePath, reason);
-           ui.ShowMessage(text);
-         }
-       }});
+  WalkMailFolder(sourceFolder, destFolder,
+                 {[&ui](const std::string& source, const std::string& folder) {
+                    if (platform::CreateFolderLike(folder, source)) return;
+                    const int error = platform::LastOsError();
+                    if (!platform::FolderExists(folder)) {
+                      ui.ProblemReported(platform::FolderFailedText(folder, error));
+                    }
+                  },
+                  [&](const std::string& sourcePath, const std::string& destPath) {
+                    if (ui.StopRequested()) throw RunStopped();
+                    ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
+                  },
+                  [&ui](const std::string& sourcePath, bool isFolder) {
+                    const std::string reason(kControlCharacterReason);
+                    const std::string text = (isFolder ? "The folder " : "The mailbox ") +
+                                             platform::EscapedControlCharacters(sourcePath) +
+                                             " was not converted: " + reason;
+                    if (isFolder) {
+                      ui.ProblemReported(text);
+                    } else {
+                      ui.MailboxFailed(sourcePath, reason);
+                      ui.ShowMessage(text);
+                    }
+                  }});
 }
 
 std::string ChooseDestinationAccount(const std::string& destFolder,

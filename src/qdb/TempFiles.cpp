@@ -48,7 +48,8 @@ std::string MakeTempFileName(std::string_view prefix) {
 
 void ReplaceFile(const std::string& source, const std::string& target) {
   if (platform::RenameFile(source, target)) return;
-  if (!platform::CopyFileReplacing(source, target)) throw platform::EFCreateError(target, 0);
+  const int error = platform::CopyFileReplacing(source, target);
+  if (error != 0) throw platform::EFCreateError(target, error);
   platform::DeleteFile(source);
 }
 

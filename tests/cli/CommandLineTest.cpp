@@ -279,13 +279,18 @@ TEST_F(GeneratedInstallationTest, EveryFailedCopyAndFolderIsReported) {
   testing_support::WriteFile(dest + "/Mail/Work/Archive.fld", "in the way");
   const auto result = Run({"--quiet", source_, dest});
   EXPECT_EQ(result.exitStatus, 1);
+  // Each with the system's reason.
   for (const std::string& line :
-       {"Cannot create folder " + dest + NativePath("/Contacts") + "\n",
-        "Cannot create folder " + dest + NativePath("/Mail/Work/Archive.fld") + "\n",
+       {"Cannot create folder " + dest + NativePath("/Contacts") + ": ",
+        "Cannot create folder " + dest + NativePath("/Mail/Work/Archive.fld") + ": ",
         "Cannot copy " + source_ + NativePath("/Signatures/Work.sig") + " to " + dest +
-            NativePath("/Signatures/Work.sig") + "\n"}) {
+            NativePath("/Signatures/Work.sig") + ": "}) {
     EXPECT_NE(result.err.find(line), std::string::npos) << line << " not in\n" << result.err;
   }
+#ifndef _WIN32
+  EXPECT_NE(result.err.find("Archive.fld: File exists\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Work.sig: Is a directory\n"), std::string::npos) << result.err;
+#endif
   EXPECT_TRUE(platform::FileExists(dest + "/Mail/Work/Inbox.kmx"));
   EXPECT_TRUE(platform::FileExists(dest + "/Signatures.ini"));
 }

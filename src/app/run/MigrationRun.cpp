@@ -10,6 +10,7 @@
 #include "mail/RunStopped.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
+#include "platform/OsErrors.h"
 
 namespace app {
 
@@ -119,8 +120,10 @@ void CreateDestinationSkeleton(const std::string& destFolder,
                                const std::function<void(const std::string&)>& onProblem) {
   const auto create = [&onProblem](const std::string& folder) {
     // A folder that exists already is what was wanted.
-    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder) && onProblem) {
-      onProblem(platform::FolderFailedText(folder));
+    if (platform::CreateFolder(folder)) return;
+    const int error = platform::LastOsError();
+    if (!platform::FolderExists(folder) && onProblem) {
+      onProblem(platform::FolderFailedText(folder, error));
     }
   };
   create(platform::RemoveTrailingSlash(destFolder));

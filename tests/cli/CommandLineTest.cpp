@@ -102,10 +102,13 @@ TEST_F(CommandLineTest, TheChosenAccountIsUsedAndAnUnknownOneIsAUsageError) {
   EXPECT_NE(chosen.out.find("Destination account: Club\n"), std::string::npos);
   // Without a password the protected mailbox fails too, and the walk goes on.
   EXPECT_NE(chosen.out.find("Mailboxes failed: 2\n"), std::string::npos) << chosen.out;
-  EXPECT_NE(chosen.err.find("'No password was given for " + source_ +
-                            NativePath("/Mail/Private.trm") + "'"),
-            std::string::npos)
-      << chosen.err;
+  // With what to do about it.
+  const std::string noPassword = "No password was given for " + source_ +
+                                 NativePath("/Mail/Private.trm") + ": use --password-file FILE";
+  EXPECT_NE(chosen.err.find("'" + noPassword + "'"), std::string::npos) << chosen.err;
+  const auto check = Run({"--check", "--account", "Club", source_, dest_ + "2"});
+  EXPECT_NE(check.out.find("Private.trm: would fail: " + noPassword + "\n"), std::string::npos)
+      << check.out;
   EXPECT_TRUE(platform::FileExists(dest_ + "/Mail/Club/Inbox.kmx"));
 
   const auto unknown = Run({"--account", "Nobody", source_, dest_ + "2"});

@@ -7,6 +7,7 @@
 
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/DamagedMessage.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
@@ -137,7 +138,7 @@ class MailboxReader {
       source.SetItemIndex(i);
       source.GetItem(item);
       try {
-        mail::tr3m_Decode(message, item, true);
+        mail::DecodeMailboxMessage(message, item, true, i, source.KeyAt(i));
       } catch (...) {
         mail::tr3m_Dispose(message);
         throw;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/Files.h"
+#include "platform/OsErrors.h"
 #include "qdb/FileErrors.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
@@ -147,8 +148,12 @@ void TBFStream::Close() {
 TNamedFile TTempBFStream::CreateFile() {
   TNamedFile created;
   int error = 0;
-  created.Name = CreateTempFile(TempFolder(), "QDT", created.File, error);
-  if (created.Name.empty()) throw EQDBIndexError(std::string(kMsgNoTempFile));
+  const std::string folder = TempFolder();
+  created.Name = CreateTempFile(folder, "QDT", created.File, error);
+  if (created.Name.empty()) {
+    throw EQDBIndexError(platform::WithOsReason(std::string(kMsgNoTempFile) + " in " + folder,
+                                                error != 0 ? error : platform::LastOsError()));
+  }
   return created;
 }
 

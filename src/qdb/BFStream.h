@@ -80,8 +80,8 @@ class TBFStream {
 class TTempBFStream : public TBFStream {
  public:
   // A new private file in the temporary folder whose name begins with "QDT";
-  // EQDBIndexError "Could not create a necessary temporary file" when none
-  // can be made.
+  // EQDBIndexError "Could not create a necessary temporary file", with the
+  // folder and the system's reason, when none can be made.
   explicit TTempBFStream(const std::string& targetName);
   // Without Commit, the temporary file is deleted and the target stays.
   ~TTempBFStream() override;

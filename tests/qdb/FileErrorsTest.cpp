@@ -14,8 +14,10 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/OsErrors.h"
+#include "qdb/BFStream.h"
 #include "qdb/FileErrors.h"
 #include "qdb/QDBErrors.h"
+#include "qdb/TempFiles.h"
 
 namespace qdbtest {
 namespace {
@@ -79,6 +81,25 @@ TEST_F(FileErrors, EveryFailureCarriesTheSystemsReason) {
   EXPECT_FALSE(platform::FileExists(tooLong));
   EXPECT_TRUE(WorkingFiles().empty());
 }
+
+#ifdef __linux__
+// A temporary folder where no file can be made, even by root: it is named,
+// with the system's reason.
+TEST_F(FileErrors, ATemporaryFileThatCannotBeMadeNamesItsFolder) {
+  const std::string kept = qdb::TempDirectory;
+  qdb::TempDirectory = "/proc";
+  try {
+    qdb::TTempBFStream stream(Path("target"));
+    ADD_FAILURE() << "no error";
+  } catch (const qdb::EQDBIndexError& e) {
+    const std::string message = e.what();
+    const std::string named = "Could not create a necessary temporary file in /proc: ";
+    EXPECT_EQ(message.rfind(named, 0), 0u) << message;
+    EXPECT_GT(message.size(), named.size()) << "no reason given";
+  }
+  qdb::TempDirectory = kept;
+}
+#endif
 
 // A new database whose name is taken by a link to nothing is not "in use".
 TEST_F(FileErrors, ALinkThatLeadsNowhereIsCalledSo) {

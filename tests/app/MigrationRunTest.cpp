@@ -109,6 +109,8 @@ TEST(MigrationRun, FindsALocationOfTheOldMachine) {
       {NativePath("C:/TorvaneMail/"), ""},  // no mapping for C:
       {NativePath("E:/Gone/"), ""},
       {NativePath("C:/x/../../Mail/"), source + "Mail" + kSep},
+      // Relative: below the source folder.
+      {NativePath("Torvane/Boxes/"), source + NativePath("Torvane/Boxes/")},
       {"", ""},
   };
   for (const Case& c : cases) {

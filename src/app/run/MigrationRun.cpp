@@ -50,7 +50,9 @@ std::string FindLocation(const std::string& resolved, const std::string& sourceF
                          const std::vector<mail::DriveMapping>& drives) {
   if (resolved.empty()) return {};
   if (platform::FolderExists(resolved)) return resolved;
-  if (platform::IsSameOrInside(resolved, sourceFolder)) return {};
+  // A full path inside the installation is of this machine. (On POSIX a path
+  // with a drive letter is no full path, whatever the current folder is.)
+  if (platform::IsFullPath(resolved) && platform::IsSameOrInside(resolved, sourceFolder)) return {};
   const mail::AttachmentLookup::Found found =
       mail::AttachmentLookup(sourceFolder, drives).FindFolder(resolved);
   if (found.way == mail::AttachmentLookup::Way::NotFound) return {};

@@ -53,7 +53,7 @@ std::string ResolveLocation(const platform::IniFile& optionsIni, const std::stri
 
 // The folder of a resolved location as this machine has it, ending in the
 // separator: the location itself when it exists; otherwise, for a path of the
-// old machine (one outside the source folder), the folder found as attachment
+// old machine (any but a full path inside the source folder), the folder found as attachment
 // files are found (`AttachmentLookup`: through `drives`, then the longest
 // tail of the path below the source folder). Empty when none exists.
 std::string FindLocation(const std::string& resolved, const std::string& sourceFolder,

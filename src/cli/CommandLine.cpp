@@ -90,7 +90,8 @@ int RunCommandLine(int argc, char** argv) {
                   "message counts, which a run would skip or continue, which would lose their "
                   "protection, what would fail, attachment files that would not be found");
   parser.add_option("--drive", driveTexts,
-                    "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
+                    "X:=FOLDER: look for attachment files and [Locations] folders written with "
+                    "drive X: in FOLDER "
                     "(repeatable)");
   CLI::Option* quiet = parser.add_flag("-q,--quiet", options.quiet,
                                        "Print nothing but errors and the final message");
@@ -116,6 +117,13 @@ int RunCommandLine(int argc, char** argv) {
       return kUsageError;
     }
     mapping.folder = platform::ExpandFileName(mapping.folder);
+    // A mistyped folder would only show later, as files not found.
+    if (!platform::FolderExists(mapping.folder)) {
+      platform::WriteTerminalText(stderr, std::string("--drive ") + mapping.letter +
+                                              ": names the folder " + mapping.folder +
+                                              ", which does not exist\n");
+      return kUsageError;
+    }
     drives.push_back(std::move(mapping));
   }
 

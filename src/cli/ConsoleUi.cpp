@@ -84,7 +84,10 @@ void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
       messageCount_ > 0
           ? static_cast<int>(static_cast<long long>(position) * kBarWidth / messageCount_)
           : 0;
-  platform::WriteTerminalText(err_, "\r[" + std::string(static_cast<size_t>(filled), '#') +
+  // The carriage return that redraws the line is the program's own: the
+  // text after it is written as any text is, with its control characters shown.
+  std::fputc('\r', err_);
+  platform::WriteTerminalText(err_, "[" + std::string(static_cast<size_t>(filled), '#') +
                                         std::string(static_cast<size_t>(kBarWidth - filled), '.') +
                                         "] " + text);
   std::fflush(err_);

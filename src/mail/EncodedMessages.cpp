@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "mail/DamagedMessage.h"
 #include "mail/MailMessage.h"
 #include "mail/MapMessage.h"
 #include "mail/MigrationUi.h"
@@ -53,7 +54,7 @@ class EncodedMessages::Maker {
       item_.SetSize(0);  // emptied, not released: one buffer serves every message
       source_.SetItemIndex(index);
       source_.GetItem(item_);
-      tr3m_Decode(source_records_, item_, true);
+      DecodeMailboxMessage(source_records_, item_, true, index, source_.KeyAt(index));
       MapMessageTakingLines(source_records_, target_, handling_);
       message.unread = !source_records_.Flag2;
       mm_Encode(target_, message.payload);

@@ -4,7 +4,9 @@
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
+#include "platform/OsErrors.h"
 #include "platform/StringList.h"
 
 namespace mail {
@@ -45,9 +47,17 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
   for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string extension = FoldedExtension(entry.name);
-    if (entry.kind == platform::EntryKind::Folder) {
+    const bool isFolder = entry.kind == platform::EntryKind::Folder;
+    if (platform::HoldsControlCharacter(entry.name) &&
+        (isFolder ? extension == ".fld" && !entry.isLink
+                  : entry.kind == platform::EntryKind::File && extension == ".trm")) {
+      if (visitor.refuseName) visitor.refuseName(sourceFolder + entry.name, isFolder);
+      continue;
+    }
+    if (isFolder) {
       if (extension != ".fld" || entry.isLink) continue;
-      if (visitor.enterFolder) visitor.enterFolder(destFolder + entry.name);
+      if (visitor.enterFolder)
+        visitor.enterFolder(sourceFolder + entry.name, destFolder + entry.name);
       WalkMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
                      destFolder + entry.name + platform::kPathDelimiter, visitor);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
@@ -60,9 +70,11 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
                        MailboxList& mailboxes, MigrationUi& ui, const MailboxOptions& options) {
   WalkMailFolder(sourceFolder, destFolder,
-                 {[&ui](const std::string& folder) {
-                    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
-                      ui.ProblemReported(platform::FolderFailedText(folder));
+                 {[&ui](const std::string& source, const std::string& folder) {
+                    if (platform::CreateFolderLike(folder, source)) return;
+                    const int error = platform::LastOsError();
+                    if (!platform::FolderExists(folder)) {
+                      ui.ProblemReported(platform::FolderFailedText(folder, error));
                     }
                   },
                   [&](const std::string& sourcePath, const std::string& destPath) {
@@ -79,6 +91,18 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
                     }
                     mailboxes.Put(summary);
                     mailboxes.Save();
+                  },
+                  [&ui](const std::string& sourcePath, bool isFolder) {
+                    const std::string reason(kControlCharacterReason);
+                    const std::string text = (isFolder ? "The folder " : "The mailbox ") +
+                                             platform::EscapedControlCharacters(sourcePath) +
+                                             " was not converted: " + reason;
+                    if (isFolder) {
+                      ui.ProblemReported(text);
+                    } else {
+                      ui.MailboxFailed(sourcePath, reason);
+                      ui.ShowMessage(text);
+                    }
                   }});
 }
 
@@ -103,7 +127,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
       sourceFolder, destFolder, settings.convertSignatures,
       [&](const std::string& account, const std::string& reason) {
         failedAccounts.push_back(account);
-        ui.ProblemReported("The account \"" + account + "\" was not converted: " + reason);
+        ui.ProblemReported("The account \"" + platform::EscapedControlCharacters(account) +
+                           "\" was not converted: " + reason);
       });
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
@@ -113,8 +138,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
         continue;
       }
       // Its folder is missing or lies elsewhere: the mail has nowhere to go.
-      ui.ProblemReported("No mail was converted: the chosen account \"" + account +
-                         "\" was not converted.");
+      ui.ProblemReported("No mail was converted: the chosen account \"" +
+                         platform::EscapedControlCharacters(account) + "\" was not converted.");
       mailboxes.Save();
       return;
     }

@@ -80,8 +80,10 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
     } catch (const PasswordCancelled&) {
       // After a wrong answer, the wrong answer is what failed the mailbox.
       if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));
+      const std::string remedy = ui.PasswordRemedy();
       throw platform::Exception(
-          platform::FormatMessage("No password was given for %s", sourcePath));
+          platform::FormatMessage("No password was given for %s", sourcePath) +
+          (remedy.empty() ? "" : ": " + remedy));
     }
   }
 }

@@ -44,6 +44,9 @@ class MigrationUi {
   // Asks for the password of a protected database file. False when the
   // user gives none.
   virtual bool RequestPassword(const std::string& fileName, std::string& password) = 0;
+  // How the user gives this front end a password it had none for ("use
+  // --password-file FILE"), added to the failure; empty where it asks.
+  virtual std::string PasswordRemedy() const { return {}; }
 
   // Lets waiting window messages through during long database work.
   virtual void ProcessPendingMessages() {}

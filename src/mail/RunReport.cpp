@@ -1,5 +1,7 @@
 #include "mail/RunReport.h"
 
+#include "platform/ControlCharacters.h"
+
 namespace mail {
 
 namespace {
@@ -10,6 +12,10 @@ std::string Messages(long long count) {
 }
 
 }  // namespace
+
+std::string AttachmentPathText(const std::string& stored) {
+  return stored.empty() ? "(empty path)" : stored;
+}
 
 std::vector<std::string> MailboxOutcomeLines(const RunReport& report) {
   std::vector<std::string> lines;
@@ -42,7 +48,8 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
     lines.push_back("Destination account: " + report.destinationAccount);
   for (std::string& line : MailboxOutcomeLines(report)) lines.push_back(std::move(line));
   for (const auto& failure : report.mailboxFailures) {
-    lines.push_back("  " + failure.sourcePath + ": " + failure.message);
+    lines.push_back("  " + platform::EscapedControlCharacters(failure.sourcePath) + ": " +
+                    failure.message);
   }
   if (report.messagesBeforeFailure > 0) {
     lines.push_back("Messages kept in mailboxes that failed: " +
@@ -56,10 +63,10 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
                   std::to_string(report.missingAttachments.size()));
   if (listPaths) {
     for (const auto& [path, messages] : report.missingAttachments) {
-      lines.push_back("  " + path + " (" + Messages(messages) + ")");
+      lines.push_back("  " + AttachmentPathText(path) + " (" + Messages(messages) + ")");
     }
     for (const auto& [written, used] : report.attachmentsFoundElsewhere) {
-      lines.push_back("Attachment " + written + " found as " + used);
+      lines.push_back("Attachment " + AttachmentPathText(written) + " found as " + used);
     }
   }
   return lines;

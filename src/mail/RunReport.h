@@ -59,6 +59,10 @@ struct RunReport {
 // check's forecast both say them.
 std::vector<std::string> MailboxOutcomeLines(const RunReport& report);
 
+// An attachment path as a report shows it: as the message stores it, and
+// "(empty path)" for an empty one.
+std::string AttachmentPathText(const std::string& stored);
+
 // The report as lines of text, without line ends. `listPaths` adds the
 // attachment paths (missing, and found elsewhere) below their counts.
 std::vector<std::string> ReportLines(const RunReport& report, bool listPaths);

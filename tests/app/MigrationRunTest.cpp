@@ -84,6 +84,43 @@ TEST(MigrationRun, SourceEndingInTwoSeparatorsLosesOnlyOne) {
   EXPECT_EQ(app::ResolveLocation(options, source, "Mail"), temp / NativePath("Old35/|/"));
 }
 
+// A location of the old machine is found as attachment files are: through
+// the drive mappings, then by the longest tail of its path below the source.
+TEST(MigrationRun, FindsALocationOfTheOldMachine) {
+  TempFolder temp;
+  const std::string source = temp / NativePath("Old35/");
+  const std::string drive = temp / "d";
+  for (const char* folder : {"Old35/Mail", "Old35/Torvane/Boxes", "d/TorvaneMail", "d/Mail"}) {
+    testing_support::MakeFolders(temp / NativePath(folder));
+  }
+  const std::vector<mail::DriveMapping> drives = {{'D', drive}};
+  struct Case {
+    std::string resolved;  // as ResolveLocation gives it
+    std::string found;     // empty: none exists
+  };
+  const Case cases[] = {
+      {source + "Mail" + kSep, source + "Mail" + kSep},
+      {source + "Mial" + kSep, ""},
+      // A path inside the installation is of this machine: taken as written only.
+      {source + NativePath("Old/Mail/"), ""},
+      {NativePath("D:/TorvaneMail/"), drive + kSep + "TorvaneMail" + kSep},
+      {NativePath("d:/TorvaneMail/"), drive + kSep + "TorvaneMail" + kSep},
+      // Not on the mapped drive: the longest tail below the source.
+      {NativePath("D:/Program Files/Torvane/Boxes/"), source + NativePath("Torvane/Boxes/")},
+      {NativePath("C:/Program Files/Torvane/Mail/"), source + "Mail" + kSep},
+      {NativePath("C:/TorvaneMail/"), ""},  // no mapping for C:
+      {NativePath("E:/Gone/"), ""},
+      {NativePath("C:/x/../../Mail/"), source + "Mail" + kSep},
+      // Relative: below the source folder.
+      {NativePath("Torvane/Boxes/"), source + NativePath("Torvane/Boxes/")},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resolved);
+    EXPECT_EQ(app::FindLocation(c.resolved, source, drives), c.found);
+  }
+}
+
 TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
   TempFolder temp;
   testing_support::MakeFolders(temp / "src");
@@ -271,7 +308,7 @@ long long ItemsBelow(const std::string& folder) {
 int MailboxesBelow(const std::string& folder) {
   int mailboxes = 0;
   mail::WalkMailFolder(folder, "/nowhere/",
-                       {[](const std::string&) {},
+                       {{},
                         [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
   return mailboxes;
 }

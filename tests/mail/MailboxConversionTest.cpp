@@ -154,8 +154,8 @@ TEST_F(MailboxConversionTest, AFailureKeepsTheMessagesBeforeItAndReportsTheMailb
   mail::ConvertMailbox(temp_ / "Next.trm", temp_ / "Next.kmx", summary_, ui_);
 
   EXPECT_EQ(ui_.Lines("message"),
-            (std::vector<std::string>{"message: 'List index out of bounds (2)' has occured in "
-                                      "ConvertMailbox ()\r\nSrc: " +
+            (std::vector<std::string>{"message: 'List index out of bounds (2) in message 4 (key "
+                                      "\"3\")' has occured in ConvertMailbox ()\r\nSrc: " +
                                       temp_ / "Bad.trm" + "\r\nDst: " + temp_ / "Bad.kmx"}));
   const auto kept = Items(temp_ / "Bad.kmx");
   ASSERT_EQ(kept.size(), 3u);  // the three good messages, in a sound file
@@ -440,8 +440,8 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
           mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, options);
           EXPECT_EQ(first.Lines("message"),
                     std::vector<std::string>{
-                        "message: 'List index out of bounds (2)' has occured in ConvertMailbox ()"
-                        "\r\nSrc: " +
+                        "message: 'List index out of bounds (2) in message 3 (key \"2\")' has "
+                        "occured in ConvertMailbox ()\r\nSrc: " +
                         temp_ / "In.trm" + "\r\nDst: " + temp_ / "Out.kmx"});
           ReplaceItem(temp_ / "In.trm", "2", goodThird);
         } else {

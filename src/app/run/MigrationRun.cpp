@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/FolderInUseLock.h"
 #include "platform/FolderText.h"
+#include "platform/OsErrors.h"
 
 namespace app {
 
@@ -45,6 +46,31 @@ std::string ResolveLocation(const platform::IniFile& optionsIni, const std::stri
     std::replace(value.begin(), value.end(), '\\', platform::kPathDelimiter);
   }
   return platform::AddTrailingSlash(value);
+}
+
+std::string FindLocation(const std::string& resolved, const std::string& sourceFolder,
+                         const std::vector<mail::DriveMapping>& drives) {
+  if (resolved.empty()) return {};
+  if (platform::FolderExists(resolved)) return resolved;
+  // A full path inside the installation is of this machine. (On POSIX a path
+  // with a drive letter is no full path, whatever the current folder is.)
+  if (platform::IsFullPath(resolved) && platform::IsSameOrInside(resolved, sourceFolder)) return {};
+  const mail::AttachmentLookup::Found found =
+      mail::AttachmentLookup(sourceFolder, drives).FindFolder(resolved);
+  if (found.way == mail::AttachmentLookup::Way::NotFound) return {};
+  return platform::AddTrailingSlash(found.path);
+}
+
+std::string MissingLocationText(const std::string& key, const std::string& resolved) {
+  std::string kind = key;
+  for (char& c : kind) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (resolved.empty()) {
+    return "No " + kind + " folder is named: the key " + key +
+           " of [Locations] in TR35_Options.ini is empty.";
+  }
+  return "The " + kind + " folder " + resolved + " does not exist.";
 }
 
 namespace {
@@ -98,8 +124,10 @@ void CreateDestinationSkeleton(const std::string& destFolder,
                                const std::function<void(const std::string&)>& onProblem) {
   const auto create = [&onProblem](const std::string& folder) {
     // A folder that exists already is what was wanted.
-    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder) && onProblem) {
-      onProblem(platform::FolderFailedText(folder));
+    if (platform::CreateFolder(folder)) return;
+    const int error = platform::LastOsError();
+    if (!platform::FolderExists(folder) && onProblem) {
+      onProblem(platform::FolderFailedText(folder, error));
     }
   };
   create(platform::RemoveTrailingSlash(destFolder));
@@ -136,11 +164,21 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   state.ConvertAddressBook = request.convertAddressBook;
   state.ConvertSignatures = request.convertSignatures;
   state.OptionsIni = std::make_unique<platform::IniFile>(source + "TR35_Options.ini");
-  state.SourceMailDir = ResolveLocation(*state.OptionsIni, source, "Mail");
-  state.SourceContactsDir = ResolveLocation(*state.OptionsIni, source, "Contacts");
-  state.SourceSignaturesDir = ResolveLocation(*state.OptionsIni, source, "Signatures");
+  // A location that is not there is a failure of the conversion that reads it.
+  std::vector<std::string> missingLocations;
+  const auto locate = [&](const std::string& key, bool read) {
+    const std::string resolved = ResolveLocation(*state.OptionsIni, source, key);
+    const std::string found = FindLocation(resolved, source, request.drives);
+    if (!found.empty()) return found;
+    if (read) missingLocations.push_back(MissingLocationText(key, resolved));
+    return resolved;
+  };
+  state.SourceMailDir = locate("Mail", state.ConvertMail);
+  state.SourceContactsDir = locate("Contacts", state.ConvertAddressBook);
+  state.SourceSignaturesDir = locate("Signatures", state.ConvertSignatures);
 
   const auto reportProblem = [&ui](const std::string& text) { ui.ProblemReported(text); };
+  for (const std::string& text : missingLocations) reportProblem(text);
   CreateDestinationSkeleton(dest, reportProblem);
 
   {

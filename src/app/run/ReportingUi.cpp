@@ -43,6 +43,10 @@ bool ReportingUi::RequestPassword(const std::string& fileName, std::string& pass
   return frontEnd_.RequestPassword(fileName, password);
 }
 
+std::string ReportingUi::PasswordRemedy() const {
+  return frontEnd_.PasswordRemedy();
+}
+
 void ReportingUi::ProcessPendingMessages() {
   frontEnd_.ProcessPendingMessages();
 }

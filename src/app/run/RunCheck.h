@@ -37,6 +37,8 @@ struct RunCheck {
     bool earlierSetAside = false;  // records of this source there, which a restart sets aside
   };
 
+  // A line for each location a selected conversion reads that does not exist.
+  std::vector<std::string> missingLocations;
   std::vector<std::string> accounts;
   std::vector<std::pair<std::string, std::string>> badAccounts;  // name, reason
   std::string destinationAccount;  // empty: none, or the mail is not converted

@@ -240,7 +240,12 @@ TEST(MigrationRun, ADestinationHeldByAnotherRunIsRefusedBeforeAnythingIsWritten)
                     "ended.");
     }
     EXPECT_TRUE(ui.log.empty());
+#ifdef _WIN32
+    // Only the holder's own lock file, which goes when it lets go.
+    EXPECT_EQ(testing_support::ListTree(temp / "dest"), "vi36dova-in-use.lock\n");
+#else
     EXPECT_EQ(testing_support::ListTree(temp / "dest"), "");
+#endif
   }
   // Once it has let go the run goes ahead, and its own hold ends with it.
   testing_support::ScriptedUi ui;

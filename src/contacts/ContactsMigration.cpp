@@ -1,5 +1,7 @@
 #include "contacts/ContactsMigration.h"
 
+#include "mail/ConvertedFiles.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
@@ -13,16 +15,17 @@ void Report(const ProblemHandler& onProblem, const std::string& text) {
   if (onProblem) onProblem(text);
 }
 
-void CopyReporting(const std::string& from, const std::string& to,
-                   const ProblemHandler& onProblem) {
-  const int error = platform::CopyFileReplacing(from, to);
+void CopyReporting(const std::string& from, const std::string& to, const ProblemHandler& onProblem,
+                   mail::ConvertedFiles* converted) {
+  const int error =
+      converted != nullptr ? converted->PutCopy(from, to) : platform::CopyFileReplacing(from, to);
   if (error != 0) Report(onProblem, platform::CopyFailedText(from, to, error));
 }
 
 }  // namespace
 
 void CopyFolderFiles(const std::string& from, const std::string& to,
-                     const ProblemHandler& onProblem) {
+                     const ProblemHandler& onProblem, mail::ConvertedFiles* converted) {
   if (!platform::CreateFolder(to)) {
     const int error = platform::LastOsError();
     if (!platform::FolderExists(to)) Report(onProblem, platform::FolderFailedText(to, error));
@@ -33,27 +36,45 @@ void CopyFolderFiles(const std::string& from, const std::string& to,
   for (const platform::FolderEntry& entry : platform::ListFolder(from)) {
     if (entry.kind != platform::EntryKind::File) continue;
     CopyReporting(from + platform::kPathDelimiter + entry.name,
-                  to + platform::kPathDelimiter + entry.name, onProblem);
+                  to + platform::kPathDelimiter + entry.name, onProblem, converted);
   }
 }
 
 void MigrateContacts(const std::string& sourceFolder, const std::string& destFolder,
-                     const std::string& contactsDir, const ProblemHandler& onProblem) {
+                     const std::string& contactsDir, const ProblemHandler& onProblem,
+                     mail::ConvertedFiles* converted) {
   const std::string book = sourceFolder + "TR35_Contacts.ini";
-  if (platform::FileExists(book)) CopyReporting(book, destFolder + "Contacts.ini", onProblem);
-  CopyFolderFiles(platform::RemoveTrailingSlash(contactsDir), destFolder + "Contacts", onProblem);
+  if (platform::FileExists(book)) {
+    CopyReporting(book, destFolder + "Contacts.ini", onProblem, converted);
+  }
+  CopyFolderFiles(platform::RemoveTrailingSlash(contactsDir), destFolder + "Contacts", onProblem,
+                  converted);
 }
 
 void MigrateSignatures(const std::string& sourceFolder, const std::string& destFolder,
                        const std::string& signaturesDir, const platform::IniFile& optionsIni,
-                       const ProblemHandler& onProblem) {
+                       const ProblemHandler& onProblem, mail::ConvertedFiles* converted) {
   const std::string list = sourceFolder + "TR35_Signatures.ini";
-  if (platform::FileExists(list)) CopyReporting(list, destFolder + "Signatures.ini", onProblem);
+  if (platform::FileExists(list)) {
+    CopyReporting(list, destFolder + "Signatures.ini", onProblem, converted);
+  }
   CopyFolderFiles(platform::RemoveTrailingSlash(signaturesDir), destFolder + "Signatures",
-                  onProblem);
-  platform::IniFile options(destFolder + "Options.ini");
-  options.WriteString("Signatures", "DefaultSig",
-                      optionsIni.ReadString("Signatures", "DefaultSig", ""));
+                  onProblem, converted);
+  const std::string optionsPath = destFolder + "Options.ini";
+  platform::IniFile options(optionsPath);
+  const std::vector<platform::IniValue> values = {
+      {"Signatures", "DefaultSig", optionsIni.ReadString("Signatures", "DefaultSig", "")}};
+  if (converted == nullptr) {
+    options.WriteStrings(values);
+    return;
+  }
+  // The run adds one value to the destination's options, which Torvane 3.6
+  // may have made before: one the record does not name takes it all the same.
+  const std::string contents = options.ContentsWith(values);
+  const int error =
+      converted->Put(optionsPath, contents, mail::ConvertedFiles::Unrecorded::Write,
+                     [&] { return platform::WriteFileAtomically(optionsPath, contents); });
+  if (error != 0) throw platform::EIniFileError(optionsPath, error);
 }
 
 }  // namespace contacts

@@ -129,7 +129,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
         failedAccounts.push_back(account);
         ui.ProblemReported("The account \"" + platform::EscapedControlCharacters(account) +
                            "\" was not converted: " + reason);
-      });
+      },
+      settings.convertedFiles);
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
     for (const std::string& account : failedAccounts) {

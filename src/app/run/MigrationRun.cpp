@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "contacts/ContactsMigration.h"
+#include "mail/ConvertedFiles.h"
 #include "mail/MailMigration.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
@@ -180,6 +181,7 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   const auto reportProblem = [&ui](const std::string& text) { ui.ProblemReported(text); };
   for (const std::string& text : missingLocations) reportProblem(text);
   CreateDestinationSkeleton(dest, reportProblem);
+  mail::ConvertedFiles converted(dest, request.overwriteChanged);
 
   {
     RunScope scope(state, ui);
@@ -199,23 +201,29 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
         } else {
           mailboxes.restartChanged = RestartMarked(dest, source);
         }
-        mail::MigrateMail(source, dest,
-                          {state.ConvertSignatures, state.SourceMailDir, mailboxes, request.drives},
-                          ui);
+        mail::MigrateMail(
+            source, dest,
+            {state.ConvertSignatures, state.SourceMailDir, mailboxes, request.drives, &converted},
+            ui);
         if (mailboxes.restart || mailboxes.restartChanged) ClearRestartMark(dest);
         checkStop();
       }
       if (state.ConvertAddressBook) {
-        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem);
+        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem, &converted);
         checkStop();
       }
       if (state.ConvertSignatures) {
         contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni,
-                                    reportProblem);
+                                    reportProblem, &converted);
       }
     } catch (const mail::RunStopped&) {
       report.stopped = true;
     }
+  }
+  report.keptFiles = converted.KeptFiles();
+  if (!converted.Save()) {
+    ui.ProblemReported("Unable to write to " + dest + mail::kConvertedFilesName +
+                       ": the files written by this run may be taken for changed ones later.");
   }
   // Everything is written: the box that follows may stay open a long time.
   destinationLock.Release();

@@ -31,6 +31,9 @@ struct RunRequest {
   mail::MailboxOptions mailboxes;  // restart, keep protection
   // Where the old machine's drives now are, for attachment paths with a drive letter.
   std::vector<mail::DriveMapping> drives;
+  // Write the settings, address book and signature files that the user
+  // changed or deleted since an earlier run wrote them, in place of keeping them.
+  bool overwriteChanged = false;
 };
 
 // The state of the last run, read by the conversions. Kept after a run

@@ -313,8 +313,7 @@ long long ItemsBelow(const std::string& folder) {
 int MailboxesBelow(const std::string& folder) {
   int mailboxes = 0;
   mail::WalkMailFolder(folder, "/nowhere/",
-                       {{},
-                        [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
+                       {{}, [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
   return mailboxes;
 }
 
@@ -373,6 +372,25 @@ TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {
   EXPECT_EQ(mailbox.Count(), 2);
   const std::vector<std::string> lines = mail::ReportLines(report, false);
   EXPECT_EQ(lines.front(), "The migration was stopped before its end.");
+}
+
+TEST(MigrationRun, ARerunReportsTheFilesItKeptAmongItsLinesAndNotAsFailures) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  const app::RunRequest request{temp / "src", temp / "dest", false, true, true, {}, {}};
+  ASSERT_TRUE(app::RunMigration(request, state, ui).keptFiles.empty());
+  const std::string signature = temp / NativePath("dest/Signatures/Work.sig");
+  WriteFile(signature, "-- \r\nedited in 3.6\r\n");
+  const mail::RunReport report = app::RunMigration(request, state, ui);
+  const std::string said = signature + " changed since it was converted; kept";
+  EXPECT_EQ(report.keptFiles, std::vector<std::string>{said});
+  EXPECT_FALSE(report.HadFailures());
+  // The line both front ends show, the window among its details.
+  const std::vector<std::string> lines = mail::ReportLines(report, false);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end());
+  EXPECT_EQ(ReadFile(signature), "-- \r\nedited in 3.6\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 // left as the program wrote them take what the source holds now.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -21,6 +25,19 @@ using testing_support::TempFolder;
 using testing_support::WriteFile;
 
 const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
+
+// What tells one file from another put under the same name: the inode on
+// POSIX; on Windows, where the names' files are not compared, 0.
+unsigned long long Identity(const std::string& path) {
+#ifndef _WIN32
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return static_cast<unsigned long long>(info.st_ino);
+#else
+  (void)path;
+  return 0;
+#endif
+}
 
 // Every file of the destination that a run writes whole, below the destination.
 const char* const kFiles[] = {
@@ -134,9 +151,18 @@ TEST_F(ChangedFilesTest, WhatTheUserChangedOrDeletedIsKeptUntilOverwritingIsAske
       const std::string added = change == Change::Edited && isIni ? "Edited=in 3.6\r\n" : "";
       EXPECT_EQ(ReadFile(Dest(kFiles[i])), fresh[i] + added) << kFiles[i];
     }
+    // With nothing new, a run writes none of them, nor the record: each is
+    // the same file as before (a write puts a new one in its place).
+    std::vector<std::string> written(std::begin(kFiles), std::end(kFiles));
+    written.push_back("vi36dova-converted-files.txt");
+    std::vector<unsigned long long> identities;
+    for (const std::string& file : written) identities.push_back(Identity(Dest(file.c_str())));
     const auto again = Run({});
     EXPECT_EQ(again.out.find("; kept"), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("not written again"), std::string::npos) << again.out;
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(Identity(Dest(written[i].c_str())), identities[i]) << written[i];
+    }
   }
 }
 

@@ -13,10 +13,8 @@ namespace cli {
 ConsoleUi::ConsoleUi(ConsoleOptions options, std::FILE* out, std::FILE* err)
     : options_(std::move(options)), out_(out), err_(err) {}
 
-ConsoleUi::~ConsoleUi() {
-  // The password stays in memory no longer than the run.
-  std::fill(options_.password.begin(), options_.password.end(), '\0');
-}
+// The passwords stay in memory no longer than the run: the list wipes them.
+ConsoleUi::~ConsoleUi() = default;
 
 void ConsoleUi::ShowMessageBox(const std::string& text, const std::string& /*caption*/,
                                mail::MessageIcon icon) {
@@ -116,11 +114,20 @@ bool ConsoleUi::StopRequested() {
 }
 
 bool ConsoleUi::RequestPassword(const std::string& fileName, std::string& password) {
-  // The file gives one answer: asked again for the same mailbox, it was wrong.
-  if (!options_.hasPassword || fileName == passwordGivenFor_) return false;
-  passwordGivenFor_ = fileName;
-  password = options_.password;
+  // Asked again for the same file, the last answer was wrong: the next one
+  // follows, until there are none left.
+  if (fileName != passwordAskedFor_) {
+    passwordAskedFor_ = fileName;
+    nextPassword_ = 0;
+  }
+  const std::vector<std::string>& passwords = options_.passwords.Texts();
+  if (nextPassword_ >= passwords.size()) return false;
+  password = passwords[nextPassword_++];
   return true;
+}
+
+int ConsoleUi::PasswordAnswersAllowed() const {
+  return std::max<int>(1, static_cast<int>(options_.passwords.Texts().size()));
 }
 
 }  // namespace cli

@@ -50,7 +50,7 @@ struct PasswordCancelled {};
 
 bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
                        qdb::TPassword* acceptedPassword) {
-  constexpr int kPasswordAnswers = 3;
+  const int answersAllowed = ui.PasswordAnswersAllowed();
   int answers = 0;
   bool asked = false;
   source.SetReadOnly(true);
@@ -76,7 +76,7 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
       source.SetFileName(sourcePath);
       return asked;
     } catch (const qdb::EQDBInvalidPW&) {
-      if (answers >= kPasswordAnswers) throw;
+      if (answers >= answersAllowed) throw;
     } catch (const PasswordCancelled&) {
       // After a wrong answer, the wrong answer is what failed the mailbox.
       if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));

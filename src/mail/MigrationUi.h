@@ -44,6 +44,9 @@ class MigrationUi {
   // Asks for the password of a protected database file. False when the
   // user gives none.
   virtual bool RequestPassword(const std::string& fileName, std::string& password) = 0;
+  // How many answers one protected file is given before it fails: a person
+  // has three tries, a list of passwords as many as it holds.
+  virtual int PasswordAnswersAllowed() const { return 3; }
 
   // Lets waiting window messages through during long database work.
   virtual void ProcessPendingMessages() {}

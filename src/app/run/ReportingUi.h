@@ -32,6 +32,7 @@ class ReportingUi final : public mail::MigrationUi {
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
+  int PasswordAnswersAllowed() const override { return frontEnd_.PasswordAnswersAllowed(); }
   void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,

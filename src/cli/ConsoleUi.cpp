@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "mail/ProgressText.h"
 #include "mail/RunReport.h"
 #include "platform/FolderText.h"
 #include "platform/StopSignals.h"
@@ -62,20 +63,22 @@ void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string&
   std::fflush(out_);
 }
 
-void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount) {
+void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                   int messagesDone) {
   mailbox_ = mailboxPath;
   messageCount_ = messageCount;
   if (!options_.showProgress) return;
   ClearProgressLine();
   std::fprintf(err_, "Processing mailbox %s\n", platform::TerminalText(mailboxPath).c_str());
+  SetProgressMessage(messagesDone, mail::MessageCountText(messagesDone, messageCount));
 }
 
 void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
   if (!options_.showProgress) return;
   // A terminal is redrawn about 30 times a second at most, and always for
-  // the first and the last message of a mailbox.
+  // the empty bar and the full one of a mailbox.
   const auto now = std::chrono::steady_clock::now();
-  const bool edge = position == 0 || position + 1 >= messageCount_;
+  const bool edge = position == 0 || position >= messageCount_;
   if (!edge && progressLineShown_ && now - lastDraw_ < kRedrawInterval) return;
   lastDraw_ = now;
   constexpr int kBarWidth = 30;

@@ -7,6 +7,7 @@
 #include "mail/ConversionRecord.h"
 #include "mail/EncodedMessages.h"
 #include "mail/MigrationUi.h"
+#include "mail/ProgressText.h"
 #include "mail/RunStopped.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -221,8 +222,10 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     }
   };
 
-  ui.SetProgressMailbox(sourcePath, count);
-  const std::string ofCount = " of " + std::to_string(count) + " messages";
+  // A new mailbox starts from an empty bar; one continued from where the
+  // messages of earlier runs bring it.
+  ui.SetProgressMailbox(sourcePath, count, start);
+  const std::string ofCount = OfMessagesText(count);
   std::string progress;  // refilled for every message, so its buffer is kept
   try {
     // Declared in here, so that a reader thread has ended before the source
@@ -230,14 +233,15 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     EncodedMessages messages(source, start, count, options.attachments,
                              ReadAheadPays(options.readAhead, count - start), options.readAhead);
     for (int32_t i = start; i < count; ++i) {
-      char number[16];
-      progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
-      progress += ofCount;
-      ui.SetProgressMessage(i, progress);
       EncodedMessage& message = messages.Next(ui);
       dest.AddItem(message.payload, std::to_string(dest.Count()));
       converted = i + 1;
       if (message.unread) ++unread;
+      // The bar and its text say what is done: message i + 1 of count.
+      char number[16];
+      progress.assign(number, std::to_chars(number, number + sizeof number, converted).ptr);
+      progress += ofCount;
+      ui.SetProgressMessage(converted, progress);
       if (ui.StopRequested() && converted < count) {
         // The messages converted so far are written back as a sound mailbox
         // that the next run continues.

@@ -31,9 +31,14 @@ class MigrationUi {
 
   // The progress window, shown from the start to the end of the mail migration.
   virtual void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) = 0;
-  // The mailbox in work and the bar's range (its message count).
-  virtual void SetProgressMailbox(const std::string& mailboxPath, int messageCount) = 0;
-  // The bar's position and the count text ("3 of 120 messages").
+  // The mailbox in work, the bar's range (its message count) and the
+  // messages done before: 0 for a new mailbox, whose bar starts empty at
+  // "0 of 120 messages"; those of earlier runs for one continued. Nothing of
+  // the mailbox before stays in view (see MessageCountText).
+  virtual void SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                  int messagesDone) = 0;
+  // The messages done: the bar's position and the count text ("3 of 120
+  // messages" once the third message is converted).
   virtual void SetProgressMessage(int position, const std::string& text) = 0;
   virtual void CloseProgress() = 0;
 

@@ -316,9 +316,18 @@ class RunTest : public QObject {
     QCOMPARE(progress->pb->value(), 2);
     gui_test::SaveScreenshot(*progress, QStringLiteral("progress-window"));
 
+    // The next mailbox replaces name, count and bar in one picture.
+    ui.ShowProgress({"/home/me/TR35/Mail/Inbox.trm", 120, 120, "120 of 120 messages"});
+    QCOMPARE(progress->pb->value(), 120);
+    ui.ShowProgress({"/home/me/TR35/Mail/Sent.trm", 50, 0, "0 of 50 messages"});
+    QCOMPARE(progress->lblMailbox->text(), QStringLiteral("/home/me/TR35/Mail/Sent.trm"));
+    QCOMPARE(progress->lblProgress->text(), QStringLiteral("0 of 50 messages"));
+    QCOMPARE(progress->pb->maximum(), 50);
+    QCOMPARE(progress->pb->value(), 0);
+
     // An empty mailbox shows an empty bar, not a busy one.
     ui.ShowProgress({"/home/me/TR35/Mail/Empty.trm", 0, 0, ""});
-    QCOMPARE(progress->lblProgress->text(), QStringLiteral("3 of 120 messages"));
+    QCOMPARE(progress->lblProgress->text(), QStringLiteral("0 of 50 messages"));
     QCOMPARE(progress->pb->value(), 0);
     QVERIFY(progress->pb->maximum() > progress->pb->minimum());
 

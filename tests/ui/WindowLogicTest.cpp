@@ -12,6 +12,7 @@
 #include "SampleWriter.h"
 #include "app/ui/MainWindowLogic.h"
 #include "app/ui/ReportText.h"
+#include "mail/ProgressText.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "support/TempFolder.h"
@@ -164,10 +165,17 @@ TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
   EXPECT_EQ(ItemsBelow(dest_ + "Mail"), 30);
   EXPECT_FALSE(logic_.LastRun().OptionsIni);
 
-  // The progress window's last picture is the last message of a mailbox.
+  // Every picture of the progress window shows the bar where its text says,
+  // a new mailbox's name never with the mailbox before's count, and the last
+  // one is a full bar.
   ASSERT_FALSE(views_.progress.empty());
+  for (const app::ui::ProgressState& state : views_.progress) {
+    if (state.mailbox.empty()) continue;  // before the first mailbox
+    EXPECT_EQ(state.countText, mail::MessageCountText(state.position, state.messageCount))
+        << state.mailbox;
+  }
   const auto& last = views_.progress.back();
-  EXPECT_EQ(last.position, last.messageCount - 1);
+  EXPECT_EQ(last.position, last.messageCount);
   EXPECT_EQ(last.countText, std::to_string(last.messageCount) + " of " +
                                 std::to_string(last.messageCount) + " messages");
 }

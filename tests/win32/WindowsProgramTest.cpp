@@ -697,6 +697,11 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   const std::wstring held = TextOf(count);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(TextOf(count), held);
+  // The bar stands where its text says: after message k, at k.
+  const LRESULT position =
+      ::SendMessageW(Program::Control(progress, win::kIdProgressBar), PBM_GETPOS, 0, 0);
+  EXPECT_GT(position, 0);
+  EXPECT_EQ(held, std::to_wstring(position) + L" of 40000 messages");
   ::PostMessageW(question, WM_COMMAND, IDYES, 0);
 
   HWND done = program.WaitForWindow(win::kDetailsBoxClass, 60s);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/ui/ReportText.h"
+#include "mail/ProgressText.h"
 #include "qdb/Progress.h"
 
 namespace app::ui {
@@ -204,17 +205,21 @@ void WindowRun::ShowProgress(const std::string& sourceFolder, const std::string&
   });
 }
 
-void WindowRun::SetProgressMailbox(const std::string& mailboxPath, int messageCount) {
+void WindowRun::SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                   int messagesDone) {
+  // Name, count and bar change in one picture.
   latest_.mailbox = mailboxPath;
   latest_.messageCount = messageCount;
-  latest_.position = 0;
+  latest_.position = messagesDone;
+  latest_.countText = mail::MessageCountText(messagesDone, messageCount);
   PublishProgress(true);
 }
 
 void WindowRun::SetProgressMessage(int position, const std::string& text) {
   latest_.position = position;
   latest_.countText.assign(text);
-  PublishProgress(false);
+  // The full bar of a mailbox's last message is always shown.
+  PublishProgress(position >= latest_.messageCount);
 }
 
 void WindowRun::CloseProgress() {

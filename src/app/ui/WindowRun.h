@@ -91,7 +91,8 @@ class WindowRun final : private mail::MigrationUi {
   void ShowMessage(const std::string& text) override;
   void SetMainWindowEnabled(bool enabled) override;
   void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) override;
-  void SetProgressMailbox(const std::string& mailboxPath, int messageCount) override;
+  void SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                          int messagesDone) override;
   void SetProgressMessage(int position, const std::string& text) override;
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;

@@ -9,6 +9,7 @@
 // clang-format off
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -299,7 +300,8 @@ class ConversionTest : public QObject {
     QCOMPARE(written.otherFiles, 2);  // the two accounts' Settings.ini
   }
 
-  // Closing the main window during the run asks as Esc does; on yes the run
+  // Closing the main window by its close box during the run asks as Esc
+  // does; on yes the run
   // stops, shows its report, and the window closes after it.
   void closingTheMainWindowDuringTheRunAsksFirst() {
     constexpr int kMessages = 40000;
@@ -318,7 +320,11 @@ class ConversionTest : public QObject {
     connect(&closer, &QTimer::timeout, [&] {
       TfrmMailConvProgress* progress = VisibleProgressWindow();
       if (progress == nullptr || progress->pb->value() < 10 * (closes + 1)) return;
-      window.close();
+      // The close box: the window system's close reaches the window's
+      // handle while its controls take no input.
+      QVERIFY(!window.btnClose->isEnabled());
+      QCloseEvent closeBox;
+      QCoreApplication::sendEvent(window.windowHandle(), &closeBox);
       // No: the window stays and the run goes on; yes: it stays until the run has ended.
       QVERIFY(window.isVisible());
       if (++closes == 2) closer.stop();

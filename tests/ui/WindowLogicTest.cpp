@@ -367,13 +367,16 @@ TEST_F(WindowLogic, ClosingDuringTheRunAsksAndClosesAfterTheReport) {
   int answered = 0;
   views_.onAskYesNo = [&](const std::string&) { return ++answered == 2; };
   views_.onOpenProgress = [&] {
-    EXPECT_FALSE(logic_.CloseRequested());  // answered no: the run goes on
-    EXPECT_FALSE(logic_.CloseRequested());  // answered yes
+    EXPECT_FALSE(views_.mainWindowEnabled);  // its controls; the close box answers
+    EXPECT_FALSE(logic_.CloseRequested());   // answered no: the run goes on
+    EXPECT_FALSE(logic_.CloseRequested());   // answered yes
   };
   views_.onMessageBox = [&](const app::ui::MessageBoxRequest&) { EXPECT_EQ(views_.closes, 0); };
   Convert();
 
   EXPECT_EQ(answered, 2);
+  // The question Stop asks.
+  EXPECT_EQ(views_.questions, std::vector<std::string>(2, "VI36Dova: Stop the migration?"));
   EXPECT_EQ(views_.closes, 1);
   EXPECT_EQ(views_.log.back(), "close main window");
   ASSERT_TRUE(logic_.LastReport().has_value());

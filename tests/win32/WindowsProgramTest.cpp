@@ -66,6 +66,31 @@ void PressKey(HWND window, UINT key) {
   ::PostMessageW(window, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
 }
 
+// A click of the left mouse button on the close box of `window`, as the
+// mouse makes it: false when no point of its title bar is the close box.
+bool ClickCloseBox(HWND window) {
+  RECT frame;
+  ::GetWindowRect(window, &frame);
+  for (int y = frame.top + 2; y < frame.top + 40; y += 2) {
+    for (int x = frame.right - 2; x > frame.right - 80; x -= 2) {
+      const POINT point{x, y};
+      if (::WindowFromPoint(point) != window) continue;
+      DWORD_PTR hit = 0;
+      ::SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 1000,
+                            &hit);
+      if (hit != HTCLOSE) continue;
+      ::SetCursorPos(x, y);
+      INPUT click[2] = {};
+      click[0].type = INPUT_MOUSE;
+      click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      click[1].type = INPUT_MOUSE;
+      click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      return ::SendInput(2, click, sizeof(INPUT)) == 2;
+    }
+  }
+  return false;
+}
+
 // Saves what the screen shows of `window` as a 24-bit bitmap file.
 void Screenshot(HWND window, const std::string& name) {
   const char* folder = std::getenv("VI36_SCREENSHOT_FOLDER");
@@ -205,6 +230,11 @@ class Program {
   PROCESS_INFORMATION process_{};
   HWND main_ = nullptr;
 };
+
+// Whether the main window's controls take input (they do not during a run).
+bool ControlsTakeInput(const Program& program) {
+  return ::IsWindowEnabled(program.Control(win::kIdConvertMail)) != FALSE;
+}
 
 bool Ticked(HWND box) {
   return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -502,7 +532,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
 
   // The window takes input again, with the separator added to both folders;
   // the progress window has gone.
-  ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+  ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
   EXPECT_EQ(TextOf(program.Control(win::kIdSourceEdit)), sourceText + L"\\");
   EXPECT_EQ(TextOf(program.Control(win::kIdDestEdit)), destText + L"\\");
   EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
@@ -594,7 +624,7 @@ TEST(WindowsProgram, TheDoneBoxLeavesTheMainWindowInSightAndItsKeysCloseIt) {
     }
     PressKey(target, c.key);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(done); }, 5s)) << "the box stayed";
-    ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+    ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
     // The main window takes the keys again: Esc ends the program.
     ASSERT_TRUE(WaitFor([&] { return ::IsChild(main, program.Focus()) != FALSE; }, 5s));
     PressKey(program.Focus(), VK_ESCAPE);
@@ -687,11 +717,23 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   ASSERT_TRUE(WaitFor([&] { return TextOf(count) != first; }, 10s)) << win::Narrow(first);
   DWORD_PTR ignored = 0;
   EXPECT_NE(::SendMessageTimeoutW(progress, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
-  EXPECT_FALSE(::IsWindowEnabled(main));
+  // The controls take no input, the window does.
+  EXPECT_FALSE(ControlsTakeInput(program));
+  EXPECT_TRUE(::IsWindowEnabled(main));
+
+  // The main window's close box asks as Esc does; no, and the run goes on.
+  ASSERT_TRUE(ClickCloseBox(main));
+  HWND question = program.WaitForWindow(L"#32770");
+  ASSERT_NE(question, nullptr) << "the close box asked nothing";
+  EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
+  ::PostMessageW(question, WM_COMMAND, IDNO, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(question) || !::IsWindowVisible(question); }));
+  const std::wstring goesOn = TextOf(count);
+  ASSERT_TRUE(WaitFor([&] { return TextOf(count) != goesOn; }, 10s));
 
   // Esc on the progress window asks first; the run waits for the answer.
   PressKey(progress, VK_ESCAPE);
-  HWND question = program.WaitForWindow(L"#32770");
+  question = program.WaitForWindow(L"#32770");
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
   const std::wstring held = TextOf(count);
@@ -710,8 +752,10 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   EXPECT_NE(report.find(L"The migration was stopped before its end."), std::wstring::npos);
   EXPECT_NE(report.find(L"Destination account: Home"), std::wstring::npos) << win::Narrow(report);
   ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
-  EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+  EXPECT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
   EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
+  // Stopped by Esc, not by the close box answered no: the window stays.
+  EXPECT_FALSE(program.Ended(0ms));
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ class WindowViews {
 
   // The main window.
   virtual void SetFolderTexts(const std::string& sourceFolder, const std::string& destFolder) = 0;
+  // Whether the main window's controls take input (not during a run). Its
+  // close box always does: during a run it asks whether to stop
+  // (`MainWindowLogic::CloseRequested`), as the progress window's Esc does.
   virtual void SetMainWindowEnabled(bool enabled) = 0;
   virtual void SetConvertEnabled(bool enabled) = 0;
   virtual void CloseMainWindow() = 0;

@@ -78,6 +78,7 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
       return asked;
     } catch (const qdb::EQDBInvalidPW&) {
       if (answers >= answersAllowed) throw;
+      ui.PasswordRefused(sourcePath);
     } catch (const PasswordCancelled&) {
       // After a wrong answer, the wrong answer is what failed the mailbox.
       if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));
@@ -139,6 +140,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   source.SetCacheSize(0);
   OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
   OpenDatabase sourceOpen(source);
+  // Read before a question for the destination's password can change it.
+  const bool keepProtection = options.keepProtection || ui.ProtectionKept();
   if (ReadSourceStoredIndex(sourcePath).digest != storedIndex) storedIndex.clear();
 
   // What a killed run left beside the mailboxes goes before this one is written.
@@ -156,7 +159,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   OpenDatabase destOpen(dest);
   // Only a mailbox made now takes the source's protection; an existing one
   // keeps its own.
-  if (source.IsProtected() && options.keepProtection && dest.IsNewFile()) {
+  if (source.IsProtected() && keepProtection && dest.IsNewFile()) {
     dest.SetPassword(sourcePassword.text);
   }
   // Messages of a protected source that end up unprotected are reported.

@@ -52,6 +52,12 @@ class MigrationUi {
   // How many answers one protected file is given before it fails: a person
   // has three tries, a list of passwords as many as it holds.
   virtual int PasswordAnswersAllowed() const { return 3; }
+  // The answer given for `fileName` was wrong and another is asked for:
+  // the next question says so.
+  virtual void PasswordRefused(const std::string& /*fileName*/) {}
+  // Whether the last answer to a password question asked that the mailbox
+  // it opened stay protected once converted (as `MailboxOptions::keepProtection`).
+  virtual bool ProtectionKept() const { return false; }
 
   // Lets waiting window messages through during long database work.
   virtual void ProcessPendingMessages() {}

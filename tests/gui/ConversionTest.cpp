@@ -370,16 +370,21 @@ class ConversionTest : public QObject {
     }
     QVERIFY(RunThroughTheWindow(window, source, dest));
 
+    // Asked again after a wrong answer, the question says so.
     int passwordDialogs = 0;
     for (const DialogScript::Shown& shown : script.History()) {
       if (shown.kind != QLatin1String("QInputDialog")) continue;
-      ++passwordDialogs;
       QVERIFY(shown.text.contains(QStringLiteral("Inbox.trm")));
+      QCOMPARE(shown.text.startsWith(QString::fromLatin1(app::ui::kWrongPasswordNotice)),
+               passwordDialogs > 0);
+      ++passwordDialogs;
     }
-    QVERIFY(passwordDialogs >= 1);
+    QCOMPARE(passwordDialogs, right ? 1 : 3);
     const auto messages = script.Messages();
-    QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
+    QCOMPARE(messages.back().caption, QStringLiteral("Done"));
     if (right) {
+      QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
+      QCOMPARE(messages.back().icon, QMessageBox::Information);
       QCOMPARE(messages.size(), size_t{1});
       QCOMPARE(ReadMailboxes(QString::fromStdString(dest + "Mail/Work")).items, 2);
     } else {
@@ -390,6 +395,11 @@ class ConversionTest : public QObject {
       QVERIFY2(messages[0].text.contains(QStringLiteral("has occured in ConvertMailbox ()")),
                qPrintable(messages[0].text));
       QVERIFY(messages[1].details.contains(QStringLiteral("Mailboxes failed: 1\n")));
+      // The only mailbox failed: no mail, under the error icon.
+      QCOMPARE(messages[1].icon, QMessageBox::Critical);
+      QVERIFY2(messages[1].text.startsWith(QStringLiteral("No mail was converted: ")),
+               qPrintable(messages[1].text));
+      QVERIFY(messages[1].text.endsWith(QStringLiteral("\n\nMigration completed!")));
     }
   }
 };

@@ -158,8 +158,13 @@ class RunTest : public QObject {
     QVERIFY(window.isEnabled());
     QVERIFY(QFileInfo::exists(QString::fromStdString(dest + "Mail/Home/Settings.ini")));
     QVERIFY(QFileInfo::exists(QString::fromStdString(dest + "Mail/Work/Settings.ini")));
+    // No mailbox to convert: the Done box says so under the error icon.
     QCOMPARE(script.Messages().size(), size_t{1});
-    QCOMPARE(script.Messages().front().text, QStringLiteral("Migration completed!"));
+    QCOMPARE(script.Messages().front().caption, QStringLiteral("Done"));
+    QCOMPARE(script.Messages().front().icon, QMessageBox::Critical);
+    QCOMPARE(script.Messages().front().text,
+             QStringLiteral("No mail was converted: no mailbox was found in the 3.5 mail "
+                            "folder.\n\nMigration completed!"));
   }
 
   // An error that ends the run: shown in a box, no completion message, the
@@ -411,14 +416,13 @@ class RunTest : public QObject {
         input->reject();
       }
     });
-    bool given = !give;
-    std::string password = "unchanged";
-    ui.AskPassword("/home/me/TR35/Mail/Inbox.trm", [&](bool answer, std::string typed) {
-      given = answer;
-      password = typed;
-    });
-    QCOMPARE(given, give);
-    QCOMPARE(password, give ? std::string("s3cret") : std::string());
+    app::ui::PasswordAnswer answer;
+    answer.given = !give;
+    ui.AskPassword({"/home/me/TR35/Mail/Inbox.trm", {}},
+                   [&](app::ui::PasswordAnswer given) { answer = std::move(given); });
+    QCOMPARE(answer.given, give);
+    QCOMPARE(answer.password, give ? std::string("s3cret") : std::string());
+    QVERIFY(!answer.keepProtection);
   }
 
   void boxesCarryTheirCaptionsIconsAndDetails() {

@@ -13,6 +13,7 @@
 #include "app/ui/MainWindowLogic.h"
 #include "app/ui/ReportText.h"
 #include "mail/ProgressText.h"
+#include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "support/TempFolder.h"
@@ -203,6 +204,70 @@ TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   Convert();
   EXPECT_EQ(views_.boxes.back().text, "Migration completed!");
   EXPECT_TRUE(logic_.MainWindowEnabled());
+}
+
+// The Done box says how the run went: a failed mailbox under the warning
+// icon, no mail at all under the error icon, a run again with nothing new
+// under the information icon.
+TEST_F(WindowLogic, TheDoneBoxSaysWhatFailedAndWhenNothingWasConverted) {
+  MakeInstallation(4);
+  const std::string damaged = source_ + NativePath("Mail/Damaged.trm");
+  testing_support::WriteFile(damaged, "not a database file");
+  Convert();
+  ASSERT_FALSE(views_.boxes.empty());
+  EXPECT_EQ(views_.boxes.back().caption, "Done");
+  EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Warning);
+  EXPECT_EQ(
+      views_.boxes.back().text.rfind("Not everything was converted: the mailbox " + damaged, 0), 0u)
+      << views_.boxes.back().text;
+  EXPECT_NE(views_.boxes.back().text.find("\n\nMigration completed!"), std::string::npos);
+
+  // Again, with the damaged mailbox gone: every mailbox was converted before.
+  platform::DeleteFile(damaged);
+  Convert();
+  EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Information);
+  EXPECT_EQ(views_.boxes.back().text,
+            "Nothing new to convert: 2 mailboxes were converted by an earlier run.\n\n"
+            "Migration completed!");
+
+  // The chosen account's folder cannot be made: no mail.
+  views_.onChooseAccount = [](const std::vector<std::string>&) { return 1; };  // Home
+  logic_.DestFolderChanged(temp_ / NativePath("Other36"));
+  testing_support::MakeFolders(temp_ / NativePath("Other36/Mail"));
+  testing_support::WriteFile(temp_ / NativePath("Other36/Mail/Home"), "in the way");
+  Convert();
+  EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Error);
+  EXPECT_EQ(views_.boxes.back().text.rfind("No mail was converted: ", 0), 0u)
+      << views_.boxes.back().text << views_.boxes.back().details;
+}
+
+// A wrong password is asked again with a notice; the question's check box
+// keeps the protection on the converted mailbox, and without it the mailbox
+// is written unprotected.
+TEST_F(WindowLogic, AWrongPasswordIsAskedAgainWithANoticeAndTheCheckBoxKeepsTheProtection) {
+  sample::SampleOptions options;
+  options.messages = 4;
+  options.mailboxes = 1;
+  options.password = "pass word";
+  sample::WriteInstallation(source_, options);
+  logic_.SourceFolderChanged(source_);
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    logic_.DestFolderChanged(temp_ / NativePath(keep ? "Kept36" : "Open36"));
+    views_.passwordQuestions.clear();
+    views_.onPassword = [keep](const app::ui::PasswordQuestion& question) {
+      const bool again = !question.notice.empty();
+      return app::ui::PasswordAnswer{true, again ? "pass word" : "wrong", keep};
+    };
+    Convert();
+    ASSERT_EQ(views_.passwordQuestions.size(), 2u);
+    EXPECT_EQ(views_.passwordQuestions[0].notice, "");
+    EXPECT_EQ(views_.passwordQuestions[1].notice, app::ui::kWrongPasswordNotice);
+    EXPECT_EQ(views_.passwordQuestions[1].fileName, views_.passwordQuestions[0].fileName);
+    ASSERT_TRUE(logic_.LastReport().has_value());
+    EXPECT_EQ(logic_.LastReport()->mailboxesConverted, 1);
+    EXPECT_EQ(logic_.LastReport()->unprotectedMailboxes.size(), keep ? 0u : 1u);
+  }
 }
 
 // Folders a run refuses: an error box with the program's caption, and the

@@ -34,6 +34,10 @@ class ReportingUi final : public mail::MigrationUi {
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
   int PasswordAnswersAllowed() const override { return frontEnd_.PasswordAnswersAllowed(); }
+  void PasswordRefused(const std::string& fileName) override {
+    frontEnd_.PasswordRefused(fileName);
+  }
+  bool ProtectionKept() const override { return frontEnd_.ProtectionKept(); }
   void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,

@@ -43,6 +43,8 @@ enum ControlId : int {
   kIdBoxText,
   kIdDetails,
   kIdShowDetails,
+  kIdPasswordNotice,
+  kIdKeepProtection,
 };
 
 }  // namespace app::win32

@@ -155,28 +155,38 @@ int ChooseAccountDialog(const std::vector<std::wstring>& accountNames) {
   return row < 0 ? -1 : row;
 }
 
-std::optional<std::string> PasswordDialog(HWND owner, const std::wstring& fileName) {
+ui::PasswordAnswer PasswordDialog(HWND owner, const ui::PasswordQuestion& question) {
   DialogState state;
   const std::wstring caption = Wide(ui::kProgramTitle);
-  HWND dialog = CreateDialogWindow(kPasswordWindowClass, caption.c_str(), 300, 99, owner, state);
-  const std::wstring prompt = L"Password for " + fileName + L":";
-  CreateChild(dialog, WC_STATICW, prompt.c_str(), SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, 8, 8, 284,
-              26, -1);
-  HWND edit = CreateChild(dialog, WC_EDITW, L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 40,
-                          284, 21, kIdPasswordEdit, WS_EX_CLIENTEDGE);
-  CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 136, 70, 75, 23, kIdOk);
-  CreateChild(dialog, WC_BUTTONW, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 217, 70, 75, 23,
+  // A notice takes a line of its own above the question.
+  const int top = question.notice.empty() ? 0 : 18;
+  HWND dialog =
+      CreateDialogWindow(kPasswordWindowClass, caption.c_str(), 300, 120 + top, owner, state);
+  if (top > 0) {
+    CreateChild(dialog, WC_STATICW, Wide(question.notice).c_str(), SS_LEFT | SS_NOPREFIX, 8, 8, 284,
+                13, kIdPasswordNotice);
+  }
+  const std::wstring prompt = L"Password for " + Wide(question.fileName) + L":";
+  CreateChild(dialog, WC_STATICW, prompt.c_str(), SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, 8,
+              8 + top, 284, 26, -1);
+  HWND edit = CreateChild(dialog, WC_EDITW, L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8,
+                          40 + top, 284, 21, kIdPasswordEdit, WS_EX_CLIENTEDGE);
+  HWND keep = CreateChild(dialog, WC_BUTTONW, Wide(ui::kKeepProtectionText).c_str(),
+                          BS_AUTOCHECKBOX | WS_TABSTOP, 8, 67 + top, 284, 17, kIdKeepProtection);
+  CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 136, 91 + top, 75, 23,
+              kIdOk);
+  CreateChild(dialog, WC_BUTTONW, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 217, 91 + top, 75, 23,
               kIdCancel);
   RunModal(dialog, edit, [&state] { return state.done; });
-  std::optional<std::string> password;
+  ui::PasswordAnswer answer;
   if (state.result == kIdOk) {
     std::wstring typed = WindowText(edit);
-    password = Narrow(typed);
+    answer = {true, Narrow(typed), ::SendMessageW(keep, BM_GETCHECK, 0, 0) == BST_CHECKED};
     ::SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
   }
   ::SetWindowTextW(edit, L"");
   CloseDialog(dialog, owner);
-  return password;
+  return answer;
 }
 
 void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {

@@ -141,14 +141,9 @@ void Win32Views::ChooseAccount(const std::vector<std::string>& accountNames,
   answer(ChooseAccountDialog(names));
 }
 
-void Win32Views::AskPassword(const std::string& fileName,
-                             std::function<void(bool, std::string)> answer) {
-  std::optional<std::string> password = PasswordDialog(BoxOwner(), Wide(fileName));
-  if (!password) {
-    answer(false, {});
-    return;
-  }
-  answer(true, std::move(*password));
+void Win32Views::AskPassword(const ui::PasswordQuestion& question,
+                             std::function<void(ui::PasswordAnswer)> answer) {
+  answer(PasswordDialog(BoxOwner(), question));
 }
 
 }  // namespace app::win32

@@ -54,8 +54,8 @@ class Win32Views final : public ui::WindowViews {
                 std::function<void(bool)> answer) override;
   void ChooseAccount(const std::vector<std::string>& accountNames,
                      std::function<void(int)> answer) override;
-  void AskPassword(const std::string& fileName,
-                   std::function<void(bool, std::string)> answer) override;
+  void AskPassword(const ui::PasswordQuestion& question,
+                   std::function<void(ui::PasswordAnswer)> answer) override;
 
  private:
   static LRESULT CALLBACK TaskProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,7 @@
 // password dialog. Every modal dialog is answered by a script.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -409,6 +410,14 @@ class RunTest : public QObject {
       input->show();
       QVERIFY(QTest::qWaitForWindowExposed(input));
       QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("s3cret"));
+      // The keep-protection box, unticked, between the edit and the buttons.
+      auto* keep = input->findChild<QCheckBox*>();
+      QVERIFY(keep != nullptr);
+      QVERIFY(keep->isVisible());
+      QVERIFY(!keep->isChecked());
+      QVERIFY(keep->y() > input->findChild<QLineEdit*>()->geometry().bottom());
+      QVERIFY(keep->geometry().bottom() < input->findChild<QDialogButtonBox*>()->y());
+      keep->setChecked(true);
       gui_test::SaveScreenshot(*input, QStringLiteral("password-dialog"));
       if (give) {
         input->accept();
@@ -422,7 +431,7 @@ class RunTest : public QObject {
                    [&](app::ui::PasswordAnswer given) { answer = std::move(given); });
     QCOMPARE(answer.given, give);
     QCOMPARE(answer.password, give ? std::string("s3cret") : std::string());
-    QVERIFY(!answer.keepProtection);
+    QCOMPARE(answer.keepProtection, give);
   }
 
   void boxesCarryTheirCaptionsIconsAndDetails() {

@@ -5,10 +5,16 @@
 
 #include "app/ui/CompletionBox.h"
 #include "app/ui/ReportText.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using app::ui::BoxIcon;
+
+// A mailbox's path on this system.
+std::string Mail(const std::string& name) {
+  return testing_support::NativePath("/TR35/Mail/" + name);
+}
 
 mail::RunReport Converted(int mailboxes) {
   mail::RunReport report;
@@ -20,10 +26,10 @@ mail::RunReport Converted(int mailboxes) {
 
 TEST(CompletionBox, IconAndFirstLineSayHowTheRunWent) {
   mail::RunReport oneFailed = Converted(2);
-  oneFailed.mailboxFailures.push_back({"C:\\TR35\\Mail\\Locked.trm", "Cannot open file"});
+  oneFailed.mailboxFailures.push_back({Mail("Locked.trm"), "Cannot open file"});
   mail::RunReport manyFailed = Converted(1);
-  manyFailed.mailboxFailures.push_back({"C:\\TR35\\Mail\\A.trm", "Cannot open file"});
-  manyFailed.mailboxFailures.push_back({"C:\\TR35\\Mail\\B.trm", "Cannot open file"});
+  manyFailed.mailboxFailures.push_back({Mail("A.trm"), "Cannot open file"});
+  manyFailed.mailboxFailures.push_back({Mail("B.trm"), "Cannot open file"});
   manyFailed.problems.push_back("Cannot copy the signatures.");
   mail::RunReport problemOnly = Converted(3);
   problemOnly.problems.push_back("Cannot create folder H:\\TR36\\Contacts");
@@ -65,7 +71,7 @@ TEST(CompletionBox, IconAndFirstLineSayHowTheRunWent) {
        done},
       {"continued from an earlier run", continued, true, done, BoxIcon::Information, done},
       {"one mailbox failed", oneFailed, true, done, BoxIcon::Warning,
-       "Not everything was converted: the mailbox C:\\TR35\\Mail\\Locked.trm (Cannot open "
+       "Not everything was converted: the mailbox Locked.trm (Cannot open "
        "file).\n\n" +
            done},
       {"several things failed", manyFailed, true, done, BoxIcon::Warning,
@@ -79,8 +85,7 @@ TEST(CompletionBox, IconAndFirstLineSayHowTheRunWent) {
        "use by another program.\n\n" +
            done},
       {"nothing converted: every mailbox failed", allFailed, true, done, BoxIcon::Error,
-       "No mail was converted: C:\\TR35\\Mail\\A.trm: Cannot open file (and 1 mailbox more).\n\n" +
-           done},
+       "No mail was converted: A.trm: Cannot open file (and 1 mailbox more).\n\n" + done},
       {"nothing converted: the account failed", accountFailed, true, done, BoxIcon::Error,
        "No mail was converted: Cannot create folder H:\\TR36\\Mail\\Home.\n\n" + done},
       {"nothing converted: the run says so", saysSo, true, done, BoxIcon::Error,

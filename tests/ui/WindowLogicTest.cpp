@@ -218,7 +218,8 @@ TEST_F(WindowLogic, TheDoneBoxSaysWhatFailedAndWhenNothingWasConverted) {
   EXPECT_EQ(views_.boxes.back().caption, "Done");
   EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Warning);
   EXPECT_EQ(
-      views_.boxes.back().text.rfind("Not everything was converted: the mailbox " + damaged, 0), 0u)
+      views_.boxes.back().text.rfind("Not everything was converted: the mailbox Damaged.trm (", 0),
+      0u)
       << views_.boxes.back().text;
   EXPECT_NE(views_.boxes.back().text.find("\n\nMigration completed!"), std::string::npos);
 

@@ -10,6 +10,7 @@
 // VI36_SCREENSHOT_FOLDER, when set, receives pictures of the windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +90,28 @@ bool ClickCloseBox(HWND window) {
     }
   }
   return false;
+}
+
+// The colour the screen shows most of inside `control` among red, yellow
+// and blue (the error, warning and information icons), or "none".
+std::string IconColour(HWND control) {
+  RECT area;
+  ::GetWindowRect(control, &area);
+  HDC screen = ::GetDC(nullptr);
+  int red = 0, yellow = 0, blue = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const COLORREF pixel = ::GetPixel(screen, x, y);
+      const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+      if (r > 160 && g < 90 && b < 90) ++red;
+      if (r > 160 && g > 140 && b < 90) ++yellow;
+      if (b > 150 && r < 110) ++blue;
+    }
+  }
+  ::ReleaseDC(nullptr, screen);
+  const int most = std::max({red, yellow, blue});
+  if (most < 20) return "none";
+  return most == red ? "red" : most == yellow ? "yellow" : "blue";
 }
 
 // Saves what the screen shows of `window` as a 24-bit bitmap file.
@@ -756,6 +779,92 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
   // Stopped by Esc, not by the close box answered no: the window stays.
   EXPECT_FALSE(program.Ended(0ms));
+}
+
+}  // namespace
+
+namespace {
+
+// The Done box as one sees it: under the error icon when no mail was
+// converted, under the warning icon when a mailbox failed, the first line
+// saying so; a wrong password is asked again with a notice, and the
+// question's check box keeps the protection.
+TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
+  testing_support::TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 4;
+  options.mailboxes = 1;
+  options.password = "pass word";
+  sample::WriteInstallation(temp / "Old35\\", options);
+  Program program;
+  HWND main = program.Main();
+  ASSERT_NE(main, nullptr);
+  SetText(program.Control(win::kIdSourceEdit), win::Wide(temp / "Old35"));
+
+  // Answers the password questions with `answers` in turn (cancel after
+  // them) and returns the Done box; `notices` gets each question's notice.
+  const auto run = [&](const std::vector<std::wstring>& answers, bool keep,
+                       std::vector<std::wstring>& notices) -> HWND {
+    ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+    size_t next = 0;
+    HWND done = nullptr;
+    AnswerUntil(
+        program,
+        [&] {
+          if (HWND question = program.FindWindow(win::kPasswordWindowClass)) {
+            HWND notice = Program::Control(question, win::kIdPasswordNotice);
+            notices.push_back(notice != nullptr ? TextOf(notice) : L"");
+            if (notice != nullptr) Screenshot(question, "password-again");
+            HWND box = Program::Control(question, win::kIdKeepProtection);
+            EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+            if (next < answers.size()) {
+              SetText(Program::Control(question, win::kIdPasswordEdit), answers[next++]);
+              if (keep) ::SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+              ::PostMessageW(Program::Control(question, win::kIdOk), BM_CLICK, 0, 0);
+            } else {
+              ::PostMessageW(Program::Control(question, win::kIdCancel), BM_CLICK, 0, 0);
+            }
+            WaitFor([&] { return !::IsWindow(question) || !::IsWindowVisible(question); });
+          }
+          if (HWND box = program.FindWindow(L"#32770")) {
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);  // the failed mailbox's box
+            WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
+          }
+          return (done = program.FindWindow(win::kDetailsBoxClass)) != nullptr;
+        },
+        120s);
+    return done;
+  };
+
+  // A wrong password, then none: nothing converted.
+  SetText(program.Control(win::kIdDestEdit), win::Wide(temp / "First36"));
+  std::vector<std::wstring> notices;
+  HWND done = run({L"wrong"}, false, notices);
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(notices, (std::vector<std::wstring>{L"", win::Wide(app::ui::kWrongPasswordNotice)}));
+  std::wstring text = TextOf(Program::Control(done, win::kIdBoxText));
+  EXPECT_EQ(text.rfind(L"No mail was converted: ", 0), 0u) << win::Narrow(text);
+  EXPECT_EQ(IconColour(Program::Control(done, win::kIdBoxIcon)), "red");
+  Screenshot(done, "done-nothing-converted");
+  ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
+
+  // The right password with the box ticked, beside a damaged mailbox.
+  testing_support::WriteFile(temp / "Old35\\Mail\\Damaged.trm", "not a database file");
+  SetText(program.Control(win::kIdDestEdit), win::Wide(temp / "Second36"));
+  notices.clear();
+  done = run({L"pass word"}, true, notices);
+  ASSERT_NE(done, nullptr);
+  text = TextOf(Program::Control(done, win::kIdBoxText));
+  EXPECT_EQ(text.rfind(L"Not everything was converted: the mailbox ", 0), 0u) << win::Narrow(text);
+  EXPECT_NE(text.find(L"Migration completed!"), std::wstring::npos);
+  EXPECT_EQ(IconColour(Program::Control(done, win::kIdBoxIcon)), "yellow");
+  const std::wstring details = TextOf(Program::Control(done, win::kIdDetails));
+  EXPECT_EQ(details.find(L"Written without password protection"), std::wstring::npos)
+      << win::Narrow(details);
+  Screenshot(done, "done-mailbox-failed");
+  ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
 }
 
 }  // namespace

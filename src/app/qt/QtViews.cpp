@@ -158,8 +158,10 @@ void QtViews::AskPassword(const ui::PasswordQuestion& question,
   QString label = QStringLiteral("Password for %1:").arg(FromStd(question.fileName));
   if (!question.notice.empty()) label = FromStd(question.notice) + QStringLiteral("\n\n") + label;
   dialog.setLabelText(label);
-  // The check box goes between the edit and the buttons.
+  // The check box goes between the edit and the buttons, into the column
+  // the dialog lays out when it is first measured.
   auto* keep = new QCheckBox(QString::fromLatin1(ui::kKeepProtectionText), &dialog);
+  dialog.minimumSizeHint();
   if (auto* column = qobject_cast<QBoxLayout*>(dialog.layout())) {
     column->insertWidget(column->count() - 1, keep);
   }

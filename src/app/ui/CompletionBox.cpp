@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/ui/ReportText.h"
+#include "platform/Files.h"
 
 namespace app::ui {
 
@@ -21,7 +22,8 @@ std::string WhatFailed(const mail::RunReport& report) {
   const auto& mailboxes = report.mailboxFailures;
   const auto& problems = report.problems;
   if (mailboxes.size() == 1 && problems.empty()) {
-    return "the mailbox " + mailboxes.front().sourcePath + " (" + mailboxes.front().message + ")";
+    return "the mailbox " + platform::ExtractFileName(mailboxes.front().sourcePath) + " (" +
+           mailboxes.front().message + ")";
   }
   if (mailboxes.empty() && problems.size() == 1) return problems.front();
   std::string text;
@@ -40,7 +42,7 @@ std::string WhatFailed(const mail::RunReport& report) {
 std::string WhyNoMail(const mail::RunReport& report) {
   if (!report.mailboxFailures.empty()) {
     const auto& first = report.mailboxFailures.front();
-    std::string text = first.sourcePath + ": " + first.message;
+    std::string text = platform::ExtractFileName(first.sourcePath) + ": " + first.message;
     if (report.mailboxFailures.size() > 1) {
       text += " (and " + Mailboxes(report.mailboxFailures.size() - 1) + " more)";
     }

@@ -44,6 +44,7 @@ enum ControlId : int {
   kIdDetails,
   kIdShowDetails,
   kIdPasswordNotice,
+  kIdBoxIcon,
   kIdKeepProtection,
 };
 

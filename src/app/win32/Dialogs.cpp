@@ -110,6 +110,20 @@ void ToggleDetails(HWND dialog, HWND report, HWND toggle) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The height in design pixels that `text` takes in the form font, wrapped
+// at `width` design pixels.
+int WrappedTextHeight(const std::wstring& text, int width) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = ::SelectObject(dc, FormFont());
+  RECT area{0, 0, Scale(width), 0};
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  const int dpi = Scale(96);
+  return (static_cast<int>(area.bottom - area.top) * 96 + dpi - 1) / dpi;
+}
+
 }  // namespace
 
 int ChooseAccountDialog(const std::vector<std::wstring>& accountNames) {
@@ -221,16 +235,20 @@ void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {
 
   // The box is as small as a message box until the user opens the report,
   // so the window it belongs to stays in sight around it.
+  // The text takes the lines it needs (two at least); what is below it
+  // moves down by as many.
+  const int textLeft = iconName != nullptr ? 56 : 12;
+  const int textHeight = std::max(32, WrappedTextHeight(text, 428 - textLeft));
+  const int below = textHeight - 32;
   DialogState state;
-  HWND dialog = CreateDialogWindow(kDetailsBoxClass, caption.c_str(), 440, 83, owner, state);
-  int textLeft = 12;
+  HWND dialog =
+      CreateDialogWindow(kDetailsBoxClass, caption.c_str(), 440, 83 + below, owner, state);
   if (iconName != nullptr) {
-    HWND image = CreateChild(dialog, WC_STATICW, L"", SS_ICON, 12, 12, 32, 32, -1);
+    HWND image = CreateChild(dialog, WC_STATICW, L"", SS_ICON, 12, 12, 32, 32, kIdBoxIcon);
     ::SendMessageW(image, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, iconName)), 0);
-    textLeft = 56;
   }
-  CreateChild(dialog, WC_STATICW, text.c_str(), SS_LEFT | SS_NOPREFIX, textLeft, 12, 428 - textLeft,
-              32, kIdBoxText);
+  CreateChild(dialog, WC_STATICW, text.c_str(), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, textLeft,
+              12, 428 - textLeft, textHeight, kIdBoxText);
   // The report, one line per entry: edits want CR LF between lines. It
   // comes before the buttons, so Tab reaches it after OK.
   std::wstring details;
@@ -241,12 +259,12 @@ void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {
   HWND report = CreateChild(dialog, WC_EDITW, details.c_str(),
                             ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
                                 WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
-                            12, 83, 416, 170, kIdDetails, WS_EX_CLIENTEDGE);
+                            12, 83 + below, 416, 170, kIdDetails, WS_EX_CLIENTEDGE);
   ::ShowWindow(report, SW_HIDE);
   HWND toggle = CreateChild(dialog, WC_BUTTONW, L"Show &Details...", BS_PUSHBUTTON | WS_TABSTOP,
-                            262, 52, 85, 23, kIdShowDetails);
-  HWND ok =
-      CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 353, 52, 75, 23, kIdOk);
+                            262, 52 + below, 85, 23, kIdShowDetails);
+  HWND ok = CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 353, 52 + below,
+                        75, 23, kIdOk);
   state.command = [dialog, report, toggle](int id) {
     if (id == kIdShowDetails) ToggleDetails(dialog, report, toggle);
   };

@@ -280,7 +280,8 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
   struct Case {
     std::string source;
     std::string dest;
-    std::string named;  // the folder the message names
+    std::string named;     // the folder the message names
+    bool destHeld = true;  // the code page holds what was typed as the destination
   };
   const Case cases[] = {
       {temp_ / "nothing", temp_ / "out", temp_ / "nothing"},
@@ -288,6 +289,10 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
       {installation, installation, installation},
       {installation, temp_ / NativePath("Old35/Mail/New36"),
        temp_ / NativePath("Old35/Mail/New36")},
+      // Typed with a character the code page lacks (a stand-in in its place).
+      {installation, temp_ / "New?36", temp_ / "New?36", false},
+      // Its parent is missing: refused before the account prompt.
+      {installation, temp_ / NativePath("missing/New36"), temp_ / NativePath("missing/New36")},
       // Not full paths: they would land below whatever folder the program started in.
       {installation, "TR36", "TR36"},
       {installation, "   ", "   "},
@@ -303,7 +308,7 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source + " -> " + c.dest);
     logic_.SourceFolderChanged(c.source);
-    logic_.DestFolderChanged(c.dest);
+    logic_.DestFolderChanged(c.dest, c.destHeld);
     views_.log.clear();
     views_.boxes.clear();
 

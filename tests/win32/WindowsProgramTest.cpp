@@ -402,6 +402,35 @@ TEST(WindowsProgram, ControlsFollowAChangeOfScreenDensity) {
   EXPECT_EQ(editBack.bottom - editBack.top, editBefore.bottom - editBefore.top);
 }
 
+// A destination typed with a character the code page lacks is refused in
+// a box before anything starts, instead of going to a best-fit other name.
+TEST(WindowsProgram, AFolderNameTheCodePageCannotHoldIsRefused) {
+  testing_support::TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 2;
+  options.mailboxes = 1;
+  sample::WriteInstallation(temp / "Old35\\", options);
+  Program program;
+  ASSERT_NE(program.Main(), nullptr);
+  SetText(program.Control(win::kIdSourceEdit), win::Wide(temp / "Old35"));
+  // "Łódź": "Ł" is outside Windows-1252 and would become "L".
+  const std::wstring inTemp = win::Wide(temp / "x");  // "x" gives way to the name
+  SetText(program.Control(win::kIdDestEdit),
+          inTemp.substr(0, inTemp.size() - 1) + L"\u0141\u00F3d\u017A");
+  ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+  HWND box = program.WaitForWindow(L"#32770");
+  ASSERT_NE(box, nullptr);
+  const std::wstring text = TextOf(::GetDlgItem(box, 0xFFFF));
+  EXPECT_NE(text.find(L"cannot be used"), std::wstring::npos) << win::Narrow(text);
+  EXPECT_NE(text.find(L"?\u00F3d?"), std::wstring::npos) << win::Narrow(text);
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
+  EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
+  EXPECT_TRUE(ControlsTakeInput(program));
+  EXPECT_FALSE(fs::exists(fs::path(temp.Path()) / "Lodz"));
+  EXPECT_FALSE(fs::exists(fs::path(temp.Path()) / L"L\u00F3dz"));
+}
+
 TEST(WindowsProgram, EnterStartsNoRunWhileConvertIsDisabled) {
   Program program;
   ASSERT_NE(program.Main(), nullptr);

@@ -35,6 +35,10 @@ struct FolderEntry {
 // Creates one folder (its parent must exist). False when it could not be
 // created, which includes a folder that exists already.
 bool CreateFolder(const std::string& path);
+// The longest path of a folder the system creates: 247 characters on
+// Windows (its ANSI calls leave room for a file name of 8.3), PATH_MAX less
+// one on POSIX.
+std::size_t MaxFolderPathLength();
 
 // How a run reports a folder that neither exists nor could be created, and a
 // copy that failed.

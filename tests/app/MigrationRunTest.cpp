@@ -144,6 +144,9 @@ TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
       // A run makes the destination, not the folders above it.
       {"destination below missing folders", inst, temp / NativePath("new/a/b"), true},
       {"destination in a folder that exists", inst, temp / NativePath("empty/out"), false},
+      // Too long for the system to make "Signatures" in it.
+      {"destination path too long", inst,
+       temp / std::string(platform::MaxFolderPathLength() - temp.Path().size(), 'x'), true},
       {"destination below a file", inst, temp / NativePath("opts/TR35_Options.ini/out"), true},
       {"destination that is a file", inst, temp / NativePath("opts/TR35_Options.ini"), true},
 #ifdef _WIN32

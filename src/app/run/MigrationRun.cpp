@@ -3,6 +3,7 @@
 #include "app/run/ReportingUi.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "contacts/ContactsMigration.h"
 #include "mail/MailMigration.h"
@@ -53,6 +54,13 @@ namespace {
 // above it: the folder that holds it must be there.
 std::string DestinationRefusal(const std::string& destFolder) {
   const std::string folder = platform::AddTrailingSlash(platform::ExpandFileName(destFolder));
+  // The longest folder a run makes in it is "Signatures".
+  const std::size_t longest = folder.size() + std::string_view("Signatures").size();
+  if (longest > platform::MaxFolderPathLength()) {
+    return platform::FormatMessage("its path is too long for this system (at most %d characters)",
+                                   static_cast<int64_t>(platform::MaxFolderPathLength() -
+                                                        std::string_view("Signatures\\").size()));
+  }
   if (platform::FolderExists(folder)) return {};
   if (platform::IsRootFolder(folder)) return "its drive does not exist";
   const std::string path = platform::RemoveTrailingSlash(folder);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,10 @@ namespace platform {
 
 bool CreateFolder(const std::string& path) {
   return ::mkdir(SystemName(path).c_str(), 0777) == 0;
+}
+
+std::size_t MaxFolderPathLength() {
+  return PATH_MAX - 1;
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {

@@ -25,6 +25,10 @@ bool CreateFolder(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
+std::size_t MaxFolderPathLength() {
+  return MAX_PATH - 13;
+}
+
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
   std::string base = folder;

@@ -506,6 +506,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
   bool progressShown = false;
   std::vector<std::wstring> errorBoxes;
   std::wstring doneText, doneDetails;
+  std::string doneIcon;
   const auto deadline = std::chrono::steady_clock::now() + 300s;
   while (doneText.empty()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not end";
@@ -554,6 +555,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       EXPECT_TRUE(PeeksOutFrom(main, box));
       Screenshot(box, "done");
       doneText = TextOf(Program::Control(box, win::kIdBoxText));
+      doneIcon = IconColour(Program::Control(box, win::kIdBoxIcon));
       doneDetails = TextOf(Program::Control(box, win::kIdDetails));
       EXPECT_EQ(TextOf(box), L"Done");
       ::PostMessageW(Program::Control(box, win::kIdOk), BM_CLICK, 0, 0);
@@ -573,7 +575,11 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
   EXPECT_EQ(prompts, 1);
   EXPECT_GE(passwords, 1);
   EXPECT_TRUE(progressShown);
-  EXPECT_EQ(doneText, L"Migration completed!");
+  // The sample's damaged mailbox fails; the rest is converted.
+  EXPECT_EQ(doneText.rfind(L"Not everything was converted: the mailbox Damaged.trm", 0), 0u)
+      << win::Narrow(doneText);
+  EXPECT_TRUE(doneText.ends_with(L"\n\nMigration completed!"));
+  EXPECT_EQ(doneIcon, "yellow");
   // The report: the chosen account and the mailboxes.
   EXPECT_NE(doneDetails.find(L"Destination account: "), std::wstring::npos)
       << win::Narrow(doneDetails);

@@ -115,7 +115,8 @@ class RunTest : public QObject {
     QTemporaryDir temp;
     const std::string source = temp.path().toStdString() + "/Old35/";
     const std::string dest = temp.path().toStdString() + "/New36/";
-    QVERIFY(QDir().mkpath(QString::fromStdString(source)));
+    // A mail folder without mailboxes.
+    QVERIFY(QDir().mkpath(QString::fromStdString(source + "Mail")));
     gui_test::WriteFile(source + "TR35_Accounts.ini",
                         "[Home]\r\nEmail=me@home.example\r\n[Work]\r\nEmail=me@work.example\r\n");
     TfrmMain window;
@@ -173,7 +174,9 @@ class RunTest : public QObject {
   void anErrorEndingTheRunIsShownAndTheWindowComesBack() {
     QTemporaryDir temp;
     const std::string source = temp.path().toStdString() + "/Old35/";
-    QVERIFY(QDir().mkpath(QString::fromStdString(source)));
+    for (const char* folder : {"Mail", "Contacts", "Signatures"}) {
+      QVERIFY(QDir().mkpath(QString::fromStdString(source + folder)));
+    }
     gui_test::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
     // A folder stands where "Mailboxes.txt" is to be written.
     QVERIFY(QDir().mkpath(temp.path() + QStringLiteral("/New36/Mailboxes.txt")));

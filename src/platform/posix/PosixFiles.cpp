@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,10 @@ bool CreateFolderLike(const std::string& path, const std::string& reference) {
   const mode_t mode =
       ::stat(SystemName(reference).c_str(), &info) == 0 ? (info.st_mode & 0777) | 0700 : 0777;
   return ::mkdir(SystemName(path).c_str(), mode) == 0;
+}
+
+std::size_t MaxFolderPathLength() {
+  return PATH_MAX - 1;
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {

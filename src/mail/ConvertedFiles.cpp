@@ -43,6 +43,11 @@ bool FitsOnALine(std::string_view path) {
   return !path.empty() && path.find_first_of("\r\n") == std::string_view::npos;
 }
 
+std::string UnrecordedKeptText(const std::string& path) {
+  return platform::EscapedControlCharacters(path) +
+         " was not written by an earlier run and differs from the converted file; kept";
+}
+
 }  // namespace
 
 ConvertedFiles::ConvertedFiles(std::string destFolder, bool overwriteChanged)
@@ -98,11 +103,9 @@ int ConvertedFiles::Put(const std::string& path, std::string_view contents, Unre
                       std::find(recorded->second.begin(), recorded->second.end(),
                                 DigestOf(*current)) != recorded->second.end();
     if (!ours && !overwriteChanged_ && (isRecorded || unrecorded == Unrecorded::Keep)) {
-      const std::string shown = platform::EscapedControlCharacters(path);
-      kept_.push_back(isRecorded ? shown + " changed since it was converted; kept"
-                                 : shown +
-                                       " was not written by an earlier run and differs from "
-                                       "the converted file; kept");
+      kept_.push_back(isRecorded ? platform::EscapedControlCharacters(path) +
+                                       " changed since it was converted; kept"
+                                 : UnrecordedKeptText(path));
       return 0;
     }
   } else if (isRecorded && !overwriteChanged_) {
@@ -137,8 +140,14 @@ int ConvertedFiles::Put(const std::string& path, std::string_view contents, Unre
 int ConvertedFiles::PutCopy(const std::string& from, const std::string& to) {
   const auto copy = [&] { return platform::CopyFileReplacing(from, to); };
   const std::optional<std::string> contents = ReadUpTo(from, kMaxComparedBytes);
-  if (!contents) return copy();
-  return Put(to, *contents, Unrecorded::Keep, copy);
+  if (contents) return Put(to, *contents, Unrecorded::Keep, copy);
+  // Not to be compared, and never recorded: a file under its name is kept
+  // as one the program did not write.
+  if (!overwriteChanged_ && platform::FileExists(to) && platform::FileExists(from)) {
+    kept_.push_back(UnrecordedKeptText(to));
+    return 0;
+  }
+  return copy();
 }
 
 bool ConvertedFiles::Save() {

@@ -53,8 +53,9 @@ class ConvertedFiles {
 
   // Copies the file `from` to `to` (inside the destination folder) as Put
   // puts its bytes, an unrecorded file kept: 0 or a negated error number,
-  // as platform::CopyFileReplacing. A source too large to compare is copied
-  // as it is.
+  // as platform::CopyFileReplacing. A source too large to compare is never
+  // recorded: it is copied where no file stands (or when overwriting), kept
+  // as an unrecorded file otherwise.
   int PutCopy(const std::string& from, const std::string& to);
 
   // The report's lines for the files kept, in the order met.

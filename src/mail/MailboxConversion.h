@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mail/EncodedMessages.h"
+#include "platform/Env.h"
 #include "qdb/Password.h"
 
 namespace platform {
@@ -32,6 +33,8 @@ struct MailboxOptions {
   // Messages are made ready on a second thread while the ones before them
   // are written, when ReadAheadPays says so.
   ReadAheadBatches readAhead;
+  // What the mailboxes and attachment files are opened through; it outlives the run.
+  platform::Env* env = &platform::Env::Default();
 };
 
 // Converts `sourcePath` into `destPath`. Never passes an error on: a failure

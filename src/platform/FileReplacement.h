@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 
 namespace platform {
@@ -32,7 +33,8 @@ std::string SiblingName(const std::string& path);
 
 // Creates a new private file beside `path`, named after it with a random
 // suffix (SiblingName), and leaves it open in `file`. 0 or a negated error number.
-int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath);
+int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath,
+                      Env& env = Env::Default());
 
 // Removes the file `path` when no program holds it: on POSIX when no program
 // holds it locked (OsFile::Lock) and it is still the file opened, on Windows
@@ -46,6 +48,8 @@ void RemoveAbandonedSiblings(const std::string& path);
 
 // Creates a sibling, lets `fill` write it (0 or a negated error number),
 // flushes it and puts it in place of `path`. 0 or a negated error number.
-int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill);
+// The files are opened through `env`.
+int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill,
+                    Env& env = Env::Default());
 
 }  // namespace platform

@@ -198,7 +198,7 @@ void IniFile::WriteStrings(const std::vector<IniValue>& values) {
   for (const IniValue& entry : values) {
     contents = WithValue(contents, entry.section, entry.key, entry.value);
   }
-  const int error = WriteFileAtomically(path_, contents);
+  const int error = WriteFileAtomically(path_, contents, *env_);
   if (error != 0) throw EIniFileError(path_, error);
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace platform {
 
 struct IniValue {
@@ -29,7 +31,9 @@ class IniFile {
   // A value is returned through a buffer of 2,048 bytes: at most 2,047 characters.
   static constexpr size_t kMaxValueLength = 2047;
 
-  explicit IniFile(std::string path) : path_(std::move(path)) {}
+  // The file is written through `env`, which outlives the object.
+  explicit IniFile(std::string path, Env& env = Env::Default())
+      : path_(std::move(path)), env_(&env) {}
 
   const std::string& FileName() const { return path_; }
 
@@ -46,6 +50,7 @@ class IniFile {
 
  private:
   std::string path_;
+  Env* env_;
 };
 
 }  // namespace platform

@@ -18,17 +18,19 @@ namespace {
 // zero byte and three integers.
 constexpr int32_t kSmallestBuffer = kMaxKeyLength + kEntryOverhead + 1;
 
-platform::OsFile OpenFile(const std::string& fileName, platform::OpenMode mode) {
+platform::OsFile OpenFile(platform::Env& env, const std::string& fileName,
+                          platform::OpenMode mode) {
   platform::OsFile file;
-  const int error = file.Open(fileName, mode);
+  const int error = env.Open(file, fileName, mode);
   if (error != 0) RaiseOsFileError(error, fileName);
   return file;
 }
 
 }  // namespace
 
-TBFStream::TBFStream(const std::string& fileName, int64_t bufferSize, platform::OpenMode mode)
-    : fileName_(fileName), file_(OpenFile(fileName, mode)) {
+TBFStream::TBFStream(platform::Env& env, const std::string& fileName, int64_t bufferSize,
+                     platform::OpenMode mode)
+    : fileName_(fileName), file_(OpenFile(env, fileName, mode)) {
   Setup(bufferSize);
 }
 
@@ -144,16 +146,16 @@ void TBFStream::Close() {
   file_.Close();
 }
 
-TNamedFile TTempBFStream::CreateFile() {
+TNamedFile TTempBFStream::CreateFile(platform::Env& env) {
   TNamedFile created;
   int error = 0;
-  created.Name = CreateTempFile(TempFolder(), "QDT", created.File, error);
+  created.Name = CreateTempFile(env, env.TempFolder(), "QDT", created.File, error);
   if (created.Name.empty()) throw EQDBIndexError(std::string(kMsgNoTempFile));
   return created;
 }
 
-TTempBFStream::TTempBFStream(const std::string& targetName)
-    : TBFStream(CreateFile(), 32768), tempName_(FileName()), targetName_(targetName) {}
+TTempBFStream::TTempBFStream(platform::Env& env, const std::string& targetName)
+    : TBFStream(CreateFile(env), 32768), tempName_(FileName()), targetName_(targetName) {}
 
 TTempBFStream::~TTempBFStream() {
   if (tempName_.empty()) return;

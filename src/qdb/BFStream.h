@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 
 namespace qdb {
@@ -27,7 +28,9 @@ class TBFStream {
   // Opens `fileName` with `mode`; file errors are raised through
   // RaiseOsFileError. A `bufferSize` of -1 asks for a buffer as large as the
   // file. The buffer is granted by AllocateBuffer (1024 to 524288 bytes).
-  TBFStream(const std::string& fileName, int64_t bufferSize, platform::OpenMode mode);
+  // The file is opened through `env`.
+  TBFStream(platform::Env& env, const std::string& fileName, int64_t bufferSize,
+            platform::OpenMode mode);
   // Takes over a file that is already open.
   TBFStream(TNamedFile file, int64_t bufferSize);
   // Passes pending written bytes to the file, ignoring failures; writers call
@@ -82,7 +85,8 @@ class TTempBFStream : public TBFStream {
   // A new private file in the temporary folder whose name begins with "QDT";
   // EQDBIndexError "Could not create a necessary temporary file" when none
   // can be made.
-  explicit TTempBFStream(const std::string& targetName);
+  // The temporary file is made in `env`'s temporary folder.
+  TTempBFStream(platform::Env& env, const std::string& targetName);
   // Without Commit, the temporary file is deleted and the target stays.
   ~TTempBFStream() override;
 
@@ -92,7 +96,7 @@ class TTempBFStream : public TBFStream {
   const std::string& TempName() const { return tempName_; }
 
  private:
-  static TNamedFile CreateFile();
+  static TNamedFile CreateFile(platform::Env& env);
 
   std::string tempName_;
   std::string targetName_;

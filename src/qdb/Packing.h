@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/blocks/TextDigest.h"
@@ -23,8 +24,10 @@ namespace qdb {
 // The two working files of an open database, in the temporary folder. They
 // are made so that nothing stays of them when the program dies (see
 // platform::CreateWorkingFile): the holders keep them while the database is
-// open, and the names open them again meanwhile.
+// open, and the names open them again meanwhile. They are made, and opened
+// again, through `Env`, the database's; it outlives them.
 struct TWorkingFiles {
+  platform::Env* Env = &platform::Env::Default();
   std::string DataName;
   std::string IndexName;
   platform::OsFile DataHolder;
@@ -97,11 +100,12 @@ void TransferSection(platform::OsFile& source, platform::OsFile& target, int64_t
 // section written in place: a private working file holding the room for the
 // header, kept by `holder` (and locked by it where kWorkingFilesHeldLocked).
 // Its name, or an empty name when no file can be made there.
-std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& holder);
+std::string BeginFileInPlace(platform::Env& env, const std::string& fileName,
+                             platform::OsFile& holder);
 
 // Writes the 21-byte empty database file under a name that has no file; a
 // file that another program puts there first is left as it is.
-void CreateEmptyFile(const std::string& fileName);
+void CreateEmptyFile(platform::Env& env, const std::string& fileName);
 
 // Creates the working files of an empty database that exists nowhere else
 // yet: no data, an index of no entries. Errors name `fileName`.
@@ -119,7 +123,8 @@ struct TStoredIndex {
 
 // Reads `fileName`'s TStoredIndex, laid out as UnpackFile reads it. Nothing
 // for a file that cannot be read or whose layout is not sound; never raises.
-std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept;
+std::optional<TStoredIndex> ReadStoredIndex(platform::Env& env,
+                                            const std::string& fileName) noexcept;
 
 // Deletes both working files, if present, closes their holders and clears their names.
 void DeleteWorkingFiles(TWorkingFiles& files) noexcept;

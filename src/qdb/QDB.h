@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Env.h"
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
 #include "qdb/DataFile.h"
@@ -42,7 +43,9 @@ enum class TOperation { opInsert, opRemove };
 
 class TQDB {
  public:
-  TQDB();
+  // Files are opened, and working files made, through `env`, which outlives
+  // the component.
+  explicit TQDB(platform::Env& env = platform::Env::Default());
   // Closes an open file, writing it back; a failure to write is swallowed
   // here (the old file then stays as it was), so close explicitly to see it.
   virtual ~TQDB();
@@ -50,6 +53,7 @@ class TQDB {
   TQDB& operator=(const TQDB&) = delete;
 
   // --- File -----------------------------------------------------------------
+  platform::Env& Env() const { return *working_.Env; }
   const std::string& FileName() const { return fileName_; }
   // Closes the open file (writing it back) and opens `value`; an empty value
   // only closes. A name without extension gets ".QDB". On failure the name

@@ -28,11 +28,11 @@ int64_t WorstStoredSize(int64_t size, bool compressed) {
 void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
                       std::unique_ptr<TDataFile>& dataFile) {
   platform::OsFile holder;
-  const std::string name = BeginFileInPlace(fileName, holder);
+  const std::string name = BeginFileInPlace(*files.Env, fileName, holder);
   if (name.empty()) return;
   std::unique_ptr<TDataFile> inPlace;
   try {
-    inPlace = std::make_unique<TDataFile>(name, kInPlaceDataOffset, true);
+    inPlace = std::make_unique<TDataFile>(*files.Env, name, kInPlaceDataOffset, true);
   } catch (...) {
     platform::DeleteFile(name);
     return;

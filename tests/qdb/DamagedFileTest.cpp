@@ -43,7 +43,7 @@ TEST_F(DamagedFile, IsNotValidAtOpening) {
     SCOPED_TRACE(c.what);
     const std::string path = Path("bad.qdb");
     WriteFile(path, c.bytes);
-    TQDB db;
+    TQDB db(env_);
     try {
       db.SetFileName(path);
       ADD_FAILURE() << "opened";
@@ -62,7 +62,7 @@ TEST_F(DamagedFile, EntryOutsideTheDataSectionFailsOnlyWhenFetched) {
   WriteFile(path, DatabaseFile("good" + compressedGarbage,
                                IndexSection({Entry("d", 4, 7, 2), Entry("c", -1, 2),
                                              Entry("b", 2, 100), Entry("a", 0, 4)})));
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(path);
   ASSERT_EQ(db.Count(), 4);
@@ -83,7 +83,7 @@ TEST_F(DamagedFile, KeysOfAnotherCollationAreSortedOnce) {
   // Descending by plain bytes, which is not this collation's order for "_" and letters.
   WriteFile(path, DatabaseFile(
                       "123", IndexSection({Entry("b", 0, 1), Entry("_", 1, 1), Entry("A", 2, 1)})));
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   EXPECT_TRUE(db.KeysResorted());
   for (const char* key : {"b", "_", "A"}) {
@@ -102,7 +102,7 @@ TEST_F(DamagedFile, EveryTruncationAndEveryFlippedByteIsHandled) {
   const auto tryOpen = [&](const std::string& bytes) {
     const std::string path = Path("t.qdb");
     WriteFile(path, bytes);
-    TQDB db;
+    TQDB db(env_);
     db.SetReadOnly(true);
     try {
       db.SetFileName(path);

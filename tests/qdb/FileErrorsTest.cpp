@@ -23,9 +23,9 @@ TEST_F(FileErrors, EveryFailureCarriesTheSystemsReason) {
   const std::string throughFile = Path("afile") + "/mail.qdb";
   const std::string tooLong = Path(std::string(300, 'n') + ".qdb");
   const std::string inMissingFolder = Path("missing") + "/mail.qdb";
-  const auto open = [](const std::string& path, bool readOnly) {
-    return [path, readOnly] {
-      qdb::TQDB db;
+  const auto open = [this](const std::string& path, bool readOnly) {
+    return [this, path, readOnly] {
+      qdb::TQDB db(env_);
       db.SetReadOnly(readOnly);
       db.SetFileName(path);
     };

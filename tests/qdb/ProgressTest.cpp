@@ -40,7 +40,7 @@ TEST_F(Progress, OpeningReportsEveryTenthThenZero) {
     SCOPED_TRACE(c.n);
     const std::string path = FileOf(c.n);
     std::vector<Report> reports;  // outlives the component, which reports when it closes
-    TQDB db;
+    TQDB db(env_);
     db.SetReadOnly(true);
     db.ProgressUpdate = [&](TQDB&, qdb::TPercentage percent, TProgressOrigin kind) {
       reports.push_back({percent, kind});
@@ -61,7 +61,7 @@ TEST_F(Progress, ClosingThreeItemsReportsZeroTenTwentyThenZero) {
     const std::string path =
         MakeDatabase(save ? "c1.qdb" : "c2.qdb", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
     std::vector<Report> reports;
-    TQDB db;
+    TQDB db(env_);
     db.SetSaveOnClose(save);
     db.SetFileName(path);
     db.ProgressUpdate = [&](TQDB&, qdb::TPercentage percent, TProgressOrigin kind) {

@@ -41,27 +41,30 @@ TEST_F(TempFiles, TheSettingLosesItsTrailingSeparatorsExceptARootOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    qdb::TempDirectory = c.setting;
-    EXPECT_EQ(qdb::TempDirectoryExists(), c.exists);
-    EXPECT_EQ(qdb::TempDirectory, c.afterwards);
-    EXPECT_EQ(qdb::TempFolder(), c.folder);
+    platform::Env env;
+    env.SetTempDirectory(c.setting);
+    EXPECT_EQ(env.TempDirectoryExists(), c.exists);
+    EXPECT_EQ(env.TempDirectory(), c.afterwards);
+    EXPECT_EQ(env.TempFolder(), c.folder);
   }
-  qdb::TempDirectory.clear();
-  EXPECT_FALSE(qdb::TempDirectoryExists());
-  EXPECT_EQ(qdb::TempFolder(), platform::SystemTempFolder());
+  platform::Env unset;
+  EXPECT_FALSE(unset.TempDirectoryExists());
+  EXPECT_EQ(unset.TempFolder(), platform::SystemTempFolder());
+  EXPECT_EQ(platform::Env::Default().TempFolder(), platform::SystemTempFolder());
 }
 
 TEST_F(TempFiles, DotsInTheSettingAreResolved) {
-  qdb::TempDirectory = folder_ + kSep + ".." + kSep + platform::ExtractFileName(folder_) + kSep +
-                       "." + kSep + "temp" + kSep;
-  EXPECT_TRUE(qdb::TempDirectoryExists());
-  EXPECT_EQ(qdb::TempFolder(), tempFolder_);
+  platform::Env env;
+  env.SetTempDirectory(folder_ + kSep + ".." + kSep + platform::ExtractFileName(folder_) + kSep +
+                       "." + kSep + "temp" + kSep);
+  EXPECT_TRUE(env.TempDirectoryExists());
+  EXPECT_EQ(env.TempFolder(), tempFolder_);
 }
 
 TEST_F(TempFiles, NewFilesAreEmptyUniqueAndNamedByTheirPrefix) {
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
-    const std::string name = qdb::MakeTempFileName("QDT");
+    const std::string name = qdb::MakeTempFileName(env_, "QDT");
     ASSERT_FALSE(name.empty());
     EXPECT_EQ(platform::ExtractFilePath(name), tempFolder_ + kSep);
     const std::string leaf = platform::ExtractFileName(name);
@@ -80,7 +83,7 @@ TEST_F(TempFiles, NewFilesAreEmptyUniqueAndNamedByTheirPrefix) {
 TEST_F(TempFiles, ANewFileIsHeldOpenForWriting) {
   platform::OsFile file;
   int error = 0;
-  const std::string name = qdb::CreateTempFile(tempFolder_, "QDB", file, error);
+  const std::string name = qdb::CreateTempFile(env_, tempFolder_, "QDB", file, error);
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(error, 0);
   ASSERT_TRUE(file.IsOpen());
@@ -93,7 +96,7 @@ TEST_F(TempFiles, ANewFileIsHeldOpenForWriting) {
 TEST_F(TempFiles, AFolderThatCannotHoldFilesGivesNoNameAndTheReason) {
   platform::OsFile file;
   int error = 0;
-  EXPECT_EQ(qdb::CreateTempFile(Path("missing"), "QDB", file, error), "");
+  EXPECT_EQ(qdb::CreateTempFile(env_, Path("missing"), "QDB", file, error), "");
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(platform::ClassifyOsError(error), platform::OsErrorKind::NotFound);
   EXPECT_EQ(platform::ListFolder(folder_).size(), 1u) << "only the working folder";

@@ -50,8 +50,9 @@ class MailboxReader {
     mailbox.destPath = destPath;
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
-      if (const auto done = mail::FindConvertedInFull(mail::ReadSourceStoredIndex(sourcePath),
-                                                      sourcePath, destPath)) {
+      if (const auto done = mail::FindConvertedInFull(
+              *options_.env, mail::ReadSourceStoredIndex(*options_.env, sourcePath), sourcePath,
+              destPath)) {
         mailbox.protectedFile = done->sourceProtected;
         mailbox.messages = done->record.converted;
         mailbox.destMessages = done->destMessages;
@@ -62,7 +63,7 @@ class MailboxReader {
       }
     }
     mail::KeptPassword sourcePassword;
-    qdb::TQDB source;
+    qdb::TQDB source(*options_.env);
     source.SetCacheSize(0);
     bool sourceOpen = false;
     try {
@@ -106,7 +107,7 @@ class MailboxReader {
   void ReadDestination(RunCheck::Mailbox& mailbox, qdb::TQDB* source,
                        const qdb::TPassword& sourcePassword) {
     try {
-      qdb::TQDB dest;
+      qdb::TQDB dest(*options_.env);
       dest.SetReadOnly(true);
       mail::SetDestinationPasswordQuestion(dest, ui_, sourcePassword);
       dest.SetFileName(mailbox.destPath);

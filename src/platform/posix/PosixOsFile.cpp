@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
@@ -65,7 +64,6 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
     return -EISDIR;
   }
   handle_ = fd;
-  RunInjectedAfterOpen(path);
   return 0;
 }
 
@@ -99,6 +97,7 @@ void OsFile::Close() noexcept {
     ::close(Fd(handle_));
     handle_ = -1;
   }
+  faults_ = nullptr;
 }
 
 int64_t OsFile::Read(void* buffer, size_t count) {
@@ -117,7 +116,7 @@ int64_t OsFile::Read(void* buffer, size_t count) {
 }
 
 int64_t OsFile::Write(const void* buffer, size_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < count) {
@@ -146,12 +145,12 @@ int64_t OsFile::Size() const {
 }
 
 int OsFile::Truncate(int64_t size) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return ::ftruncate(Fd(handle_), static_cast<off_t>(size)) == 0 ? 0 : -errno;
 }
 
 int OsFile::Sync() {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return ::fsync(Fd(handle_)) == 0 ? 0 : -errno;
 }
 
@@ -194,7 +193,7 @@ bool OsFile::IsFileAt(const std::string& path) const {
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   int64_t done = 0;
   while (done < count) {
     const ssize_t moved = ::copy_file_range(Fd(source.handle_), nullptr, Fd(handle_), nullptr,

@@ -45,9 +45,6 @@ class MigrationUi {
   // user gives none.
   virtual bool RequestPassword(const std::string& fileName, std::string& password) = 0;
 
-  // Lets waiting window messages through during long database work.
-  virtual void ProcessPendingMessages() {}
-
   // Asked between messages and between steps of a run: true once the user
   // has asked the run to stop. May be answered from a flag that another
   // thread or a signal handler sets.

@@ -1,5 +1,6 @@
 // The operating system as the program sees it: opening files, making working
-// files, the temporary folder and the clock. The database and the run reach
+// files, the temporary folder, the clock, and the windows' turn to handle
+// their messages during long work. The database and the run reach
 // the system through an Env they are given instead of through globals, so
 // that a test can hand them its own: one that fails the n-th write, refuses
 // to open a file, or keeps working files named (tests/support). Every Env is
@@ -63,6 +64,13 @@ class Env {
   // --- The clock -------------------------------------------------------------
   // The current local date and time (platform::Now).
   virtual TDateTime Now();
+
+  // --- The windows -----------------------------------------------------------
+  // Called now and then during long work (loading or writing back a large
+  // index), on the thread doing it, so that windows waiting on that work can
+  // show how far it got. The system's Env does nothing; the windows' run
+  // gives an Env of its own.
+  virtual void ProcessPendingMessages() {}
 
  protected:
   // Hooks for test Envs, asked on every open through this Env (and every

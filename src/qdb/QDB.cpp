@@ -20,7 +20,8 @@ bool HasExtension(const std::string& path) {
 
 }  // namespace
 
-TQDB::TQDB(platform::Env& env) : aboutAuthor_("vi36dova database team"), aboutVersion_("2.11") {
+TQDB::TQDB(platform::Env& env)
+    : progress_(env), aboutAuthor_("vi36dova database team"), aboutVersion_("2.11") {
   working_.Env = &env;
   mainIndex_.SetSorted(true);
   internalIndex_.SetSorted(true);

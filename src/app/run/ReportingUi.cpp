@@ -43,10 +43,6 @@ bool ReportingUi::RequestPassword(const std::string& fileName, std::string& pass
   return frontEnd_.RequestPassword(fileName, password);
 }
 
-void ReportingUi::ProcessPendingMessages() {
-  frontEnd_.ProcessPendingMessages();
-}
-
 bool ReportingUi::StopRequested() {
   return frontEnd_.StopRequested();
 }

@@ -32,7 +32,6 @@ class ReportingUi final : public mail::MigrationUi {
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
-  void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;

@@ -7,16 +7,10 @@
 #include <utility>
 
 #include "app/ui/ReportText.h"
-#include "qdb/Progress.h"
 
 namespace app::ui {
 
 namespace {
-
-// The run of the worker thread this is, for the database's hook.
-thread_local WindowRun* tCurrentRun = nullptr;
-// The hook forwards to it; set once, before the first worker starts.
-std::once_flag gHookInstalled;
 
 BoxIcon ToBoxIcon(mail::MessageIcon icon) {
   switch (icon) {
@@ -28,6 +22,12 @@ BoxIcon ToBoxIcon(mail::MessageIcon icon) {
       return BoxIcon::Error;
   }
   return BoxIcon::None;
+}
+
+// The request, its files opened through `env`.
+RunRequest Through(platform::Env& env, RunRequest request) {
+  request.mailboxes.env = &env;
+  return request;
 }
 
 }  // namespace
@@ -50,16 +50,10 @@ struct WindowRun::Shared {
 
 WindowRun::WindowRun(WindowViews& views, RunRequest request, RunState& state, Hooks hooks)
     : views_(views),
-      request_(std::move(request)),
+      request_(Through(env_, std::move(request))),
       state_(state),
       hooks_(std::move(hooks)),
-      shared_(std::make_shared<Shared>()) {
-  std::call_once(gHookInstalled, [] {
-    qdb::ProcessPendingMessages = [] {
-      if (WindowRun* run = tCurrentRun) run->ProcessPendingMessages();
-    };
-  });
-}
+      shared_(std::make_shared<Shared>()) {}
 
 WindowRun::~WindowRun() {
   {
@@ -95,7 +89,6 @@ void WindowRun::Release(bool stop) {
 }
 
 void WindowRun::Work() {
-  tCurrentRun = this;
   RunOutcome outcome;
   try {
     outcome.report = RunMigration(request_, state_, *this);
@@ -106,7 +99,6 @@ void WindowRun::Work() {
     outcome.failed = true;
     outcome.error = error.what();
   }
-  tCurrentRun = nullptr;
   // A stop question still open is answered before the run is reported ended.
   WaitWhileHeld();
   views_.Post([shared = shared_, finished = hooks_.finished, outcome = std::move(outcome)] {
@@ -243,10 +235,6 @@ bool WindowRun::RequestPassword(const std::string& fileName, std::string& passwo
   if (!answer) return false;
   password = std::move(*answer);
   return true;
-}
-
-void WindowRun::ProcessPendingMessages() {
-  PublishProgress(false);
 }
 
 bool WindowRun::StopRequested() {

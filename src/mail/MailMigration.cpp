@@ -92,7 +92,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
       [&](const std::string& account, const std::string& reason) {
         failedAccounts.push_back(account);
         ui.ProblemReported("The account \"" + account + "\" was not converted: " + reason);
-      });
+      },
+      *settings.mailboxes.env);
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
     for (const std::string& account : failedAccounts) {
@@ -103,7 +104,7 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
       // Its folder is missing or lies elsewhere: the mail has nowhere to go.
       ui.ProblemReported("No mail was converted: the chosen account \"" + account +
                          "\" was not converted.");
-      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt", *settings.mailboxes.env);
       return;
     }
     try {
@@ -113,11 +114,11 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
       ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui, options);
     } catch (const RunStopped&) {
       // The mailboxes converted before the stop are listed all the same.
-      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt", *settings.mailboxes.env);
       throw;
     }
   }
-  mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+  mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt", *settings.mailboxes.env);
 }
 
 }  // namespace mail

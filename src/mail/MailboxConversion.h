@@ -33,7 +33,8 @@ struct MailboxOptions {
   // Messages are made ready on a second thread while the ones before them
   // are written, when ReadAheadPays says so.
   ReadAheadBatches readAhead;
-  // What the mailboxes and attachment files are opened through; it outlives the run.
+  // What the mailboxes and attachment files are opened through; it outlives
+  // the run (which sets it: app::RunRequest::env).
   platform::Env* env = &platform::Env::Default();
 };
 

@@ -110,8 +110,8 @@ class NewFilePermissionLimit {
 // (all of them when none lives).
 unsigned NewFilePermissionMask() noexcept;
 
-// Reads a whole small file. False when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& contents);
+// Reads a whole small file, opened through `env`. False when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& contents, Env& env = Env::Default());
 
 // Flushes a folder's entries to disk, so a rename inside it is durable.
 int SyncFolder(const std::string& folder);

@@ -105,16 +105,16 @@ Location Find(const std::vector<Line>& lines, std::string_view section, std::str
   return where;
 }
 
-std::string ReadContents(const std::string& path) {
+std::string ReadContents(const std::string& path, Env& env) {
   std::string contents;
-  if (!ReadWholeFile(path, contents)) contents.clear();
+  if (!ReadWholeFile(path, contents, env)) contents.clear();
   return contents;
 }
 
 }  // namespace
 
 std::vector<std::string> IniFile::ReadSections() const {
-  const std::string contents = ReadContents(path_);
+  const std::string contents = ReadContents(path_, *env_);
   std::vector<std::string> names;
   size_t used = 1;  // the list's final zero
   for (const Line& line : SplitLines(contents)) {
@@ -132,7 +132,7 @@ std::vector<std::string> IniFile::ReadSections() const {
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
-  const std::string contents = ReadContents(path_);
+  const std::string contents = ReadContents(path_, *env_);
   const std::vector<Line> lines = SplitLines(contents);
   const Location where = Find(lines, section, key);
   const std::string_view value = where.key ? ValueOf(lines[*where.key].text) : defaultValue;
@@ -194,7 +194,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 }
 
 void IniFile::WriteStrings(const std::vector<IniValue>& values) {
-  std::string contents = ReadContents(path_);
+  std::string contents = ReadContents(path_, *env_);
   for (const IniValue& entry : values) {
     contents = WithValue(contents, entry.section, entry.key, entry.value);
   }

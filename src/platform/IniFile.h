@@ -31,7 +31,7 @@ class IniFile {
   // A value is returned through a buffer of 2,048 bytes: at most 2,047 characters.
   static constexpr size_t kMaxValueLength = 2047;
 
-  // The file is written through `env`, which outlives the object.
+  // The file is read and written through `env`, which outlives the object.
   explicit IniFile(std::string path, Env& env = Env::Default())
       : path_(std::move(path)), env_(&env) {}
 

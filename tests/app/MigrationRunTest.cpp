@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "qdb/QDB.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -266,6 +267,67 @@ TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {
   EXPECT_EQ(mailbox.Count(), 2);
   const std::vector<std::string> lines = mail::ReportLines(report, false);
   EXPECT_EQ(lines.front(), "The migration was stopped before its end.");
+}
+
+}  // namespace
+
+namespace {
+
+// Every file the run writes goes through the request's Env: where the Env
+// lets no write through (a full disk, or a folder refused), no file appears,
+// whatever the run then reports, and the installation read stays as it was.
+// Each step is run on its own, as a failed step can end the run before the next.
+TEST(MigrationRun, WritesEveryFileThroughTheRequestsEnv) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
+  const std::string sourceBefore = testing_support::ListTree(temp / "src");
+  struct Case {
+    const char* step;
+    bool mail, addressBook, signatures;
+    int accountChoice;    // -1: the mail goes to no account, straight into "Mail"
+    const char* refused;  // a folder of the destination no write may enter; none: a full disk
+    const char* writtenWithRoom;
+    const char* writtenWhenRefused;
+  };
+  const Case cases[] = {
+      {"account settings", true, false, false, 0, nullptr, "Mail/Work/Settings.ini", ""},
+      // The mailboxes read their sources through working files of their own,
+      // which a full disk would fail first: only the destination is refused.
+      {"mailboxes", true, false, false, -1, "Mail/", "Mail/Inbox.kmx", "Mailboxes.txt\n"},
+      {"address book", false, true, false, 0, nullptr, "Contacts.ini", ""},
+      {"signatures", false, false, true, 0, nullptr, "Options.ini", ""},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    for (const bool faulty : {false, true}) {
+      SCOPED_TRACE(std::string(c.step) + (faulty ? ", no write let through" : ", room"));
+      const std::string dest = temp / ("dest" + std::to_string(run++));
+      testing_support::FaultInjectionEnv env;
+      if (faulty && c.refused == nullptr) env.FillDisk();
+      if (faulty && c.refused != nullptr) {
+        env.Refuse(dest + kSep + NativePath(c.refused),
+                   testing_support::FaultInjectionEnv::Refused::Writing);
+      }
+      testing_support::ScriptedUi ui;
+      ui.accountChoice = c.accountChoice;
+      app::RunState state;
+      app::RunRequest request{temp / "src", dest, c.mail, c.addressBook, c.signatures, {}, {}};
+      request.env = &env;
+      try {
+        app::RunMigration(request, state, ui);
+      } catch (const platform::Exception&) {
+        // A write that must succeed (the list of mailboxes) ends the run.
+      }
+      const std::string written = testing_support::ListTree(dest);
+      if (faulty) {
+        EXPECT_EQ(written, c.writtenWhenRefused);
+        if (c.refused == nullptr) EXPECT_TRUE(env.FaultFired());
+      } else {
+        EXPECT_NE(written.find(c.writtenWithRoom), std::string::npos) << written;
+      }
+      EXPECT_EQ(testing_support::ListTree(temp / "src"), sourceBefore);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/FaultInjectionEnv.h"
 
+#include "platform/Files.h"
 #include "platform/OsErrors.h"
 
 namespace testing_support {
@@ -30,7 +31,9 @@ void FaultInjectionEnv::AfterOpen(const std::string& path, std::function<void()>
 int FaultInjectionEnv::RefuseOpen(const std::string& path, platform::OpenMode mode) {
   const std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& [refusedPath, what] : refused_) {
-    if (refusedPath != path) continue;
+    const bool below = !refusedPath.empty() && refusedPath.back() == platform::kPathDelimiter &&
+                       path.starts_with(refusedPath);
+    if (refusedPath != path && !below) continue;
     if (what == Refused::Reading || mode != platform::OpenMode::ReadOnly) {
       return platform::OsErrorOf(platform::OsErrorKind::AccessDenied);
     }

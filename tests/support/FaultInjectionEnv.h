@@ -39,7 +39,8 @@ class FaultInjectionEnv : public platform::Env, private platform::WriteFaults {
   enum class Refused { Reading, Writing };
   // Opens of `path` (a file, or a folder for the working files made in it)
   // fail with access denied: all of them for Reading (an unreadable file),
-  // those that could write for Writing (a read-only file or folder).
+  // those that could write for Writing (a read-only file or folder). A path
+  // ending in the separator refuses everything below that folder as well.
   void Refuse(const std::string& path, Refused what);
 
   // Runs `action` once, right after the next open of exactly `path`

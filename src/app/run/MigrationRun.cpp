@@ -33,6 +33,12 @@ class RunScope {
 
 }  // namespace
 
+mail::MailboxOptions MailboxOptionsOf(const RunRequest& request) {
+  mail::MailboxOptions options = request.mailboxes;
+  options.env = request.env;
+  return options;
+}
+
 std::string ResolveLocation(const platform::IniFile& optionsIni, const std::string& sourceFolder,
                             const std::string& key) {
   std::string value =
@@ -107,6 +113,7 @@ void CreateDestinationSkeleton(const std::string& destFolder,
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
                              mail::MigrationUi& frontEnd) {
   CheckRunFolders(request.sourceFolder, request.destFolder);
+  platform::Env& env = *request.env;
   mail::RunReport report;
   ReportingUi ui(frontEnd, report);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
@@ -115,7 +122,7 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   state.ConvertMail = request.convertMail;
   state.ConvertAddressBook = request.convertAddressBook;
   state.ConvertSignatures = request.convertSignatures;
-  state.OptionsIni = std::make_unique<platform::IniFile>(source + "TR35_Options.ini");
+  state.OptionsIni = std::make_unique<platform::IniFile>(source + "TR35_Options.ini", env);
   state.SourceMailDir = ResolveLocation(*state.OptionsIni, source, "Mail");
   state.SourceContactsDir = ResolveLocation(*state.OptionsIni, source, "Contacts");
   state.SourceSignaturesDir = ResolveLocation(*state.OptionsIni, source, "Signatures");
@@ -133,18 +140,19 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       };
       checkStop();
       if (state.ConvertMail) {
-        mail::MigrateMail(
-            source, dest,
-            {state.ConvertSignatures, state.SourceMailDir, request.mailboxes, request.drives}, ui);
+        mail::MigrateMail(source, dest,
+                          {state.ConvertSignatures, state.SourceMailDir, MailboxOptionsOf(request),
+                           request.drives},
+                          ui);
         checkStop();
       }
       if (state.ConvertAddressBook) {
-        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem);
+        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem, env);
         checkStop();
       }
       if (state.ConvertSignatures) {
         contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni,
-                                    reportProblem);
+                                    reportProblem, env);
       }
     } catch (const mail::RunStopped&) {
       report.stopped = true;

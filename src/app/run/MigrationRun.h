@@ -13,6 +13,7 @@
 #include "mail/AttachmentLookup.h"
 #include "mail/MailboxConversion.h"
 #include "mail/RunReport.h"
+#include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 
@@ -31,6 +32,9 @@ struct RunRequest {
   mail::MailboxOptions mailboxes;  // restart, keep protection
   // Where the old machine's drives now are, for attachment paths with a drive letter.
   std::vector<mail::DriveMapping> drives;
+  // What every file of the run is opened and written through (the mailboxes'
+  // options get it from here); it outlives the run.
+  platform::Env* env = &platform::Env::Default();
 };
 
 // The state of the last run, read by the conversions. Kept after a run
@@ -44,6 +48,9 @@ struct RunState {
   std::string SourceContactsDir;
   std::string SourceSignaturesDir;
 };
+
+// The request's mailbox options, with the request's Env.
+mail::MailboxOptions MailboxOptionsOf(const RunRequest& request);
 
 // The location of one key of section "Locations" ("Mail", "Contacts" or
 // "Signatures"): the value with "$APPDIR" replaced by the source folder,

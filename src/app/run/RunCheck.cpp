@@ -194,7 +194,7 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   RunCheck check;
   if (!request.convertMail) return check;
 
-  check.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
+  check.accounts = platform::IniFile(source + "TR35_Accounts.ini", *request.env).ReadSections();
   for (const std::string& account : check.accounts) {
     if (!mail::IsPlainFolderName(account)) {
       check.badAccounts.emplace_back(account, "its name cannot be a folder name");
@@ -215,10 +215,11 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
     destMail += account + platform::kPathDelimiter;
   }
 
-  const platform::IniFile options(source + "TR35_Options.ini");
+  const platform::IniFile optionsIni(source + "TR35_Options.ini", *request.env);
   const mail::AttachmentLookup lookup(source, request.drives);
-  MailboxReader reader(check, lookup, request.mailboxes, ui);
-  mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
+  const mail::MailboxOptions options = MailboxOptionsOf(request);
+  MailboxReader reader(check, lookup, options, ui);
+  mail::WalkMailFolder(ResolveLocation(optionsIni, source, "Mail"), destMail,
                        {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
                           reader.Read(sourcePath, destPath);
                         }});

@@ -26,7 +26,7 @@ BoxIcon ToBoxIcon(mail::MessageIcon icon) {
 
 // The request, its files opened through `env`.
 RunRequest Through(platform::Env& env, RunRequest request) {
-  request.mailboxes.env = &env;
+  request.env = &env;
   return request;
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "qdb/Packing.h"
+#include "qdb/FileLayout.h"
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
 

@@ -12,7 +12,7 @@
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/StringList.h"
-#include "qdb/AbandonedFiles.h"
+#include "qdb/Packing.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
 

@@ -19,7 +19,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/OsFile.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/WorkingFile.h"
 
 namespace platform {
 
@@ -38,7 +38,7 @@ class Env {
   int Open(OsFile& file, const std::string& path, OpenMode mode);
   int OpenRegular(OsFile& file, const std::string& path, int64_t& size);
 
-  // --- Working files (platform/UniqueFile.h) ---------------------------------
+  // --- Working files (platform/writeback/WorkingFile.h) -----------------------
   std::string CreateUniqueFile(const std::string& folder, std::string_view prefix, OsFile& file,
                                int& error);
   std::string CreateUnnamedFile(const std::string& folder, OsFile& holder, int& error);

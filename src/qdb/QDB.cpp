@@ -6,9 +6,11 @@
 #include "platform/Files.h"
 #include "qdb/FileErrors.h"
 #include "qdb/HeldFilePacking.h"
+#include "qdb/Packing.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/QDBNavigator.h"
+#include "qdb/SectionIO.h"
 
 namespace qdb {
 

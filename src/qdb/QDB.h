@@ -22,9 +22,9 @@
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
 #include "qdb/DataFile.h"
-#include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/Progress.h"
+#include "qdb/WorkingFiles.h"
 #include "qdb/blocks/Cache.h"
 #include "qdb/blocks/IndexList.h"
 

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "qdb/FileErrors.h"
+#include "qdb/Packing.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"

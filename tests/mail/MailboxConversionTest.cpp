@@ -15,7 +15,7 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
-#include "qdb/AbandonedFiles.h"
+#include "platform/writeback/AbandonedFiles.h"
 #include "qdb/QDB.h"
 #include "support/ScopedTempFolderSetting.h"
 #include "support/ScriptedUi.h"
@@ -548,7 +548,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     platform::StringList summary;
     mail::ConvertMailbox(source, dest, summary, cancelled, options);
     EXPECT_EQ(ReadFile(dest), before);
-    EXPECT_EQ(platform::FileExists(abandoned), !(c.skipped && qdb::kWorkingFilesHeldLocked));
+    EXPECT_EQ(platform::FileExists(abandoned), !(c.skipped && platform::kWorkingFilesHeldLocked));
     if (c.skipped) {
       EXPECT_EQ(cancelled.passwordRequests, 0);
       EXPECT_EQ(cancelled.Lines("already converted"),

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "platform/Env.h"
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/WorkingFile.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 

@@ -17,7 +17,7 @@
 #include "platform/FolderText.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
-#include "platform/ReplacementLock.h"
+#include "platform/writeback/ReplacementLock.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "QDBTestSupport.h"
 #include "platform/Collation.h"
 #include "qdb/QDBErrors.h"
+#include "qdb/QDBFormat.h"
 
 namespace qdbtest {
 namespace {
@@ -53,6 +54,59 @@ TEST_F(DamagedFile, IsNotValidAtOpening) {
     EXPECT_FALSE(db.IsOpen());
     EXPECT_TRUE(WorkingFiles().empty());
     EXPECT_EQ(ReadFile(path), c.bytes) << "a damaged file is never rewritten";
+  }
+}
+
+TEST_F(DamagedFile, AProtectedFileIsRefusedBeforeItsPasswordIsAsked) {
+  const std::string path = Path("locked.qdb");
+  {
+    TQDB db;
+    db.SetFileName(path);
+    db.SetPassword("pw");
+    platform::MemoryStream item;
+    SetText(item, "secret item");
+    db.AddItem(item, "a");
+  }
+  const std::string good = ReadFile(path);
+  ASSERT_EQ(good.substr(4, 4), std::string("QPW\0", 4));
+  // Signature, marker, digest, data length: the data section begins at 32.
+  const auto data = static_cast<size_t>(qdb::GetInt32(
+      reinterpret_cast<const uint8_t*>(good.data()) + static_cast<std::ptrdiff_t>(28)));
+  const size_t markerAt = 32 + data;
+  const auto with = [&good](size_t at, const std::string& bytes) {
+    std::string changed = good;
+    changed.replace(at, bytes.size(), bytes);
+    return changed;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"data length past the end", with(28, Int32(0x7FFFFFFF))},
+      {"another index marker", with(markerAt, "QIY")},
+      {"index length past the end", with(markerAt + 4, Int32(0x7FFFFFFF))},
+      {"index section cut short", good.substr(0, good.size() - 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.bytes);
+    TQDB db;
+    int asked = 0;
+    db.OnDemandPassword = [&asked](TQDB&, qdb::TPassword& password) {
+      ++asked;
+      password = "pw";
+    };
+    try {
+      db.SetFileName(path);
+      ADD_FAILURE() << "opened";
+    } catch (const qdb::EQDBError& e) {
+      EXPECT_EQ(std::string(e.what()), "The file " + path + " is not a valid QDB file");
+    }
+    EXPECT_EQ(asked, 0) << "a damaged file asks for no password";
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_TRUE(WorkingFiles().empty());
+    EXPECT_EQ(ReadFile(path), c.bytes);
   }
 }
 

@@ -10,8 +10,8 @@
 
 #include "QDBTestSupport.h"
 #include "platform/OsErrors.h"
-#include "platform/ReplacementLock.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/ReplacementLock.h"
+#include "platform/writeback/WorkingFile.h"
 #include "qdb/QDBErrors.h"
 
 namespace qdbtest {

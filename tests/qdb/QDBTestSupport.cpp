@@ -1,6 +1,6 @@
 #include "QDBTestSupport.h"
 
-#include "platform/UniqueFile.h"
+#include "platform/writeback/WorkingFile.h"
 
 #include <algorithm>
 #include <random>

@@ -13,7 +13,6 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
-#include "qdb/TempFiles.h"
 #include "support/FaultInjectionEnv.h"
 
 namespace qdbtest {

@@ -6,7 +6,7 @@
 #include "Command.h"
 #include "platform/Console.h"
 #include "platform/SystemText.h"
-#include "platform/TransientFiles.h"
+#include "platform/writeback/TransientFiles.h"
 
 int main(int argc, char** argv) {
   platform::UseBinaryStandardStreams();

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
-#include "platform/TransientFiles.h"
 #include "platform/posix/HandlePaths.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/TransientFiles.h"
 
 namespace platform {
 
@@ -133,14 +133,6 @@ bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
 }
 
 }  // namespace
-
-bool RemoveAbandonedFile(const std::string& path) {
-  OsFile file;
-  if (file.Open(path, OpenMode::ReadOnly) != 0) return false;
-  // A program at work holds its file locked; a killed one holds nothing. The
-  // name may have gone to another file since the open.
-  return file.Lock(true) == 0 && file.IsFileAt(path) && DeleteFile(path);
-}
 
 bool RenameFile(const std::string& from, const std::string& to) {
   if (IsHandlePath(from)) return LinkIntoPlace(from, to);

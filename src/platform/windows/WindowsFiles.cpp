@@ -2,12 +2,12 @@
 // paths stay the ANSI texts the rest of the program handles.
 #include <string>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
-#include "platform/TransientFiles.h"
 #include "platform/windows/WindowsApi.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/TransientFiles.h"
 
 namespace platform {
 
@@ -101,19 +101,6 @@ void GiveCopyAttributesOf(const std::string& path, const std::string& original) 
 bool DeleteFile(const std::string& path) {
   ForgetTransientFile(path);
   return ::DeleteFileA(path.c_str()) != 0;
-}
-
-bool RemoveAbandonedFile(const std::string& path) {
-  // Shared with no one, the open fails while any program has the file open
-  // under any of its names; the file goes when this handle closes. A link
-  // is opened as itself, never what it leads to.
-  const HANDLE handle =
-      ::CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  ForgetTransientFile(path);
-  ::CloseHandle(handle);
-  return true;
 }
 
 namespace {

@@ -1,11 +1,12 @@
-#include "platform/FileReplacement.h"
+#include "platform/writeback/FileReplacement.h"
 
 #include <random>
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
-#include "platform/TransientFiles.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/AbandonedFiles.h"
+#include "platform/writeback/TransientFiles.h"
+#include "platform/writeback/WorkingFile.h"
 
 namespace platform {
 
@@ -27,23 +28,6 @@ int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblin
 
 namespace {
 
-// Whether a replacement file is held locked by its writer while it has a
-// name. Windows shares no file open for writing, so there the lock would tell
-// nothing to a second program: a replacement file is held open there by a
-// handle that deletes it, and a sibling that no program has open is abandoned.
-constexpr bool kReplacementsHeldLocked = kOpenFilesCanBeReplaced;
-
-bool IsSiblingName(std::string_view name, std::string_view fileName) {
-  if (name.size() <= fileName.size() + 2 || name.substr(0, fileName.size()) != fileName ||
-      name.substr(fileName.size(), 2) != ".~") {
-    return false;
-  }
-  for (const char c : name.substr(fileName.size() + 2)) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 // Opens the file that will replace `path`, private, in `file`, and names it
 // in `workingPath` for GivePermissionsOf and CommitWorkingFile:
 // - on POSIX held locked by `file`: an unnamed one in its folder where the
@@ -53,7 +37,7 @@ bool IsSiblingName(std::string_view name, std::string_view fileName) {
 int CreateReplacementFile(Env& env, const std::string& path, OsFile& holder, OsFile& file,
                           std::string& workingPath) {
   int error = 0;
-  if constexpr (!kReplacementsHeldLocked) {
+  if constexpr (!kWorkingFilesHeldLocked) {
     const std::string folder = ExtractFilePath(path);
     workingPath = env.CreateWorkingFile(folder.empty() ? std::string(".") : folder, "NEW",
                                         WorkingFileUse::Committed, holder, error);
@@ -116,7 +100,7 @@ int WriteReplacement(Env& env, const std::string& path, const std::function<int(
   // the old file set aside while a reader held it (RenameFile). Both are
   // out of date once the new file stands, even where the killed writer
   // left no file under `path` at all.
-  if constexpr (!kReplacementsHeldLocked) RemoveAbandonedSiblings(path);
+  if constexpr (!kWorkingFilesHeldLocked) RemoveAbandonedSiblings(path);
   return 0;
 }
 
@@ -127,16 +111,6 @@ int FillWith(OsFile& file, std::string_view contents) {
 }
 
 }  // namespace
-
-void RemoveAbandonedSiblings(const std::string& path) {
-  const std::string folder = ExtractFilePath(path);
-  const std::string fileName = ExtractFileName(path);
-  for (const FolderEntry& entry : ListFolder(folder.empty() ? std::string(".") : folder)) {
-    if (entry.kind == EntryKind::File && !entry.isLink && IsSiblingName(entry.name, fileName)) {
-      RemoveAbandonedFile(folder + entry.name);
-    }
-  }
-}
 
 int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill, Env& env) {
   return WriteReplacement(env, path, fill, false);

@@ -2,7 +2,7 @@
 // the same signal, so that its parent sees what ended it.
 #include <signal.h>
 
-#include "platform/TransientFiles.h"
+#include "platform/writeback/TransientFiles.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // Ctrl+C, Ctrl+Break and closing the console window delete the noted files;
 // the system's own handler then ends the program. Working files opened to be
 // deleted on close need nothing: the system deletes them as the program ends.
-#include "platform/TransientFiles.h"
 #include "platform/windows/WindowsApi.h"
+#include "platform/writeback/TransientFiles.h"
 
 namespace platform {
 

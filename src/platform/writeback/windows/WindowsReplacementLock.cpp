@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/Files.h"
-#include "platform/ReplacementLock.h"
 #include "platform/windows/WindowsApi.h"
+#include "platform/writeback/ReplacementLock.h"
 
 namespace platform {
 

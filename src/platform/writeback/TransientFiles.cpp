@@ -1,4 +1,4 @@
-#include "platform/TransientFiles.h"
+#include "platform/writeback/TransientFiles.h"
 
 #include "platform/SystemText.h"
 

@@ -6,8 +6,8 @@
 
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
-#include "platform/TransientFiles.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/TransientFiles.h"
+#include "platform/writeback/WorkingFile.h"
 
 namespace platform {
 

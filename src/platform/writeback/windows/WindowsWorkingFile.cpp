@@ -5,12 +5,12 @@
 // are created under a number of their own by the handle that holds them.
 #include <random>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
-#include "platform/TransientFiles.h"
-#include "platform/UniqueFile.h"
 #include "platform/windows/WindowsApi.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/TransientFiles.h"
+#include "platform/writeback/WorkingFile.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // A held file can be renamed over here: its own lock covers the replace.
-#include "platform/ReplacementLock.h"
+#include "platform/writeback/ReplacementLock.h"
 
 namespace platform {
 

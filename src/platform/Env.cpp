@@ -70,15 +70,19 @@ std::string Env::CreateWorkingFile(const std::string& folder, std::string_view p
       error);
 }
 
-bool Env::TempDirectoryExists() {
+void Env::SetTempDirectory(std::string folder) {
+  DropTrailingSeparators(folder);
+  tempDirectory_ = std::move(folder);
+}
+
+bool Env::TempDirectoryExists() const {
   if (tempDirectory_.empty()) return false;
-  DropTrailingSeparators(tempDirectory_);
   std::string expanded = ExpandFileName(tempDirectory_);
   DropTrailingSeparators(expanded);
   return FolderExists(expanded);
 }
 
-std::string Env::TempFolder() {
+std::string Env::TempFolder() const {
   if (!TempDirectoryExists()) return SystemTempFolder();
   std::string expanded = ExpandFileName(tempDirectory_);
   DropTrailingSeparators(expanded);

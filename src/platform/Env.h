@@ -53,13 +53,14 @@ class Env {
   // The folder for working files; empty (the default) means the system's
   // temporary folder (platform::SystemTempFolder: TMPDIR on POSIX).
   const std::string& TempDirectory() const { return tempDirectory_; }
-  void SetTempDirectory(std::string folder) { tempDirectory_ = std::move(folder); }
-  // True when TempDirectory names an existing folder. Trailing separators are
-  // dropped from the setting, except the one of a root ("/", "C:\\").
-  bool TempDirectoryExists();
+  // Trailing separators are dropped from the setting, except the one of a
+  // root ("/", "C:\\").
+  void SetTempDirectory(std::string folder);
+  // True when TempDirectory names an existing folder.
+  bool TempDirectoryExists() const;
   // TempDirectory expanded to a full path when it names a folder, else the
   // system's temporary folder; without a trailing separator.
-  std::string TempFolder();
+  std::string TempFolder() const;
 
   // --- The clock -------------------------------------------------------------
   // The current local date and time (platform::Now).

@@ -27,7 +27,7 @@ TEST_F(TempFiles, TheSettingLosesItsTrailingSeparatorsExceptARootOne) {
   struct Case {
     std::string setting;
     bool exists;
-    std::string afterwards;  // the setting once the check has run
+    std::string afterwards;  // the setting as kept
     std::string folder;      // what TempFolder answers
   };
   const std::string root = RootOf(tempFolder_);

@@ -17,7 +17,6 @@
 #include "platform/StringList.h"
 #include "platform/writeback/AbandonedFiles.h"
 #include "qdb/QDB.h"
-#include "support/ScopedTempFolderSetting.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -66,13 +65,19 @@ class MailboxConversionTest : public testing::Test {
   void SetUp() override {
     // Working files go to a folder of the test's own, so leftovers can be seen.
     testing_support::MakeFolders(temp_ / "tmp");
-    tempSetting_.emplace(temp_ / "tmp");
+    env_.SetTempDirectory(temp_ / "tmp");
     WriteFile(temp_ / "report.txt", "report bytes");
+  }
+  // Options whose files go through env_.
+  mail::MailboxOptions Options() {
+    mail::MailboxOptions options;
+    options.env = &env_;
+    return options;
   }
   void ExpectNoWorkingFiles() { EXPECT_EQ(testing_support::ListTree(temp_ / "tmp"), ""); }
 
   TempFolder temp_;
-  std::optional<testing_support::ScopedTempFolderSetting> tempSetting_;
+  platform::Env env_;
   testing_support::ScriptedUi ui_;
   platform::StringList summary_;
 };
@@ -85,7 +90,7 @@ TEST_F(MailboxConversionTest, ConvertsEveryMessageUnderCountKeys) {
   sample::WriteMailbox(temp_ / "In.trm", messages, true, "");
   const std::string before = ReadFile(temp_ / "In.trm");
 
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
 
   EXPECT_EQ(ReadFile(temp_ / "In.trm"), before);  // the source is never written
   EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "In.kmx", "1", "3"}));
@@ -122,7 +127,7 @@ TEST_F(MailboxConversionTest, ConvertsEveryMessageUnderCountKeys) {
 
 TEST_F(MailboxConversionTest, AnEmptyMailboxBecomesAnEmptyDatabase) {
   sample::WriteMailbox(temp_ / "Empty.trm", {}, false, "");
-  mail::ConvertMailbox(temp_ / "Empty.trm", temp_ / "Empty.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "Empty.trm", temp_ / "Empty.kmx", summary_, ui_, Options());
   EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "Empty.kmx", "0", "0"}));
   EXPECT_TRUE(Items(temp_ / "Empty.kmx").empty());
   EXPECT_EQ(ui_.Lines("mailbox"),
@@ -145,8 +150,8 @@ TEST_F(MailboxConversionTest, AFailureKeepsTheMessagesBeforeItAndReportsTheMailb
   }
   sample::WriteMailbox(temp_ / "Next.trm", {Message("next", true)}, false, "");
 
-  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_);
-  mail::ConvertMailbox(temp_ / "Next.trm", temp_ / "Next.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_, Options());
+  mail::ConvertMailbox(temp_ / "Next.trm", temp_ / "Next.kmx", summary_, ui_, Options());
 
   EXPECT_EQ(ui_.Lines("message"),
             (std::vector<std::string>{"message: 'List index out of bounds (2)' has occured in "
@@ -169,7 +174,7 @@ TEST_F(MailboxConversionTest, AMailboxThatFailsBeforeItsFirstMessageIsNotCreated
     database.AddItem(item, "0");
     database.SetFileName("");
   }
-  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_, Options());
   EXPECT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_FALSE(platform::FileExists(temp_ / "Bad.kmx"));
   ExpectNoWorkingFiles();
@@ -198,7 +203,7 @@ TEST_F(MailboxConversionTest, AProtectedMailboxAsksAgainAfterAWrongPassword) {
     testing_support::ScriptedUi ui;
     ui.passwordAnswers = c.answers;
     platform::StringList summary;
-    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary, ui);
+    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary, ui, Options());
     EXPECT_EQ(ui.passwordRequests, c.requests);
     if (c.failure.empty()) {
       EXPECT_TRUE(ui.Lines("message").empty());
@@ -251,7 +256,7 @@ std::string Payload(const mail::cTR3Message& message) {
 
 TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "unread"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   const std::string once = ReadFile(temp_ / "In.kmx");
   {
     qdb::TQDB database;  // the record is no message
@@ -260,7 +265,7 @@ TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
     EXPECT_EQ(database.Count(), 2);
     EXPECT_EQ(database.InternalCount(), 1);
   }
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
 
   EXPECT_EQ(ReadFile(temp_ / "In.kmx"), once) << "a skipped mailbox is not written";
   EXPECT_EQ(ui_.Lines("already converted"),
@@ -276,17 +281,17 @@ TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
 
 TEST_F(MailboxConversionTest, RestartConvertsFromTheFirstMessageAfterWhatIsThere) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
-  mail::MailboxOptions restart;
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
+  mail::MailboxOptions restart = Options();
   restart.restart = true;
   ui_.stopAfterMessages = 3;  // the restart is itself cut short after "a"
   EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart),
                mail::RunStopped);
   ui_.stopAfterMessages = -1;
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   EXPECT_EQ(ui_.Lines("resumed"),
             std::vector<std::string>{"resumed " + temp_ / "In.kmx" + " after 1"});
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
   EXPECT_EQ(Subjects(temp_ / "In.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
 }
@@ -298,11 +303,11 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
   enum class Cut { Stop, Failure, PasswordOnlyNow };
   // Read on the converting thread (too few messages for a reader thread),
   // and read ahead by two messages at a time, past where the run is cut.
-  mail::MailboxOptions readAhead;
+  mail::MailboxOptions readAhead = Options();
   readAhead.readAhead = {2, 1 << 20, 2, 0};
   for (const Cut cut : {Cut::Stop, Cut::Failure, Cut::PasswordOnlyNow}) {
     for (const bool existing : {false, true}) {
-      for (const mail::MailboxOptions& options : {mail::MailboxOptions{}, readAhead}) {
+      for (const mail::MailboxOptions& options : {Options(), readAhead}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(cut)) +
                      (existing ? " into an existing mailbox" : "") +
                      (options.readAhead.messages == 2 ? " read ahead" : ""));
@@ -320,7 +325,7 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
         ui.givePassword = true;
         ui.password = password;
         platform::StringList summary;
-        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui);
+        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui, Options());
 
         testing_support::ScriptedUi first;
         platform::StringList firstSummary;
@@ -343,7 +348,7 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
           ReplaceItem(temp_ / "In.trm", "2", goodThird);
         } else {
           // No password: nothing is converted, and no mailbox is made.
-          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first);
+          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, Options());
           EXPECT_EQ(platform::FileExists(temp_ / "Out.kmx"), existing);
         }
         EXPECT_TRUE(firstSummary.Lines().empty());
@@ -377,8 +382,8 @@ TEST_F(MailboxConversionTest, EachSourceIntoOneMailboxAddsItsMessagesOnce) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
   testing_support::WriteFile(temp_ / "Copy.trm", ReadFile(temp_ / "In.trm"));
   for (int run = 0; run < 2; ++run) {
-    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
-    mail::ConvertMailbox(temp_ / "Copy.trm", temp_ / "Out.kmx", summary_, ui_);
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_, Options());
+    mail::ConvertMailbox(temp_ / "Copy.trm", temp_ / "Out.kmx", summary_, ui_, Options());
   }
   EXPECT_EQ(ui_.Lines("already converted").size(), 2u);
   EXPECT_EQ(Subjects(temp_ / "Out.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
@@ -386,11 +391,11 @@ TEST_F(MailboxConversionTest, EachSourceIntoOneMailboxAddsItsMessagesOnce) {
 
 TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ReplaceItem(temp_ / "In.trm", "0", Payload(Message("changed", true)));
   const std::string converted = ReadFile(temp_ / "In.kmx");
 
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ASSERT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_NE(
       ui_.Lines("message")[0].find("The source " + temp_ / "In.trm" +
@@ -398,12 +403,12 @@ TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported
       std::string::npos);
   EXPECT_EQ(ReadFile(temp_ / "In.kmx"), converted);
 
-  mail::MailboxOptions restart;
+  mail::MailboxOptions restart = Options();
   restart.restart = true;
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart);
   EXPECT_EQ(Subjects(temp_ / "In.kmx"),
             (std::vector<std::string>{"0 a", "1 b", "2 changed", "3 b"}));
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
 }
 
@@ -416,7 +421,7 @@ TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
     database.WriteInternalItem("vi36dova.conversion.1", "converted=1\n");
     database.SetFileName("");
   }
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ASSERT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_NE(ui_.Lines("message")[0].find("The record of an earlier conversion in " +
                                          temp_ / "In.kmx" + " is damaged"),
@@ -441,7 +446,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceIsReportedUnprotectedUnlessItsProt
     sample::WriteMailbox(temp_ / "Private.trm", Messages({"a", "unread", "c"}), false, "pass word");
     platform::DeleteFile(temp_ / "Private.kmx");
     if (c.existingDest) sample::WriteMailbox(temp_ / "Private.kmx", {}, false, "");
-    mail::MailboxOptions options;
+    mail::MailboxOptions options = Options();
     options.keepProtection = c.keep;
     // Stopped after the first message, then continued, then skipped.
     testing_support::ScriptedUi ui;
@@ -530,7 +535,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     first.givePassword = true;
     first.password = "pass word";
     platform::StringList firstSummary;
-    mail::ConvertMailbox(source, dest, firstSummary, first);
+    mail::ConvertMailbox(source, dest, firstSummary, first, Options());
     ASSERT_TRUE(first.Lines("message").empty());
     if (c.after == After::RecordOfAnEarlierVersion) DropStoredIndex(dest);
     if (c.after == After::MessageAdded) AddMessage(source, "pass word");
@@ -541,7 +546,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     WriteFile(abandoned, "left");
 
     // First without an answer to the password question, then with one.
-    mail::MailboxOptions options;
+    mail::MailboxOptions options = Options();
     options.restart = c.after == After::Restart;
     testing_support::ScriptedUi cancelled;
     cancelled.passwordAnswers = {std::nullopt};
@@ -584,7 +589,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     // without asking.
     testing_support::ScriptedUi third;
     third.passwordAnswers = {std::nullopt};
-    mail::ConvertMailbox(source, dest, summary, third);
+    mail::ConvertMailbox(source, dest, summary, third, Options());
     EXPECT_EQ(third.passwordRequests, c.after == After::RecordOfAnEarlierVersion ? 1 : 0);
     EXPECT_EQ(third.Lines("already converted").size(),
               c.after == After::RecordOfAnEarlierVersion ? 0u : 1u);

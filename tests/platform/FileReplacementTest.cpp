@@ -20,8 +20,7 @@
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
-#include "platform/writeback/FileReplacement.h"
-#include "platform/writeback/WorkingFile.h"
+#include "platform/writeback/WriteBack.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 

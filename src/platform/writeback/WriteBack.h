@@ -4,22 +4,23 @@
 // never a torn one, and nothing beside it that outlives the next write.
 // docs/write-back.md tells the same with the tests that show it.
 //
-// The protocol, for a file NAME (a database, or a whole text file):
+// The protocol, for a file NAME (a database, or a file written whole by
+// the platform layer: an ini file, a list of lines, a copy):
 //
 // 1. Working files. The new contents are written to a working file that
 //    no other program can take for a file at work:
 //    - beside NAME (in its folder, so the last step is a rename on one file
 //      system): the new file itself (CreateWorkingFile, Committed; for a
 //      database qdb's PackFile and BeginFileInPlace, prefix "QDD"; for a
-//      whole text file ReplaceFileWith);
+//      whole file ReplaceFileWith);
 //    - for a database, its data and index sections while it is open: two
 //      working files in the temporary folder (qdb/WorkingFiles.h, "QDB" and
 //      "QIX"), never put in place, only read when packing.
 //    Linux: an unnamed file (O_TMPFILE), which no kill can leave behind.
 //    Other POSIX systems and file systems without unnamed files: a named
-//    file (CreateUniqueFile, "PREFIX" hex ".tmp"; a whole text file's is the
-//    sibling "NAME.~digits"), held locked by its writer while in use and
-//    noted as a transient file (TransientFiles.h).
+//    file (CreateUniqueFile, "PREFIX" hex ".tmp"; a whole file's is the
+//    sibling "NAME.~digits"), noted as a transient file (TransientFiles.h);
+//    the ones beside NAME are held locked by their writer while in use.
 //    Windows: a file created with delete-on-close by its holder, so the
 //    system removes it when the holder's handle closes, however the program
 //    ends.
@@ -45,7 +46,7 @@
 // 5. Clean-up. What a killed writer can leave is held by no program, and the
 //    next writer removes it (AbandonedFiles.h): the siblings of NAME that no
 //    program holds go with the next write of NAME (a database's before it
-//    is written, while NAME stands; a whole text file's before it on POSIX,
+//    is written, while NAME stands; a whole file's before it on POSIX,
 //    after its commit on Windows); a database's named "QDD" files
 //    in a mailbox folder go before each mailbox is written
 //    (qdb::RemoveAbandonedWorkingFiles). A program stopped by Ctrl+C,
@@ -63,7 +64,7 @@
 //   NAME. On Windows a kill between setting the old file aside and moving
 //   the new one in leaves no file under NAME and both files as siblings: a
 //   database is then written anew by the next run, and its siblings go with
-//   the first write-back that finds NAME again; a whole text file's go after
+//   the first write-back that finds NAME again; a whole file's go after
 //   its next commit.
 // - holding the replacement lock (4): nothing; the system releases a killed
 //   program's mutex and the next waiter owns it.

@@ -70,6 +70,14 @@ std::string Env::CreateWorkingFile(const std::string& folder, std::string_view p
       error);
 }
 
+FolderInUseLock::Result Env::TakeFolderLock(FolderInUseLock& lock, const std::string& folder) {
+  if (RefuseOpen(folder, OpenMode::ReadOnly) != 0) {
+    lock.Release();
+    return FolderInUseLock::Result::Unavailable;
+  }
+  return lock.TryTake(folder);
+}
+
 void Env::SetTempDirectory(std::string folder) {
   DropTrailingSeparators(folder);
   tempDirectory_ = std::move(folder);

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/DateTime.h"
+#include "platform/FolderInUseLock.h"
 #include "platform/OsFile.h"
 #include "platform/writeback/WorkingFile.h"
 
@@ -48,6 +49,11 @@ class Env {
   // unnamed files (on Windows they always are). Off by default.
   bool NamedWorkingFilesOnly() const { return namedWorkingFilesOnly_; }
   void SetNamedWorkingFilesOnly(bool value) { namedWorkingFilesOnly_ = value; }
+
+  // --- Folders held by one program at a time (platform/FolderInUseLock.h) ---
+  // lock.TryTake(folder) through this Env. A folder the Env refuses to open
+  // for reading is Unavailable: the caller goes on without the lock.
+  FolderInUseLock::Result TakeFolderLock(FolderInUseLock& lock, const std::string& folder);
 
   // --- The temporary folder --------------------------------------------------
   // The folder for working files; empty (the default) means the system's

@@ -48,7 +48,7 @@ void TQDB::SetFileName(const std::string& newName) {
   if (expandedFileNames_ && !value.empty()) value = platform::ExpandFileName(value);
   // The name the file is opened under, so that the name already open, given
   // again without its extension, is recognised as the same.
-  if (!value.empty() && !HasExtension(value)) value += ".QDB";
+  if (!value.empty() && addsDefaultExtension_ && !HasExtension(value)) value += ".QDB";
   if (platform::ExpandFileName(fileName_) == platform::ExpandFileName(value)) return;
   try {
     if (!fileName_.empty()) CloseFile();

@@ -150,14 +150,7 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
     if (cache_.Find(key, cached)) {
       cache_.Retrieve(stream, cached);
     } else {
-      const TIndex& entry = *mainIndex_.Objects(itemIndex_);
-      if (entry.Offset < 0 || entry.StoredSize < 0 ||
-          static_cast<int64_t>(entry.Offset) + entry.StoredSize > dataSize_) {
-        RaiseNotValidIndex();
-      }
-      if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
-        RaiseNotValidIndex();
-      }
+      const TIndex& entry = SeekCurrentItem();
       int64_t itemSize = entry.StoredSize;
       if ((entry.Flags & TIndex::kCompressed) != 0) {
         itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize);
@@ -185,6 +178,18 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
   } catch (const std::exception&) {
     RaiseNotValidIndex();
   }
+}
+
+const TIndex& TQDB::SeekCurrentItem() {
+  const TIndex& entry = *mainIndex_.Objects(itemIndex_);
+  if (entry.Offset < 0 || entry.StoredSize < 0 ||
+      static_cast<int64_t>(entry.Offset) + entry.StoredSize > dataSize_) {
+    RaiseNotValidIndex();
+  }
+  if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
+    RaiseNotValidIndex();
+  }
+  return entry;
 }
 
 bool TQDB::InternalItemExists(std::string_view key) {

@@ -60,7 +60,7 @@ TEST_F(DamagedFile, IsNotValidAtOpening) {
 TEST_F(DamagedFile, AProtectedFileIsRefusedBeforeItsPasswordIsAsked) {
   const std::string path = Path("locked.qdb");
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     db.SetPassword("pw");
     platform::MemoryStream item;
@@ -91,7 +91,7 @@ TEST_F(DamagedFile, AProtectedFileIsRefusedBeforeItsPasswordIsAsked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(path, c.bytes);
-    TQDB db;
+    TQDB db(env_);
     int asked = 0;
     db.OnDemandPassword = [&asked](TQDB&, qdb::TPassword& password) {
       ++asked;
@@ -148,6 +148,30 @@ TEST_F(DamagedFile, KeysOfAnotherCollationAreSortedOnce) {
   for (size_t i = 1; i < keys.size(); ++i) {
     EXPECT_LT(platform::CompareKeys(keys[i - 1], keys[i], false), 0);
   }
+}
+
+// An earlier build for Linux ordered keys by their folded bytes, a hyphen
+// before an underscore before a letter; the Windows order, this one, is the
+// reverse. Such a file is sorted when loaded; keys that this order finds
+// equal ("ss" and sharp s) cannot both be found, so that file is refused.
+TEST_F(DamagedFile, KeysInTheOrderOfAnEarlierLinuxBuild) {
+  const std::string path = Path("earlier.qdb");
+  WriteFile(path, DatabaseFile("123", IndexSection({Entry("ab", 0, 1), Entry("a_b", 1, 1),
+                                                    Entry("a-b", 2, 1)})));
+  TQDB db(env_);
+  db.SetFileName(path);
+  EXPECT_TRUE(db.KeysResorted());
+  ASSERT_EQ(db.Count(), 3);
+  EXPECT_EQ(db.KeyAt(0), "a_b");
+  EXPECT_EQ(db.KeyAt(1), "ab");
+  EXPECT_EQ(db.KeyAt(2), "a-b");
+  EXPECT_EQ(db.IndexOfKey("a-b"), 2);
+
+  const std::string twins = Path("twins.qdb");
+  WriteFile(twins, DatabaseFile("12", IndexSection({Entry("\xDF", 0, 1), Entry("ss", 1, 1)})));
+  TQDB other(env_);
+  other.SetReadOnly(true);
+  EXPECT_THROW(other.SetFileName(twins), qdb::EQDBIndexError);
 }
 
 TEST_F(DamagedFile, EveryTruncationAndEveryFlippedByteIsHandled) {

@@ -126,13 +126,14 @@ int WriteFileAtomically(const std::string& path, std::string_view contents, Env&
       path, [&](OsFile& file) { return FillWith(file, contents); }, env);
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to, Env& env) {
+int CopyFileReplacing(const std::string& from, const std::string& to, Env& env) {
   // A new copy is readable by no more users than its original.
   const NewFilePermissionLimit limit(from);
   OsFile source;
-  if (env.Open(source, from, OpenMode::ReadOnly) != 0) return false;
+  const int opened = env.Open(source, from, OpenMode::ReadOnly);
+  if (opened != 0) return opened;
   const int64_t size = source.Size();
-  if (size < 0) return false;
+  if (size < 0) return static_cast<int>(size);
   const int error = ReplaceFileWith(
       to,
       [&](OsFile& target) {
@@ -141,9 +142,9 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, Env& env)
         return copied == size ? 0 : OsErrorOf(OsErrorKind::Other);
       },
       env);
-  if (error != 0) return false;
+  if (error != 0) return error;
   GiveCopyAttributesOf(to, from);
-  return true;
+  return 0;
 }
 
 }  // namespace platform

@@ -251,6 +251,26 @@ TEST(MigrationRun, ADestinationHeldByAnotherRunIsRefusedBeforeAnythingIsWritten)
   EXPECT_EQ(after.TryTake(temp / "dest"), platform::FolderInUseLock::Result::Taken);
 }
 
+// The destination is taken through the request's Env: where the Env cannot
+// lock it (as on a file system without locks) the run goes on without the
+// lock, even beside a holder it cannot see.
+TEST(MigrationRun, ADestinationThatCannotBeLockedIsConvertedWithoutTheLock) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "src/Mail");
+  WriteFile(temp / "src/TR35_Accounts.ini", "[Work]\r\n");
+  testing_support::MakeFolders(temp / "dest");
+  platform::FolderInUseLock other;
+  ASSERT_EQ(other.TryTake(temp / "dest"), platform::FolderInUseLock::Result::Taken);
+  testing_support::FaultInjectionEnv env;
+  env.Refuse(temp / "dest", testing_support::FaultInjectionEnv::Refused::Reading);
+  app::RunRequest request{temp / "src", temp / "dest", true, true, true, {}, {}};
+  request.env = &env;
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  EXPECT_NO_THROW(app::RunMigration(request, state, ui));
+  EXPECT_TRUE(platform::FileExists(temp / NativePath("dest/Mail/Work/Settings.ini")));
+}
+
 TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {
   TempFolder temp;
   testing_support::MakeFolders(temp / "src");
@@ -309,8 +329,7 @@ long long ItemsBelow(const std::string& folder) {
 int MailboxesBelow(const std::string& folder) {
   int mailboxes = 0;
   mail::WalkMailFolder(folder, "/nowhere/",
-                       {{},
-                        [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
+                       {{}, [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
   return mailboxes;
 }
 

@@ -92,6 +92,11 @@ TEST(IniSnapshot, ReadsEveryValueAsIniFileDoes) {
   EXPECT_EQ(snapshot.ReadString("Zulu", "Other", "default"), "default");
   EXPECT_EQ(snapshot.ReadString("Mid", "Long", "").size(), IniFile::kMaxValueLength);
   EXPECT_TRUE(platform::IniSnapshot(temp / "missing.ini").Sections().empty());
+  // Read through its Env: a file the Env will not let be read reads as empty.
+  testing_support::FaultInjectionEnv unreadable;
+  unreadable.Refuse(path, testing_support::FaultInjectionEnv::Refused::Reading);
+  EXPECT_TRUE(platform::IniSnapshot(path, unreadable).Sections().empty());
+  EXPECT_TRUE(IniFile(path, unreadable).ReadSections().empty());
 }
 
 TEST(IniFile, WritesReplaceInPlaceAndLeaveEveryOtherLineAsItWas) {

@@ -1,10 +1,14 @@
 #include "mail/MailMigration.h"
 
+#include <map>
+
 #include "mail/AccountSettings.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
 #include "platform/Files.h"
+#include "platform/FolderIdentity.h"
+#include "platform/FolderText.h"
 #include "platform/StringList.h"
 
 namespace mail {
@@ -38,23 +42,60 @@ std::string FoldedExtension(const std::string& name) {
   return extension;
 }
 
-void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                    const MailFolderVisitor& visitor) {
-  // An empty mail location names no folder (listing it would list the current one).
-  if (sourceFolder.empty()) return;
+namespace {
+
+// The walk of one folder; `entered` holds every folder entered so far, with
+// the path it was entered by.
+void WalkFolder(const std::string& sourceFolder, const std::string& destFolder,
+                const MailFolderVisitor& visitor,
+                std::map<platform::FolderIdentity, std::string>& entered) {
   for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string extension = FoldedExtension(entry.name);
     if (entry.kind == platform::EntryKind::Folder) {
-      if (extension != ".fld" || entry.isLink) continue;
+      if (extension != ".fld") continue;
+      const std::string path = sourceFolder + entry.name;
+      const auto identity = platform::IdentifyFolder(path);
+      // A link that cannot be told apart from the folders entered could lead back.
+      if (!identity && entry.isLink) continue;
+      if (identity) {
+        const auto [first, isNew] = entered.emplace(*identity, path);
+        if (!isNew) {
+          if (visitor.folderRepeated) visitor.folderRepeated(path, first->second);
+          continue;
+        }
+      }
       if (visitor.enterFolder) visitor.enterFolder(destFolder + entry.name);
-      WalkMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
-                     destFolder + entry.name + platform::kPathDelimiter, visitor);
+      WalkFolder(path + platform::kPathDelimiter,
+                 destFolder + entry.name + platform::kPathDelimiter, visitor, entered);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
       const std::string baseName = entry.name.substr(0, entry.name.size() - extension.size());
       visitor.visitMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx");
     }
   }
+}
+
+}  // namespace
+
+void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                    const MailFolderVisitor& visitor) {
+  // An empty mail location names no folder (listing it would list the current one).
+  if (sourceFolder.empty()) return;
+  std::map<platform::FolderIdentity, std::string> entered;
+  if (const auto root = platform::IdentifyFolder(sourceFolder)) {
+    entered.emplace(*root, platform::RemoveTrailingSlash(sourceFolder));
+  }
+  WalkFolder(sourceFolder, destFolder, visitor, entered);
+}
+
+std::string RepeatedFolderText(const std::string& path, const std::string& first) {
+  const std::string above = first + platform::kPathDelimiter;
+  if (path.compare(0, above.size(), above) == 0) {
+    return "The folder " + path + " is a link back to " + first +
+           ", a folder above it: this link loop is not followed";
+  }
+  return "The folder " + path + " is the folder " + first +
+         ", entered already: its mailboxes are converted once";
 }
 
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
@@ -79,6 +120,9 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
                     }
                     mailboxes.Put(summary);
                     mailboxes.Save();
+                  },
+                  [&ui](const std::string& path, const std::string& first) {
+                    ui.ProblemReported(RepeatedFolderText(path, first));
                   }});
 }
 

@@ -31,7 +31,7 @@ TEST(CompressedBomb, TheMailboxIsReportedAndTheRunStaysSmall) {
   // 131072 blocks of 32 KiB of one byte: 4 GiB from a file of 5 MB.
   testing_support::WriteFile(bomb, testing_support::CompressedBombFile(131072));
   const std::string refusal =
-      "Item '0' of the file " + bomb + " is larger than the 134217728 bytes it may hold";
+      "Item '0' of the file " + bomb + " is larger than the 67108864 bytes it may hold";
   const std::string password = temp / "samples/tr35-password.txt";
 
   const auto check = RunProgram(kCli, {"--check", "--password-file", password, source, temp / "c"},

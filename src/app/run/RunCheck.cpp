@@ -217,7 +217,7 @@ mail::RunReport ForecastReport(const RunCheck& check) {
 }
 
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty()) return true;
+  if (!badAccounts.empty() || !repeatedFolders.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
                      [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
 }
@@ -257,8 +257,12 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source);
   MailboxReader reader(check, lookup, mailboxes, ui);
   mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
-                       {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
+                       {{},
+                        [&reader](const std::string& sourcePath, const std::string& destPath) {
                           reader.Read(sourcePath, destPath);
+                        },
+                        [&check](const std::string& path, const std::string& first) {
+                          check.repeatedFolders.push_back(mail::RepeatedFolderText(path, first));
                         }});
   return check;
 }
@@ -320,6 +324,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
   for (const auto& [path, count] : check.missingAttachments) {
     lines.push_back("  " + path + " (" + Plural(count, "message", "messages") + ")");
   }
+  for (const std::string& folder : check.repeatedFolders) lines.push_back(folder);
   lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
   return lines;
 }

@@ -1,0 +1,14 @@
+#include <sys/stat.h>
+
+#include "platform/FolderIdentity.h"
+#include "platform/SystemText.h"
+
+namespace platform {
+
+std::optional<FolderIdentity> IdentifyFolder(const std::string& path) {
+  struct stat info {};
+  if (::stat(SystemName(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+  return FolderIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace platform

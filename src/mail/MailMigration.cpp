@@ -3,6 +3,7 @@
 #include <map>
 
 #include "mail/AccountSettings.h"
+#include "mail/DestinationPathLimit.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
@@ -102,12 +103,20 @@ void ConvertMailFolder(const std::string& sourceFolder, const std::string& destF
                        MailboxList& mailboxes, MigrationUi& ui, const MailboxOptions& options) {
   WalkMailFolder(sourceFolder, destFolder,
                  {[&ui](const std::string& folder) {
+                    // Its mailboxes are each reported as too deep to be written.
+                    if (!DestinationPathProblem(folder).empty()) return;
                     if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
                       ui.ProblemReported(platform::FolderFailedText(folder));
                     }
                   },
                   [&](const std::string& sourcePath, const std::string& destPath) {
                     if (ui.StopRequested()) throw RunStopped();
+                    const std::string tooLong = DestinationPathProblem(destPath);
+                    if (!tooLong.empty()) {
+                      ui.MailboxFailed(sourcePath, tooLong);
+                      ui.ShowMessage(MailboxErrorText(tooLong, sourcePath, destPath));
+                      return;
+                    }
                     // The list on disk names the mailbox as soon as it stands, so
                     // that a run killed after it still leaves it listed.
                     platform::StringList summary;

@@ -9,6 +9,7 @@
 
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
@@ -50,6 +51,11 @@ class MailboxReader {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
+    mailbox.failure = mail::DestinationPathProblem(destPath);
+    if (!mailbox.failure.empty()) {
+      check_.mailboxes.push_back(std::move(mailbox));
+      return;
+    }
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
       if (const auto done = mail::FindConvertedInFull(mail::ReadSourceStoredIndex(sourcePath),

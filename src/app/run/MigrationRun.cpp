@@ -1,5 +1,6 @@
 #include "app/run/MigrationRun.h"
 
+#include "app/run/DestinationWritable.h"
 #include "app/run/ReportingUi.h"
 #include "app/run/RestartMark.h"
 
@@ -53,17 +54,7 @@ namespace {
 // below which the rest could be created. A drive that does not exist, or a
 // file in the path, leaves nothing a run could create.
 bool DestinationCanBeMade(const std::string& destFolder) {
-  std::string folder = platform::AddTrailingSlash(platform::ExpandFileName(destFolder));
-  while (!platform::FolderExists(folder)) {
-    if (platform::IsRootFolder(folder)) return false;
-    const std::string part = platform::RemoveTrailingSlash(folder);
-    if (platform::FileExists(part)) return false;
-    const std::string parent = platform::ExtractFilePath(part);
-    // A path with no shorter folder left (a network name, say) is not there.
-    if (parent.empty() || parent.size() >= folder.size()) return false;
-    folder = parent;
-  }
-  return true;
+  return !NearestExistingFolder(destFolder).empty();
 }
 
 }  // namespace
@@ -91,6 +82,9 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
         "The destination folder %s is the source folder or lies inside it; nothing may be "
         "written into the Torvane 3.5 installation.",
         destFolder));
+  }
+  if (const std::string problem = DestinationWriteProblem(destFolder); !problem.empty()) {
+    throw ERunRefused(problem);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "mail/ConversionRecord.h"
 #include "mail/EncodedMessages.h"
+#include "mail/MessageItemLimit.h"
 #include "mail/MigrationUi.h"
 #include "mail/ProgressText.h"
 #include "mail/RunStopped.h"
@@ -55,6 +56,7 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
   int answers = 0;
   bool asked = false;
   source.SetReadOnly(true);
+  source.SetItemSizeLimit(kLargestMessageItem);
   source.OnDemandPassword = [&ui, &answers, &asked, acceptedPassword](qdb::TQDB& sender,
                                                                       qdb::TPassword& password) {
     asked = true;

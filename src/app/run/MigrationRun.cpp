@@ -1,5 +1,6 @@
 #include "app/run/MigrationRun.h"
 
+#include "app/run/DestinationWritable.h"
 #include "app/run/ReportingUi.h"
 #include "app/run/RestartMark.h"
 
@@ -128,6 +129,9 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
         "The destination folder %s is the source folder or lies inside it; nothing may be "
         "written into the Torvane 3.5 installation.",
         destFolder));
+  }
+  if (const std::string problem = DestinationWriteProblem(destFolder); !problem.empty()) {
+    throw ERunRefused(problem);
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <list>
+#include <random>
 #include <string>
 
 #include "platform/MemoryStream.h"
@@ -258,6 +261,73 @@ TEST(TCacheList, StampsKeepTheirOrderAtTheEndOfTheirRange) {
   EXPECT_FALSE(Holds(cache, "mid"));
   EXPECT_TRUE(Holds(cache, "new"));
   EXPECT_TRUE(Holds(cache, "next"));
+}
+
+// The copies held after a long mix of stores, hits and removals are those a
+// plain least-recently-used list predicts, storing a held key included (it
+// still makes room first, and keeps the old copy without using it).
+TEST(TCacheList, DropsTheLeastRecentlyUsedCopyAcrossAMixOfUses) {
+  constexpr int kSize = 1000;
+  TCacheList cache;
+  cache.SetMaxSize(4 * kSize);
+  std::list<std::string> model;  // least recent first
+  int64_t evictions = 0;
+  std::mt19937 random(7);
+  for (int step = 0; step < 5000; ++step) {
+    const std::string key = "k" + std::to_string(random() % 9);
+    const auto held = std::find(model.begin(), model.end(), key);
+    switch (random() % 4) {
+      case 0:
+      case 1:
+        while (model.size() >= 4) {
+          model.pop_front();
+          ++evictions;
+        }
+        if (std::find(model.begin(), model.end(), key) == model.end()) model.push_back(key);
+        StoreItem(cache, key, kSize, step);
+        break;
+      case 2: {
+        int32_t index;
+        ASSERT_EQ(cache.Find(key, index), held != model.end()) << step;
+        if (held == model.end()) break;
+        platform::MemoryStream out;
+        cache.Retrieve(out, index);
+        model.splice(model.end(), model, held);
+        break;
+      }
+      default:
+        if (held != model.end()) model.erase(held);
+        cache.Remove(key);
+    }
+    ASSERT_EQ(cache.Count(), static_cast<int32_t>(model.size())) << step;
+    ASSERT_EQ(cache.TotalSize(), kSize * cache.Count()) << step;
+    ASSERT_EQ(cache.Evictions(), evictions) << step;
+    for (const std::string& k : model) ASSERT_TRUE(Holds(cache, k)) << step << " " << k;
+  }
+}
+
+// Switching the cache to ignore case drops copies whose keys now collide;
+// eviction goes on in order of use over what is left.
+TEST(TCacheList, EvictsInOrderAfterCopiesAreDroppedBySwitchingCase) {
+  TCacheList cache;
+  cache.SetMaxSize(4000);
+  StoreItem(cache, "a", 1000);
+  StoreItem(cache, "B", 1000);
+  StoreItem(cache, "b", 1000);
+  cache.SetCaseSensitive(false);
+  ASSERT_EQ(cache.Count(), 2);
+  ASSERT_EQ(cache.TotalSize(), 2000);
+  StoreItem(cache, "c", 1000);
+  StoreItem(cache, "d", 1000);
+  StoreItem(cache, "e", 1000);  // drops "a"
+  EXPECT_FALSE(Holds(cache, "a"));
+  EXPECT_TRUE(Holds(cache, "b"));
+  StoreItem(cache, "f", 1000);  // drops the one left of "B" and "b"
+  EXPECT_FALSE(Holds(cache, "b"));
+  for (const char* key : {"c", "d", "e", "f"}) EXPECT_TRUE(Holds(cache, key)) << key;
+  EXPECT_EQ(cache.Count(), 4);
+  EXPECT_EQ(cache.TotalSize(), 4000);
+  EXPECT_EQ(cache.Evictions(), 2);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 //   data pages and then the meta page (fdatasync each); the folder is then
 //   flushed as well, as TQDB does, so that the new file's entry is durable.
 // - ReadAll: opening the file and copying every item out. TQDB: GetItem by
-//   position, and positions run in key order. LMDB: one read transaction and
+//   position, and positions run in key order; the argument is TQDB's item
+//   cache size, the default (64 KiB), and 0 as a reader of every item once
+//   sets it (the mailbox conversion does), since each item read is otherwise
+//   also copied into the cache. LMDB: one read transaction and
 //   a cursor in key order, each value copied out of the map as GetItem copies
 //   into its stream. SQLite: a select of every key, in ascending numbers.
 //
@@ -37,6 +40,7 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
+#include "qdb/blocks/Cache.h"
 
 namespace {
 
@@ -94,9 +98,10 @@ void CreateQdb() {
   db.SetFileName("");
 }
 
-int64_t ReadAllQdb() {
+int64_t ReadAllQdb(int32_t cacheSize) {
   int64_t bytes = 0;
   qdb::TQDB db;
+  db.SetCacheSize(cacheSize);
   db.SetReadOnly(true);
   db.SetFileName(QdbPath());
   platform::MemoryStream stream;
@@ -312,10 +317,11 @@ void BM_ReadAll(benchmark::State& state) {
   CreateLmdb();
   const int64_t expected = int64_t{kItems} * kItemSize;
   bool shortRead = false;
-  const auto reading = [&](int64_t (*read)()) {
+  const auto reading = [&](std::function<int64_t()> read) {
     return [&shortRead, expected, read] { shortRead |= read() != expected; };
   };
-  std::vector<Engine> engines{{"qdb", reading(ReadAllQdb)},
+  const auto cacheSize = static_cast<int32_t>(state.range(0));
+  std::vector<Engine> engines{{"qdb", reading([cacheSize] { return ReadAllQdb(cacheSize); })},
                               {"sqlite", reading(ReadAllSqlite)},
                               {"lmdb", reading(ReadAllLmdb)}};
   RunTakingTurns(state, engines);
@@ -325,6 +331,11 @@ void BM_ReadAll(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_ReadAll)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ReadAll)
+    ->ArgName("qdb_cache")
+    ->Arg(qdb::TCacheList::kDefaultMaxSize)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 BENCHMARK_MAIN();

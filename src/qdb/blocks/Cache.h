@@ -2,8 +2,9 @@
 // kept under their keys in a sorted, case-sensitive key list and bounded by a
 // total byte size, so that reading an item again needs no file read and no
 // expansion. The least recently stored or served copy is dropped first: the
-// copies are also linked in their order of use, so that finding it takes no
-// search, since a sequential reader stores a copy (and drops one) per item.
+// copies are also linked in their order of use, so that it is known without
+// comparing every copy's stamp, since a sequential reader stores a copy (and
+// drops one) per item.
 //
 // `TCache` owns its copy; `TCacheList` owns its `TCache` objects. Callers own
 // the streams they pass in; nothing keeps a reference to them. Not thread-safe.

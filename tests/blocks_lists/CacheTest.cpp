@@ -263,46 +263,74 @@ TEST(TCacheList, StampsKeepTheirOrderAtTheEndOfTheirRange) {
   EXPECT_TRUE(Holds(cache, "next"));
 }
 
-// The copies held after a long mix of stores, hits and removals are those a
-// plain least-recently-used list predicts, storing a held key included (it
-// still makes room first, and keeps the old copy without using it).
+// The copies held after a long mix of stores, hits and removals, of items
+// of several sizes, are those a plain least-recently-used list predicts,
+// storing a held key included (it still makes room first, and keeps the old
+// copy without using it); each copy served holds the bytes stored under its
+// key, whether it was made new or in the room of a dropped one, and no copy
+// holds more room than a new copy of its size would.
 TEST(TCacheList, DropsTheLeastRecentlyUsedCopyAcrossAMixOfUses) {
-  constexpr int kSize = 1000;
+  struct Held {
+    std::string key;
+    int size;
+    int seed;
+  };
+  constexpr int kMaxSize = 40000;
   TCacheList cache;
-  cache.SetMaxSize(4 * kSize);
-  std::list<std::string> model;  // least recent first
+  cache.SetMaxSize(kMaxSize);
+  std::list<Held> model;  // least recent first
   int64_t evictions = 0;
   std::mt19937 random(7);
+  const auto find = [&](const std::string& key) {
+    return std::find_if(model.begin(), model.end(), [&](const Held& h) { return h.key == key; });
+  };
   for (int step = 0; step < 5000; ++step) {
     const std::string key = "k" + std::to_string(random() % 9);
-    const auto held = std::find(model.begin(), model.end(), key);
+    // Mostly 2 KiB, sometimes larger than the 8 KiB room of a small copy.
+    const int size = random() % 5 == 0 ? 9000 + static_cast<int>(random() % 3000)
+                                       : 2048 + static_cast<int>(random() % 3);
     switch (random() % 4) {
       case 0:
-      case 1:
-        while (model.size() >= 4) {
+      case 1: {
+        int total = 0;
+        for (const Held& h : model) total += h.size;
+        while (!model.empty() && size + total > kMaxSize) {
+          total -= model.front().size;
           model.pop_front();
           ++evictions;
         }
-        if (std::find(model.begin(), model.end(), key) == model.end()) model.push_back(key);
-        StoreItem(cache, key, kSize, step);
+        if (find(key) == model.end()) model.push_back({key, size, step});
+        StoreItem(cache, key, size, step);
         break;
+      }
       case 2: {
+        const auto held = find(key);
         int32_t index;
         ASSERT_EQ(cache.Find(key, index), held != model.end()) << step;
         if (held == model.end()) break;
         platform::MemoryStream out;
         cache.Retrieve(out, index);
+        platform::MemoryStream expected;
+        Fill(expected, held->size, held->seed);
+        ASSERT_EQ(out.View(), expected.View()) << step;
         model.splice(model.end(), model, held);
         break;
       }
       default:
-        if (held != model.end()) model.erase(held);
+        if (const auto held = find(key); held != model.end()) model.erase(held);
         cache.Remove(key);
     }
     ASSERT_EQ(cache.Count(), static_cast<int32_t>(model.size())) << step;
-    ASSERT_EQ(cache.TotalSize(), kSize * cache.Count()) << step;
+    int total = 0;
+    for (const Held& h : model) {
+      total += h.size;
+      int32_t index;
+      ASSERT_TRUE(cache.Find(h.key, index)) << step << " " << h.key;
+      const platform::MemoryStream& data = cache.Objects(index)->Data();
+      ASSERT_LE(data.Capacity(), platform::MemoryStream::RoomFor(h.size)) << step;
+    }
+    ASSERT_EQ(cache.TotalSize(), total) << step;
     ASSERT_EQ(cache.Evictions(), evictions) << step;
-    for (const std::string& k : model) ASSERT_TRUE(Holds(cache, k)) << step << " " << k;
   }
 }
 

@@ -17,6 +17,14 @@ TCache::TCache(platform::Stream& source, int32_t stamp) : stamp_(stamp) {
   data_.SetPosition(0);
 }
 
+void TCache::Refill(platform::Stream& source, int32_t stamp) {
+  stamp_ = stamp;
+  data_.SetSize(0);
+  data_.CopyFrom(source, 0);
+  source.SetPosition(0);
+  data_.SetPosition(0);
+}
+
 TCacheList::TCacheList() {
   SetCaseSensitive(true);
   SetSorted(true);
@@ -44,12 +52,21 @@ int32_t TCacheList::NextStamp() {
 void TCacheList::Store(platform::Stream& source, std::string_view key) {
   const int64_t size = source.Size();
   if (size >= maxSize_) return;
-  while (size + totalSize_ > maxSize_ && leastRecent_ != nullptr) DropLeastRecent();
-
   std::unique_ptr<TCache> copy;
+  while (size + totalSize_ > maxSize_ && leastRecent_ != nullptr) copy = TakeLeastRecent();
+  // A copy dropped to make room serves again if its room is what a new copy
+  // would take: a reader going through the items one by one then allocates
+  // nothing, and the cache holds no more memory than with new copies.
+  const bool reuse = copy != nullptr && copy->data_.Capacity() >= size &&
+                     copy->data_.Capacity() <= platform::MemoryStream::RoomFor(size);
+
   try {
     const int32_t stamp = NextStamp();
-    copy = std::make_unique<TCache>(source, stamp);
+    if (reuse) {
+      copy->Refill(source, stamp);
+    } else {
+      copy = std::make_unique<TCache>(source, stamp);
+    }
     // Held as the list holds it: cut at a zero character.
     copy->key_.assign(key.substr(0, key.find('\0')));
     TQDBStringList::Add(key, copy.get());
@@ -110,13 +127,15 @@ int32_t TCacheList::IndexOf(const TCache* copy) const {
   return -1;
 }
 
-void TCacheList::DropLeastRecent() {
-  TCache* copy = leastRecent_;
-  if (copy == nullptr) return;
-  const int32_t index = IndexOf(copy);
+std::unique_ptr<TCache> TCacheList::TakeLeastRecent() {
+  std::unique_ptr<TCache> copy(leastRecent_);
+  if (copy == nullptr) return nullptr;
+  const int32_t index = IndexOf(copy.get());
   if (index >= 0) Delete(index);
-  DropObject(copy);
+  Unlink(copy.get());
+  totalSize_ -= copy->Size();
   ++evictions_;
+  return copy;
 }
 
 void TCacheList::DropObject(void* object) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class TCache {
   // Copies the whole of `source` from its beginning, whatever its position;
   // afterwards `source` and the copy stand at 0.
   TCache(platform::Stream& source, int32_t stamp);
+  // Copies `source` as the constructor does, into this copy's own room.
+  void Refill(platform::Stream& source, int32_t stamp);
   TCache(const TCache&) = delete;
   TCache& operator=(const TCache&) = delete;
 
@@ -97,7 +100,9 @@ class TCacheList : public TQDBStringList {
   // Entries come in only through Store, which owns what it adds.
   using TQDBStringList::Add;
 
-  void DropLeastRecent();
+  // Takes the least recent copy out of the cache; it is the caller's.
+  std::unique_ptr<TCache> TakeLeastRecent();
+  void DropLeastRecent() { TakeLeastRecent(); }
   int32_t NextStamp();
   // The order of use: `copy` becomes the most recent, or leaves the order.
   void MakeMostRecent(TCache* copy);

@@ -10,6 +10,7 @@
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
 #include "mail/DamagedMessage.h"
+#include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
@@ -52,6 +53,11 @@ class MailboxReader {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
+    mailbox.failure = mail::DestinationPathProblem(destPath);
+    if (!mailbox.failure.empty()) {
+      check_.mailboxes.push_back(std::move(mailbox));
+      return;
+    }
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
       if (const auto done = mail::FindConvertedInFull(
@@ -220,13 +226,13 @@ mail::RunReport ForecastReport(const RunCheck& check) {
 }
 
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty() || !missingLocations.empty()) return true;
+  if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
                      [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
-  CheckRunFolders(request.sourceFolder, request.destFolder);
+  CheckRunFolders(request.sourceFolder, request.destFolder, *request.env);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunCheck check;
@@ -283,6 +289,9 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
                           refused.failure = std::string(mail::kControlCharacterReason) +
                                             (isFolder ? "; nothing in it would be converted" : "");
                           check.mailboxes.push_back(std::move(refused));
+                        },
+                        [&check](const std::string& path, const std::string& first) {
+                          check.repeatedFolders.push_back(mail::RepeatedFolderText(path, first));
                         }});
   return check;
 }
@@ -346,6 +355,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     lines.push_back("  " + mail::AttachmentPathText(path) + " (" +
                     Plural(count, "message", "messages") + ")");
   }
+  for (const std::string& folder : check.repeatedFolders) lines.push_back(folder);
   lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
   return lines;
 }

@@ -218,7 +218,8 @@ TEST(TQDBStringList, FindsItsPlaceInAWindowSlidingOverAscendingKeys) {
       list.Delete(0);
       model.erase(model.begin());
     }
-    if (n % 7 == 0) {
+    // (A key of a negative number would hold "-", which the key order passes over.)
+    if (n % 7 == 0 && n >= 100) {
       ASSERT_FALSE(list.Find(keyOf(n - 100), index));
       ASSERT_EQ(index, 0);
       ASSERT_TRUE(list.Find(model[model.size() / 2], index));

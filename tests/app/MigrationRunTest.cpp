@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/FolderInUseLock.h"
 #include "platform/IniFile.h"
+#include "platform/OsErrors.h"
 #include "qdb/QDB.h"
 #include "support/FaultInjectionEnv.h"
 #include "support/ScriptedUi.h"
@@ -279,6 +280,46 @@ TEST(MigrationRun, ADestinationThatCannotBeLockedIsConvertedWithoutTheLock) {
   app::RunState state;
   EXPECT_NO_THROW(app::RunMigration(request, state, ui));
   EXPECT_TRUE(platform::FileExists(temp / NativePath("dest/Mail/Work/Settings.ini")));
+}
+
+// Whether the destination can be written is asked through the request's Env:
+// a folder it lets no file into (as a missing permission would for any user
+// but root) refuses the run, with the folder named, before anything is written.
+TEST(MigrationRun, ADestinationTheEnvLetsNoFileIntoIsRefused) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "src/Mail");
+  WriteFile(temp / "src/TR35_Accounts.ini", "[Work]\r\n");
+  testing_support::MakeFolders(temp / "parent");
+  const std::string denied =
+      platform::OsErrorText(platform::OsErrorOf(platform::OsErrorKind::AccessDenied));
+  struct Case {
+    const char* dest;
+    const char* refused;  // the folder no file may enter
+    std::string says;
+  };
+  const Case cases[] = {
+      {"parent", "parent/", "The destination folder " + temp / "parent" + " cannot be written"},
+      {"parent/new", "parent/",
+       "The destination folder " + temp / NativePath("parent/new") +
+           " cannot be created: its folder " + temp / "parent" + " cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dest);
+    testing_support::FaultInjectionEnv env;
+    env.Refuse(temp / NativePath(c.refused), testing_support::FaultInjectionEnv::Refused::Writing);
+    app::RunRequest request{temp / "src", temp / NativePath(c.dest), true, true, true, {}, {}};
+    request.env = &env;
+    testing_support::ScriptedUi ui;
+    app::RunState state;
+    try {
+      app::RunMigration(request, state, ui);
+      ADD_FAILURE() << "not refused";
+    } catch (const app::ERunRefused& refused) {
+      EXPECT_EQ(std::string(refused.what()), c.says + ": " + denied + ".");
+    }
+    EXPECT_TRUE(ui.log.empty());
+    EXPECT_EQ(testing_support::ListTree(temp / "parent"), "");
+  }
 }
 
 TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {

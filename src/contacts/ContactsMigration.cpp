@@ -16,16 +16,17 @@ void Report(const ProblemHandler& onProblem, const std::string& text) {
 }
 
 void CopyReporting(const std::string& from, const std::string& to, const ProblemHandler& onProblem,
-                   mail::ConvertedFiles* converted) {
-  const int error =
-      converted != nullptr ? converted->PutCopy(from, to) : platform::CopyFileReplacing(from, to);
+                   platform::Env& env, mail::ConvertedFiles* converted) {
+  const int error = converted != nullptr ? converted->PutCopy(from, to)
+                                         : platform::CopyFileReplacing(from, to, env);
   if (error != 0) Report(onProblem, platform::CopyFailedText(from, to, error));
 }
 
 }  // namespace
 
 void CopyFolderFiles(const std::string& from, const std::string& to,
-                     const ProblemHandler& onProblem, mail::ConvertedFiles* converted) {
+                     const ProblemHandler& onProblem, platform::Env& env,
+                     mail::ConvertedFiles* converted) {
   if (!platform::CreateFolder(to)) {
     const int error = platform::LastOsError();
     if (!platform::FolderExists(to)) Report(onProblem, platform::FolderFailedText(to, error));
@@ -36,32 +37,33 @@ void CopyFolderFiles(const std::string& from, const std::string& to,
   for (const platform::FolderEntry& entry : platform::ListFolder(from)) {
     if (entry.kind != platform::EntryKind::File) continue;
     CopyReporting(from + platform::kPathDelimiter + entry.name,
-                  to + platform::kPathDelimiter + entry.name, onProblem, converted);
+                  to + platform::kPathDelimiter + entry.name, onProblem, env, converted);
   }
 }
 
 void MigrateContacts(const std::string& sourceFolder, const std::string& destFolder,
                      const std::string& contactsDir, const ProblemHandler& onProblem,
-                     mail::ConvertedFiles* converted) {
+                     platform::Env& env, mail::ConvertedFiles* converted) {
   const std::string book = sourceFolder + "TR35_Contacts.ini";
   if (platform::FileExists(book)) {
-    CopyReporting(book, destFolder + "Contacts.ini", onProblem, converted);
+    CopyReporting(book, destFolder + "Contacts.ini", onProblem, env, converted);
   }
   CopyFolderFiles(platform::RemoveTrailingSlash(contactsDir), destFolder + "Contacts", onProblem,
-                  converted);
+                  env, converted);
 }
 
 void MigrateSignatures(const std::string& sourceFolder, const std::string& destFolder,
                        const std::string& signaturesDir, const platform::IniFile& optionsIni,
-                       const ProblemHandler& onProblem, mail::ConvertedFiles* converted) {
+                       const ProblemHandler& onProblem, platform::Env& env,
+                       mail::ConvertedFiles* converted) {
   const std::string list = sourceFolder + "TR35_Signatures.ini";
   if (platform::FileExists(list)) {
-    CopyReporting(list, destFolder + "Signatures.ini", onProblem, converted);
+    CopyReporting(list, destFolder + "Signatures.ini", onProblem, env, converted);
   }
   CopyFolderFiles(platform::RemoveTrailingSlash(signaturesDir), destFolder + "Signatures",
-                  onProblem, converted);
+                  onProblem, env, converted);
   const std::string optionsPath = destFolder + "Options.ini";
-  platform::IniFile options(optionsPath);
+  platform::IniFile options(optionsPath, env);
   const std::vector<platform::IniValue> values = {
       {"Signatures", "DefaultSig", optionsIni.ReadString("Signatures", "DefaultSig", "")}};
   if (converted == nullptr) {
@@ -73,7 +75,7 @@ void MigrateSignatures(const std::string& sourceFolder, const std::string& destF
   const std::string contents = options.ContentsWith(values);
   const int error =
       converted->Put(optionsPath, contents, mail::ConvertedFiles::Unrecorded::Write,
-                     [&] { return platform::WriteFileAtomically(optionsPath, contents); });
+                     [&] { return platform::WriteFileAtomically(optionsPath, contents, env); });
   if (error != 0) throw platform::EIniFileError(optionsPath, error);
 }
 

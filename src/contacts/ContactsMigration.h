@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/Env.h"
+
 namespace platform {
 class IniFile;
 }
@@ -22,22 +24,26 @@ using ProblemHandler = std::function<void(const std::string& text)>;
 // Both texts come without a trailing separator. A folder that cannot be
 // created and a copy that fails go to `onProblem`; the other files are
 // still copied. A new copy is readable by no more users than its original.
-// Here and below, with `converted` every file goes through it, so that one
-// the user changed since an earlier run is kept (ConvertedFiles::Put).
+// Here and below, the files are opened and written through `env`; with
+// `converted` every file goes through it too, so that one the user changed
+// since an earlier run is kept (ConvertedFiles::Put).
 void CopyFolderFiles(const std::string& from, const std::string& to,
                      const ProblemHandler& onProblem = {},
+                     platform::Env& env = platform::Env::Default(),
                      mail::ConvertedFiles* converted = nullptr);
 
 // `sourceFolder` and `destFolder` end in the separator; `contactsDir` is
 // the resolved contacts location (ending in the separator, or empty).
 void MigrateContacts(const std::string& sourceFolder, const std::string& destFolder,
                      const std::string& contactsDir, const ProblemHandler& onProblem = {},
+                     platform::Env& env = platform::Env::Default(),
                      mail::ConvertedFiles* converted = nullptr);
 
 // Raises EIniFileError when "Options.ini" cannot be written.
 void MigrateSignatures(const std::string& sourceFolder, const std::string& destFolder,
                        const std::string& signaturesDir, const platform::IniFile& optionsIni,
                        const ProblemHandler& onProblem = {},
+                       platform::Env& env = platform::Env::Default(),
                        mail::ConvertedFiles* converted = nullptr);
 
 }  // namespace contacts

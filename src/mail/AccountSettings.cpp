@@ -32,11 +32,11 @@ bool IsPlainFolderName(std::string_view name) {
 
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
-                                         const AccountFailureHandler& onFailure,
+                                         const AccountFailureHandler& onFailure, platform::Env& env,
                                          ConvertedFiles* converted) {
   const std::string sourcePath = sourceFolder + "TR35_Accounts.ini";
   // Read once: every value of every account comes from this one reading.
-  const platform::IniSnapshot source(sourcePath);
+  const platform::IniSnapshot source(sourcePath, env);
   // The settings hold the accounts' passwords.
   const platform::NewFilePermissionLimit limit(sourcePath);
   std::vector<std::string> accountNames = source.Sections();
@@ -61,15 +61,15 @@ std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
         values.push_back({std::string(row.destSection), std::string(row.destKey),
                           source.ReadString(account, row.sourceKey, "")});
       }
-      const platform::IniFile settings(settingsPath);
+      const platform::IniFile settings(settingsPath, env);
       if (converted == nullptr) {
-        platform::IniFile(settingsPath).WriteStrings(values);
+        platform::IniFile(settingsPath, env).WriteStrings(values);
         continue;
       }
       const std::string contents = settings.ContentsWith(values);
-      const int error =
-          converted->Put(settingsPath, contents, ConvertedFiles::Unrecorded::Keep,
-                         [&] { return platform::WriteFileAtomically(settingsPath, contents); });
+      const int error = converted->Put(
+          settingsPath, contents, ConvertedFiles::Unrecorded::Keep,
+          [&] { return platform::WriteFileAtomically(settingsPath, contents, env); });
       if (error != 0) throw platform::EIniFileError(settingsPath, error);
     } catch (const platform::EIniFileError& error) {
       if (!onFailure) throw;

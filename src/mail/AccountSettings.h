@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace mail {
 
 class ConvertedFiles;
@@ -43,11 +45,13 @@ using AccountFailureHandler =
 // character (with kControlCharacterReason), is passed to `onFailure` (its reason
 // the "Unable to write to %s" text) and skipped; the others are converted.
 // A new "Settings.ini" is readable by no more users than the accounts file.
-// With `converted`, a "Settings.ini" goes through it: one the user changed
-// since is kept (ConvertedFiles::Put); without, each is written.
+// The files are read and written through `env`. With `converted`, a
+// "Settings.ini" goes through it: one the user changed since is kept
+// (ConvertedFiles::Put); without, each is written.
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
                                          const AccountFailureHandler& onFailure = {},
+                                         platform::Env& env = platform::Env::Default(),
                                          ConvertedFiles* converted = nullptr);
 
 }  // namespace mail

@@ -21,10 +21,10 @@ constexpr size_t kMaxComparedBytes = 256 * 1024 * 1024;
 
 // The whole of a regular file of at most `limit` bytes; nothing when it
 // cannot be read or is longer.
-std::optional<std::string> ReadUpTo(const std::string& path, size_t limit) {
+std::optional<std::string> ReadUpTo(const std::string& path, size_t limit, platform::Env& env) {
   platform::OsFile file;
   int64_t size = 0;
-  if (file.OpenRegular(path, size) != 0 || size < 0 || static_cast<uint64_t>(size) > limit) {
+  if (env.OpenRegular(file, path, size) != 0 || size < 0 || static_cast<uint64_t>(size) > limit) {
     return std::nullopt;
   }
   std::string text(static_cast<size_t>(size), '\0');
@@ -50,10 +50,11 @@ std::string UnrecordedKeptText(const std::string& path) {
 
 }  // namespace
 
-ConvertedFiles::ConvertedFiles(std::string destFolder, bool overwriteChanged)
-    : destFolder_(std::move(destFolder)), overwriteChanged_(overwriteChanged) {
+ConvertedFiles::ConvertedFiles(std::string destFolder, bool overwriteChanged, platform::Env& env)
+    : destFolder_(std::move(destFolder)), overwriteChanged_(overwriteChanged), env_(env) {
+  recordWasThere_ = platform::FileExists(destFolder_ + kConvertedFilesName);
   const std::optional<std::string> text =
-      ReadUpTo(destFolder_ + kConvertedFilesName, kMaxRecordBytes);
+      ReadUpTo(destFolder_ + kConvertedFilesName, kMaxRecordBytes, env_);
   if (!text) return;
   size_t at = 0;
   while (at < text->size()) {
@@ -90,7 +91,7 @@ int ConvertedFiles::Put(const std::string& path, std::string_view contents, Unre
   const std::string digest = DigestOf(contents);
 
   if (platform::FileExists(path)) {
-    const std::optional<std::string> current = ReadUpTo(path, kMaxComparedBytes);
+    const std::optional<std::string> current = ReadUpTo(path, kMaxComparedBytes, env_);
     if (current && *current == contents) {
       // Nothing new; a file that already holds it is as good as written.
       if (canRecord && !(isRecorded && recorded->second == std::vector<std::string>{digest})) {
@@ -138,8 +139,8 @@ int ConvertedFiles::Put(const std::string& path, std::string_view contents, Unre
 }
 
 int ConvertedFiles::PutCopy(const std::string& from, const std::string& to) {
-  const auto copy = [&] { return platform::CopyFileReplacing(from, to); };
-  const std::optional<std::string> contents = ReadUpTo(from, kMaxComparedBytes);
+  const auto copy = [&] { return platform::CopyFileReplacing(from, to, env_); };
+  const std::optional<std::string> contents = ReadUpTo(from, kMaxComparedBytes, env_);
   if (contents) return Put(to, *contents, Unrecorded::Keep, copy);
   // Not to be compared, and never recorded: a file under its name is kept
   // as one the program did not write.
@@ -152,6 +153,13 @@ int ConvertedFiles::PutCopy(const std::string& from, const std::string& to) {
 
 bool ConvertedFiles::Save() {
   if (!dirty_) return true;
+  const std::string path = destFolder_ + kConvertedFilesName;
+  if (digests_.empty() && !recordWasThere_) {
+    // Every write failed: the record this run began is taken back.
+    if (platform::FileExists(path)) platform::DeleteFile(path);
+    dirty_ = false;
+    return true;
+  }
   std::string text;
   for (const auto& [name, digests] : digests_) {
     for (size_t i = 0; i < digests.size(); ++i) {
@@ -162,7 +170,7 @@ bool ConvertedFiles::Save() {
     text += name;
     text += "\r\n";
   }
-  if (platform::WriteFileAtomically(destFolder_ + kConvertedFilesName, text) != 0) return false;
+  if (platform::WriteFileAtomically(path, text, env_) != 0) return false;
   dirty_ = false;
   return true;
 }

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace mail {
 
 // The record's name in the destination folder.
@@ -35,8 +37,11 @@ class ConvertedFiles {
   // Reads the record of `destFolder` (ending in the separator). A record
   // that is missing, too large or not of this form names no file; a line
   // not of this form is passed over. `overwriteChanged`: the files the user
-  // changed or deleted since are written all the same.
-  ConvertedFiles(std::string destFolder, bool overwriteChanged);
+  // changed or deleted since are written all the same. The record, the files
+  // compared and the copies are read and written through `env`, which
+  // outlives the object.
+  ConvertedFiles(std::string destFolder, bool overwriteChanged,
+                 platform::Env& env = platform::Env::Default());
   ConvertedFiles(const ConvertedFiles&) = delete;
   ConvertedFiles& operator=(const ConvertedFiles&) = delete;
 
@@ -61,17 +66,20 @@ class ConvertedFiles {
   // The report's lines for the files kept, in the order met.
   const std::vector<std::string>& KeptFiles() const { return kept_; }
 
-  // Writes the record when it changed since it was last written. False when
-  // it could not be written.
+  // Writes the record when it changed since it was last written; a record
+  // this object began that names no file is removed. False when it could not
+  // be written.
   bool Save();
 
  private:
   std::string destFolder_;
   bool overwriteChanged_;
+  platform::Env& env_;
   // By path below the destination: the digests the file may hold as ours.
   std::map<std::string, std::vector<std::string>> digests_;
   std::vector<std::string> kept_;
   bool dirty_ = false;
+  bool recordWasThere_ = false;  // a record stood when the object was made
 };
 
 }  // namespace mail

@@ -10,6 +10,7 @@
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
 #include "mail/DamagedMessage.h"
+#include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
@@ -52,10 +53,16 @@ class MailboxReader {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
+    mailbox.failure = mail::DestinationPathProblem(destPath);
+    if (!mailbox.failure.empty()) {
+      check_.mailboxes.push_back(std::move(mailbox));
+      return;
+    }
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
-      if (const auto done = mail::FindConvertedInFull(mail::ReadSourceStoredIndex(sourcePath),
-                                                      sourcePath, destPath)) {
+      if (const auto done = mail::FindConvertedInFull(
+              *options_.env, mail::ReadSourceStoredIndex(*options_.env, sourcePath), sourcePath,
+              destPath)) {
         mailbox.protectedFile = done->sourceProtected;
         mailbox.messages = done->record.converted;
         mailbox.destMessages = done->destMessages;
@@ -66,7 +73,7 @@ class MailboxReader {
       }
     }
     mail::KeptPassword sourcePassword;
-    qdb::TQDB source;
+    qdb::TQDB source(*options_.env);
     source.SetCacheSize(0);
     bool sourceOpen = false;
     try {
@@ -110,7 +117,7 @@ class MailboxReader {
   void ReadDestination(RunCheck::Mailbox& mailbox, qdb::TQDB* source,
                        const qdb::TPassword& sourcePassword) {
     try {
-      qdb::TQDB dest;
+      qdb::TQDB dest(*options_.env);
       dest.SetReadOnly(true);
       mail::SetDestinationPasswordQuestion(dest, ui_, sourcePassword);
       dest.SetFileName(mailbox.destPath);
@@ -219,17 +226,17 @@ mail::RunReport ForecastReport(const RunCheck& check) {
 }
 
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty() || !missingLocations.empty()) return true;
+  if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
                      [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
-  CheckRunFolders(request.sourceFolder, request.destFolder);
+  CheckRunFolders(request.sourceFolder, request.destFolder, *request.env);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunCheck check;
-  const platform::IniFile options(source + "TR35_Options.ini");
+  const platform::IniFile options(source + "TR35_Options.ini", *request.env);
   // As the run finds them.
   std::string mailFolder;
   for (const auto& [key, read] : {std::pair<std::string, bool>{"Mail", request.convertMail},
@@ -243,7 +250,7 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   }
   if (!request.convertMail) return check;
 
-  check.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
+  check.accounts = platform::IniFile(source + "TR35_Accounts.ini", *request.env).ReadSections();
   for (const std::string& account : check.accounts) {
     if (platform::HoldsControlCharacter(account)) {
       check.badAccounts.emplace_back(account, mail::kControlCharacterReason);
@@ -267,9 +274,9 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   }
 
   const mail::AttachmentLookup lookup(source, request.drives);
-  mail::MailboxOptions mailboxes = request.mailboxes;
+  mail::MailboxOptions mailboxes = MailboxOptionsOf(request);
   // As the run would: a restart stopped before its end is taken up again.
-  mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source);
+  mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source, *request.env);
   MailboxReader reader(check, lookup, mailboxes, ui);
   mail::WalkMailFolder(mailFolder, destMail,
                        {{},
@@ -282,6 +289,9 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
                           refused.failure = std::string(mail::kControlCharacterReason) +
                                             (isFolder ? "; nothing in it would be converted" : "");
                           check.mailboxes.push_back(std::move(refused));
+                        },
+                        [&check](const std::string& path, const std::string& first) {
+                          check.repeatedFolders.push_back(mail::RepeatedFolderText(path, first));
                         }});
   return check;
 }
@@ -345,6 +355,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     lines.push_back("  " + mail::AttachmentPathText(path) + " (" +
                     Plural(count, "message", "messages") + ")");
   }
+  for (const std::string& folder : check.repeatedFolders) lines.push_back(folder);
   lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
   return lines;
 }

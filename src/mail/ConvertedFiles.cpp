@@ -55,6 +55,9 @@ ConvertedFiles::ConvertedFiles(std::string destFolder, bool overwriteChanged, pl
   recordWasThere_ = platform::FileExists(destFolder_ + kConvertedFilesName);
   const std::optional<std::string> text =
       ReadUpTo(destFolder_ + kConvertedFilesName, kMaxRecordBytes, env_);
+  // One that stands but cannot be read is left as it is: replaced, it would
+  // lose what it says of the files this run does not write.
+  recordUnreadable_ = recordWasThere_ && !text;
   if (!text) return;
   size_t at = 0;
   while (at < text->size()) {
@@ -152,7 +155,7 @@ int ConvertedFiles::PutCopy(const std::string& from, const std::string& to) {
 }
 
 bool ConvertedFiles::Save() {
-  if (!dirty_) return true;
+  if (!dirty_ || recordUnreadable_) return true;
   const std::string path = destFolder_ + kConvertedFilesName;
   if (digests_.empty() && !recordWasThere_) {
     // Every write failed: the record this run began is taken back.

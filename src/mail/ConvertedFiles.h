@@ -36,10 +36,11 @@ class ConvertedFiles {
 
   // Reads the record of `destFolder` (ending in the separator). A record
   // that is missing, too large or not of this form names no file; a line
-  // not of this form is passed over. `overwriteChanged`: the files the user
-  // changed or deleted since are written all the same. The record, the files
-  // compared and the copies are read and written through `env`, which
-  // outlives the object.
+  // not of this form is passed over. One that stands but cannot be read
+  // (or is too large) is never replaced by this object. `overwriteChanged`:
+  // the files the user changed or deleted since are written all the same.
+  // The record, the files compared and the copies are read and written
+  // through `env`, which outlives the object.
   ConvertedFiles(std::string destFolder, bool overwriteChanged,
                  platform::Env& env = platform::Env::Default());
   ConvertedFiles(const ConvertedFiles&) = delete;
@@ -79,7 +80,8 @@ class ConvertedFiles {
   std::map<std::string, std::vector<std::string>> digests_;
   std::vector<std::string> kept_;
   bool dirty_ = false;
-  bool recordWasThere_ = false;  // a record stood when the object was made
+  bool recordWasThere_ = false;    // a record stood when the object was made
+  bool recordUnreadable_ = false;  // ... and could not be read: it is never replaced
 };
 
 }  // namespace mail

@@ -521,4 +521,31 @@ TEST(MigrationRun, WritesEveryFileThroughTheRequestsEnv) {
   }
 }
 
+TEST(MigrationRun, TheRecordOfConvertedFilesIsReadThroughTheRequestsEnv) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  app::RunRequest request{temp / "src", temp / "dest", false, false, true, {}, {}};
+  ASSERT_TRUE(app::RunMigration(request, state, ui).keptFiles.empty());
+  const std::string signature = temp / NativePath("dest/Signatures/Work.sig");
+  WriteFile(temp / NativePath("src/Sigs/Work.sig"), "-- \r\nnew in the source\r\n");
+  // A record the run cannot read names no file: the signature, as the
+  // program wrote it, is then taken for one it did not write.
+  testing_support::FaultInjectionEnv env;
+  env.Refuse(temp / NativePath("dest/vi36dova-converted-files.txt"),
+             testing_support::FaultInjectionEnv::Refused::Reading);
+  request.env = &env;
+  const mail::RunReport report = app::RunMigration(request, state, ui);
+  EXPECT_EQ(report.keptFiles,
+            std::vector<std::string>{signature +
+                                     " was not written by an earlier run and differs from the "
+                                     "converted file; kept"});
+  EXPECT_NE(ReadFile(signature), "-- \r\nnew in the source\r\n");
+  // Read, it lets the file take the source's new contents.
+  request.env = &platform::Env::Default();
+  EXPECT_TRUE(app::RunMigration(request, state, ui).keptFiles.empty());
+  EXPECT_EQ(ReadFile(signature), "-- \r\nnew in the source\r\n");
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
 #include "qdb/TempFiles.h"
+#include "qdb/Unpacking.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -44,10 +44,10 @@ int ReportingFailures(Body&& body) {
   try {
     return body();
   } catch (const app::ERunRefused& refused) {
-    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
+    platform::WriteTerminalText(stderr, refused.what() + std::string("\n"));
     return kUsageError;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
+    platform::WriteTerminalText(stderr, error.what() + std::string("\n"));
     return kRunFailed;
   }
 }
@@ -90,7 +90,8 @@ int RunCommandLine(int argc, char** argv) {
                   "message counts, which a run would skip or continue, which would lose their "
                   "protection, what would fail, attachment files that would not be found");
   parser.add_option("--drive", driveTexts,
-                    "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
+                    "X:=FOLDER: look for attachment files and [Locations] folders written with "
+                    "drive X: in FOLDER "
                     "(repeatable)");
   CLI::Option* quiet = parser.add_flag("-q,--quiet", options.quiet,
                                        "Print nothing but errors and the final message");
@@ -112,18 +113,23 @@ int RunCommandLine(int argc, char** argv) {
   for (const std::string& text : driveTexts) {
     mail::DriveMapping mapping;
     if (!mail::ParseDriveMapping(text, mapping)) {
-      std::fprintf(stderr, "--drive wants X:=FOLDER, not \"%s\"\n",
-                   platform::TerminalText(text).c_str());
+      platform::WriteTerminalText(stderr, "--drive wants X:=FOLDER, not \"" + text + "\"\n");
       return kUsageError;
     }
     mapping.folder = platform::ExpandFileName(mapping.folder);
+    // A mistyped folder would only show later, as files not found.
+    if (!platform::FolderExists(mapping.folder)) {
+      platform::WriteTerminalText(stderr, std::string("--drive ") + mapping.letter +
+                                              ": names the folder " + mapping.folder +
+                                              ", which does not exist\n");
+      return kUsageError;
+    }
     drives.push_back(std::move(mapping));
   }
 
   if (!passwordFile.empty()) {
     if (!ReadPasswordFile(passwordFile, options.password)) {
-      std::fprintf(stderr, "Cannot read the password file %s\n",
-                   platform::TerminalText(passwordFile).c_str());
+      platform::WriteTerminalText(stderr, "Cannot read the password file " + passwordFile + "\n");
       return kUsageError;
     }
     options.hasPassword = true;
@@ -135,7 +141,7 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app::CheckRunFolders(source, dest);
   } catch (const app::ERunRefused& refused) {
-    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
+    platform::WriteTerminalText(stderr, refused.what() + std::string("\n"));
     return kUsageError;
   }
 
@@ -144,9 +150,8 @@ int RunCommandLine(int argc, char** argv) {
     const platform::IniFile accounts(sourceFolder + "TR35_Accounts.ini");
     const std::vector<std::string> names = accounts.ReadSections();
     if (std::find(names.begin(), names.end(), options.account) == names.end()) {
-      std::fprintf(stderr, "Unknown account \"%s\"; the accounts are: %s\n",
-                   platform::TerminalText(options.account).c_str(),
-                   platform::TerminalText(JoinNames(names)).c_str());
+      platform::WriteTerminalText(stderr, "Unknown account \"" + options.account +
+                                              "\"; the accounts are: " + JoinNames(names) + "\n");
       return kUsageError;
     }
   }
@@ -165,7 +170,7 @@ int RunCommandLine(int argc, char** argv) {
     return ReportingFailures([&] {
       const app::RunCheck result = app::CheckMigration(request, ui);
       for (const auto& line : app::RunCheckLines(result)) {
-        std::printf("%s\n", platform::TerminalText(line).c_str());
+        platform::WriteTerminalText(stdout, line + "\n");
       }
       if (std::fflush(stdout) != 0) return kRunFailed;
       return result.WouldFail() ? kCompletedWithErrors : kCompleted;

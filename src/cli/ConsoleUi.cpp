@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "mail/RunReport.h"
+#include "platform/Console.h"
 #include "platform/FolderText.h"
 #include "platform/StopSignals.h"
 #include "platform/SystemText.h"
@@ -22,11 +23,11 @@ void ConsoleUi::ShowMessageBox(const std::string& text, const std::string& /*cap
                                mail::MessageIcon icon) {
   ClearProgressLine();
   if (icon == mail::MessageIcon::Information) {
-    std::fprintf(out_, "%s\n", platform::TerminalText(text).c_str());
+    platform::WriteTerminalText(out_, text + "\n");
     std::fflush(out_);
   } else {
     ++failures_;
-    std::fprintf(err_, "%s\n", platform::TerminalText(text).c_str());
+    platform::WriteTerminalText(err_, text + "\n");
   }
 }
 
@@ -35,10 +36,10 @@ void ConsoleUi::ShowCompletion(const std::string& text, const std::string& /*cap
   ClearProgressLine();
   if (!options_.quiet) {
     for (const auto& line : mail::ReportLines(report, options_.verbose)) {
-      std::fprintf(out_, "%s\n", platform::TerminalText(line).c_str());
+      platform::WriteTerminalText(out_, line + "\n");
     }
   }
-  std::fprintf(out_, "%s\n", platform::TerminalText(text).c_str());
+  platform::WriteTerminalText(out_, text + "\n");
   std::fflush(out_);
 }
 
@@ -46,21 +47,19 @@ void ConsoleUi::ShowMessage(const std::string& text) {
   ClearProgressLine();
   ++failures_;
   // Message boxes break lines with CR LF; a terminal wants LF alone.
-  std::fprintf(err_, "%s\n",
-               platform::TerminalText(platform::ReplaceAll(text, "\r\n", "\n")).c_str());
+  platform::WriteTerminalText(err_, platform::ReplaceAll(text, "\r\n", "\n") + "\n");
 }
 
 void ConsoleUi::ProblemReported(const std::string& text) {
   ClearProgressLine();
   ++failures_;
-  std::fprintf(err_, "%s\n", platform::TerminalText(text).c_str());
+  platform::WriteTerminalText(err_, text + "\n");
 }
 
 void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string& destFolder) {
   if (options_.quiet) return;
-  std::fprintf(out_, "Source folder: %s\nDest folder:   %s\n",
-               platform::TerminalText(sourceFolder).c_str(),
-               platform::TerminalText(destFolder).c_str());
+  platform::WriteTerminalText(
+      out_, "Source folder: " + sourceFolder + "\nDest folder:   " + destFolder + "\n");
   std::fflush(out_);
 }
 
@@ -69,7 +68,7 @@ void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCo
   messageCount_ = messageCount;
   if (!options_.showProgress) return;
   ClearProgressLine();
-  std::fprintf(err_, "Processing mailbox %s\n", platform::TerminalText(mailboxPath).c_str());
+  platform::WriteTerminalText(err_, "Processing mailbox " + mailboxPath + "\n");
 }
 
 void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
@@ -85,9 +84,12 @@ void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
       messageCount_ > 0
           ? static_cast<int>(static_cast<long long>(position) * kBarWidth / messageCount_)
           : 0;
-  std::fprintf(err_, "\r[%s%s] %s", std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(),
-               platform::TerminalText(text).c_str());
+  // The carriage return that redraws the line is the program's own: the
+  // text after it is written as any text is, with its control characters shown.
+  std::fputc('\r', err_);
+  platform::WriteTerminalText(err_, "[" + std::string(static_cast<size_t>(filled), '#') +
+                                        std::string(static_cast<size_t>(kBarWidth - filled), '.') +
+                                        "] " + text);
   std::fflush(err_);
   progressLineShown_ = true;
 }

@@ -35,6 +35,7 @@ class ConsoleUi final : public mail::MigrationUi {
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
+  std::string PasswordRemedy() const override { return "use --password-file FILE"; }
   // True once SIGINT or SIGTERM has asked the program to stop.
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,

@@ -80,8 +80,10 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
     } catch (const PasswordCancelled&) {
       // After a wrong answer, the wrong answer is what failed the mailbox.
       if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));
+      const std::string remedy = ui.PasswordRemedy();
       throw platform::Exception(
-          platform::FormatMessage("No password was given for %s", sourcePath));
+          platform::FormatMessage("No password was given for %s", sourcePath) +
+          (remedy.empty() ? "" : ": " + remedy));
     }
   }
 }
@@ -169,22 +171,31 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // cannot be continued is left exactly as it is.
   ConversionRecordSearch earlier;
   try {
-    earlier = FindConversionRecords(dest, source, sourcePath, destPath);
+    earlier = FindConversionRecords(dest, source, sourcePath, destPath, options.restart);
   } catch (...) {
     dest.SetReadOnly(true);
     throw;
   }
-  const ResumePoint resume = FindResumePoint(earlier, count, options.restart);
+  ResumePoint resume = FindResumePoint(earlier, count, options.restart);
+  // A restart cut short goes on as one for a source it found changed.
+  const bool restart = options.restart ||
+                       (options.restartChanged && resume.kind == ResumePoint::Kind::SourceChanged);
+  if (restart) resume = {};
   if (resume.kind == ResumePoint::Kind::SourceChanged) {
     dest.SetReadOnly(true);
     throw platform::Exception(SourceChangedText(sourcePath));
   }
-  if (options.restart) {
-    if (earlier.match) earlier.changed.push_back(earlier.match->key);
-    for (const std::string& key : earlier.changed) dest.DeleteInternalItem(key);
+  if (restart) {
+    // What earlier runs converted from this source goes, together with the
+    // messages of this run at its write-back: a restart replaces them.
+    RemoveEarlierConversions(dest, earlier);
     earlier = {};
   }
   const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
+  // The record as the mailbox holds it: a run that adds nothing and would
+  // write the same leaves the file as it is.
+  std::string recordOnDisk;
+  if (earlier.match) dest.ReadInternalItem(recordKey, recordOnDisk);
   ConversionRecord record = earlier.match ? earlier.match->record : ConversionRecord{};
   record.storedIndex = storedIndex;
   const int32_t start = resume.start;
@@ -202,17 +213,23 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   if (start > 0) ui.MailboxResumed(destPath, start);
 
   int32_t converted = start;
+  // This run's messages take the keys from here on, one after another.
+  const int64_t firstKey = NextMessageKey(dest);
   // The record goes to disk with the messages, at write-back, so the two agree
   // however a run ends; a kill leaves the file as the last write-back left it.
   const auto keepRecord = [&](bool complete) {
     if (converted == 0 && !complete) return;  // nothing to continue from
     record.sourcePath = sourcePath;
     record.entries = SourceEntriesDigest(source, converted);
+    record.sample = SourceSampleDigest(source, converted);
     record.converted = converted;
     record.unread = unread;
     record.complete = complete;
+    AddKeyRange(record, firstKey, firstKey + (converted - start) - 1);
+    std::string encoded = EncodeConversionRecord(record);
+    if (converted == start && encoded == recordOnDisk) return;
     try {
-      dest.WriteInternalItem(recordKey, EncodeConversionRecord(record));
+      dest.WriteInternalItem(recordKey, encoded);
     } catch (...) {
       // Messages without a record that counts them would be converted again
       // by the next run: this run's additions are dropped instead.
@@ -235,7 +252,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
       progress += ofCount;
       ui.SetProgressMessage(i, progress);
       EncodedMessage& message = messages.Next(ui);
-      dest.AddItem(message.payload, std::to_string(dest.Count()));
+      dest.AddItem(message.payload, std::to_string(firstKey + (i - start)));
       converted = i + 1;
       if (message.unread) ++unread;
       if (ui.StopRequested() && converted < count) {
@@ -257,6 +274,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     // continues after them.
     try {
       keepRecord(false);
+      if (converted > start) ui.MailboxKeptBeforeFailure(destPath, converted - start);
       if (converted > 0) reportProtection();
     } catch (...) {
       // The failure in hand is the one reported.

@@ -44,6 +44,9 @@ class MigrationUi {
   // Asks for the password of a protected database file. False when the
   // user gives none.
   virtual bool RequestPassword(const std::string& fileName, std::string& password) = 0;
+  // How the user gives this front end a password it had none for ("use
+  // --password-file FILE"), added to the failure; empty where it asks.
+  virtual std::string PasswordRemedy() const { return {}; }
 
   // Lets waiting window messages through during long database work.
   virtual void ProcessPendingMessages() {}
@@ -71,6 +74,10 @@ class MigrationUi {
   virtual void MailboxResumed(const std::string& /*destPath*/, int /*messagesBefore*/) {}
   // A mailbox cut short by a stop, holding the messages converted so far.
   virtual void MailboxStopped(const std::string& /*destPath*/, int /*messagesConverted*/) {}
+  // A mailbox that fails after this run converted `messagesConverted`
+  // messages into it, which it keeps; MailboxFailed follows.
+  virtual void MailboxKeptBeforeFailure(const std::string& /*destPath*/,
+                                        int /*messagesConverted*/) {}
   // A mailbox converted from a protected source and written without protection.
   virtual void MailboxUnprotected(const std::string& /*destPath*/) {}
   // An attachment file found elsewhere than the path written in its message.

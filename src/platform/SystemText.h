@@ -38,7 +38,8 @@ std::string Windows1252FromUtf8(std::string_view text);
 std::string SystemName(std::string_view text);
 // A path or name the operating system gave, as the program keeps it.
 std::string NameFromSystem(std::string_view name);
-// A text for the terminal or a console window.
+// A text for the terminal or a console window: every control character but
+// the line ends shown in caret notation (see ControlCharacters.h).
 std::string TerminalText(std::string_view text);
 
 // The command-line arguments as the program keeps them, for parsers that

@@ -150,6 +150,30 @@ TEST_F(DamagedFile, KeysOfAnotherCollationAreSortedOnce) {
   }
 }
 
+// An earlier build for Linux ordered keys by their folded bytes, a hyphen
+// before an underscore before a letter; the Windows order, this one, is the
+// reverse. Such a file is sorted when loaded; keys that this order finds
+// equal ("ss" and sharp s) cannot both be found, so that file is refused.
+TEST_F(DamagedFile, KeysInTheOrderOfAnEarlierLinuxBuild) {
+  const std::string path = Path("earlier.qdb");
+  WriteFile(path, DatabaseFile("123", IndexSection({Entry("ab", 0, 1), Entry("a_b", 1, 1),
+                                                    Entry("a-b", 2, 1)})));
+  TQDB db;
+  db.SetFileName(path);
+  EXPECT_TRUE(db.KeysResorted());
+  ASSERT_EQ(db.Count(), 3);
+  EXPECT_EQ(db.KeyAt(0), "a_b");
+  EXPECT_EQ(db.KeyAt(1), "ab");
+  EXPECT_EQ(db.KeyAt(2), "a-b");
+  EXPECT_EQ(db.IndexOfKey("a-b"), 2);
+
+  const std::string twins = Path("twins.qdb");
+  WriteFile(twins, DatabaseFile("12", IndexSection({Entry("\xDF", 0, 1), Entry("ss", 1, 1)})));
+  TQDB other;
+  other.SetReadOnly(true);
+  EXPECT_THROW(other.SetFileName(twins), qdb::EQDBIndexError);
+}
+
 TEST_F(DamagedFile, EveryTruncationAndEveryFlippedByteIsHandled) {
   const std::string good = ReadFile(MakeDatabase(
       "g.qdb", {{"alpha", std::string(300, 'a')}, {"beta", "bb"}, {"gamma", "ccc"}}, true));

@@ -11,6 +11,7 @@
 #include "QdbToolFixture.h"
 #include "platform/MemoryStream.h"
 #include "qdb/Packing.h"
+#include "qdb/Unpacking.h"
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
 #include "qdb/TempFiles.h"

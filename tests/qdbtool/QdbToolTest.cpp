@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 
 #include <random>
@@ -19,6 +20,7 @@
 
 #include "QdbToolFixture.h"
 #include "platform/Files.h"
+#include "platform/MemoryStream.h"
 #include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
@@ -52,6 +54,36 @@ TEST_F(QdbTool, PutListGetDeleteInfoVerify) {
 
   EXPECT_EQ(Run({"delete", db_, "b"}).exitStatus, 0);
   EXPECT_EQ(Run({"list", db_}).out, "0\ta\t1000\n1\tc\t3\n");
+}
+
+// The format allows any key; put refuses control characters, list shows
+// them escaped, and verify warns of them without failing the file.
+TEST_F(QdbTool, KeysWithControlCharactersAreShownEscapedAndWarnedOf) {
+  {
+    qdb::TQDB db;
+    db.SetFileName(db_);
+    platform::MemoryStream item;
+    item.WriteBuffer("x", 1);
+    for (const char* key : {"plain", "tab\tline\n", "\x1B]0;title\x07"}) db.AddItem(item, key);
+    db.SetFileName("");
+  }
+  const auto list = Run({"list", db_});
+  EXPECT_EQ(list.exitStatus, 0) << list.err;
+  for (const char* line : {"\tplain\t1\n", "\ttab^Iline^J\t1\n", "\t^[]0;title^G\t1\n"}) {
+    EXPECT_NE(list.out.find(line), std::string::npos) << line << list.out;
+  }
+  EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);
+
+  const auto verify = Run({"verify", db_});
+  EXPECT_EQ(verify.exitStatus, 0) << verify.err;
+  for (const char* key : {"'tab^Iline^J'", "'^[]0;title^G'"}) {
+    const std::string warning =
+        std::string("Warning: the key ") + key + " holds control characters, which put refuses\n";
+    EXPECT_NE(verify.err.find(warning), std::string::npos) << warning << verify.err;
+  }
+  EXPECT_EQ(std::count(verify.err.begin(), verify.err.end(), '\n'), 2) << verify.err;
+  EXPECT_NE(Run({"put", db_, "a\tb"}, "y").exitStatus, 0);
 }
 
 TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {

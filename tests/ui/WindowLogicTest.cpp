@@ -484,13 +484,15 @@ TEST(ReportText, HoldsEveryFactOfTheReportOneLineEach) {
   // One of a kind is said in the singular.
   mail::RunReport single;
   single.mailboxesConverted = 1;
-  single.messagesConverted = 1;
   single.mailboxesResumed = 1;
+  single.messagesConverted = 2;
+  single.messagesContinued = 1;
   single.messagesConvertedBefore = 1;
   single.missingAttachments.emplace_back("/old/Attachments/b.doc", 1);
   EXPECT_EQ(app::ui::ReportText(single),
             "Mailboxes converted: 1 (1 message)\n"
-            "Mailboxes continued where an earlier run left off: 1 (1 message converted before)\n"
+            "Mailboxes continued where an earlier run left off: 1 (1 message, after 1 converted "
+            "before)\n"
             "Mailboxes failed: 0\n"
             "Attachment files not found: 1\n"
             "  /old/Attachments/b.doc (1 message)\n");

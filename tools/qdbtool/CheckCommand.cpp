@@ -1,12 +1,12 @@
 // qdbtool check FILE: what verify looks for, through every item: each fault
 // one line on standard error naming the item, exit 1 when there was any;
 // one line on standard output for a sound file.
-#include <iostream>
+#include <cstdio>
 
 #include "Command.h"
 #include "Inspection.h"
 #include "Output.h"
-#include "platform/SystemText.h"
+#include "platform/Console.h"
 
 namespace qdbtool {
 namespace {
@@ -25,18 +25,18 @@ class CheckCommand : public Command {
     Open(db, true);
     const std::string name = FileName();
     const int64_t faults = InspectItems(db, name, [](const std::string& fault) {
-      std::cerr << platform::TerminalText(fault) << '\n';
+      platform::WriteTerminalText(stderr, fault + "\n");
       return true;
     });
     const std::string counts = std::to_string(db.Count()) + " items, " +
                                std::to_string(db.InternalCount()) + " internal items";
     if (faults != 0) {
-      std::cerr << platform::TerminalText(name + ": " + std::to_string(faults) +
-                                          (faults == 1 ? " fault" : " faults") + " in " + counts)
-                << '\n';
+      platform::WriteTerminalText(stderr, name + ": " + std::to_string(faults) +
+                                              (faults == 1 ? " fault" : " faults") + " in " +
+                                              counts + "\n");
       return 1;
     }
-    WriteOut(name + ": sound, " + counts + "\n");
+    WriteOutText(name + ": sound, " + counts + "\n");
     FlushOut();
     return 0;
   }

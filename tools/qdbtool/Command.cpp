@@ -1,7 +1,9 @@
 #include "Command.h"
 
+#include "platform/ControlCharacters.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/SystemText.h"
 #include "qdb/FileErrors.h"
 #include "qdb/Password.h"
 #include "qdb/QDBErrors.h"
@@ -56,6 +58,10 @@ int32_t Command::Find(qdb::TQDB& db, const std::string& key) {
   const int32_t index = db.IndexOfKey(key);
   if (index < 0) throw qdb::EQDBBadKey(platform::FormatMessage(qdb::kMsgBadKey, key));
   return index;
+}
+
+std::string Command::KeyText(const std::string& key) {
+  return platform::EscapedControlCharacters(key);
 }
 
 }  // namespace qdbtool

@@ -23,8 +23,8 @@ class CompactCommand : public Command {
     db.Compact();
     const int64_t after = db.DataSize();
     db.SetFileName("");
-    WriteOut("Compacted " + FileName() + ": data section " + std::to_string(before) + " -> " +
-             std::to_string(after) + " bytes\n");
+    WriteOutText("Compacted " + FileName() + ": data section " + std::to_string(before) + " -> " +
+                 std::to_string(after) + " bytes\n");
     FlushOut();
     return 0;
   }

@@ -3,7 +3,6 @@
 // without its password shows only that it is protected.
 #include "Command.h"
 #include "Output.h"
-#include "platform/SystemText.h"
 
 namespace qdbtool {
 namespace {
@@ -22,7 +21,7 @@ class InfoCommand : public Command {
       Open(db, true);
     } catch (const EPasswordNeeded&) {
       // What can be told without the password.
-      WriteOut("protected\tyes\n");
+      WriteOutText("protected\tyes\n");
       FlushOut();
       throw;
     }
@@ -39,10 +38,10 @@ class InfoCommand : public Command {
                       std::to_string(db.InternalCount()) + '\n';
     for (int32_t i = 0; i < db.InternalCount(); ++i) {
       const qdb::TIndex entry = db.InternalEntryAt(i);
-      out += "internal\t" + platform::TerminalText(db.InternalKeyAt(i)) + '\t' +
-             std::to_string(entry.StoredSize) + '\n';
+      out += "internal\t" + KeyText(db.InternalKeyAt(i)) + '\t' + std::to_string(entry.StoredSize) +
+             '\n';
     }
-    WriteOut(out);
+    WriteOutText(out);
     FlushOut();
     return 0;
   }

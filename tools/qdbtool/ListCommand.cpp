@@ -3,7 +3,6 @@
 #include "Command.h"
 #include "ItemSinks.h"
 #include "Output.h"
-#include "platform/SystemText.h"
 
 namespace qdbtool {
 namespace {
@@ -23,8 +22,8 @@ class ListCommand : public Command {
       db.SetItemIndex(i);
       CountingSink item;
       db.ReadItemInto(item);
-      WriteOut(std::to_string(i) + '\t' + platform::TerminalText(db.KeyAt(i)) + '\t' +
-               std::to_string(item.Size()) + '\n');
+      WriteOutText(std::to_string(i) + '\t' + KeyText(db.KeyAt(i)) + '\t' +
+                   std::to_string(item.Size()) + '\n');
     }
     FlushOut();
     return 0;

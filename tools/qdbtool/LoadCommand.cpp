@@ -46,8 +46,8 @@ class LoadCommand : public Command {
       throw;
     }
     db.SetFileName("");
-    WriteOut("Loaded " + std::to_string(items_) + " items and " + std::to_string(internals_) +
-             " internal items into " + name + "\n");
+    WriteOutText("Loaded " + std::to_string(items_) + " items and " + std::to_string(internals_) +
+                 " internal items into " + name + "\n");
     FlushOut();
     return 0;
   }

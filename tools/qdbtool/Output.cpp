@@ -1,8 +1,10 @@
 #include "Output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/Console.h"
 #include "platform/Exceptions.h"
 #include "platform/OsErrors.h"
 
@@ -25,6 +27,20 @@ void WriteOut(std::string_view bytes) {
   if (bytes.empty()) return;
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) RaiseWriteFailed();
+}
+
+void WriteOutText(std::string_view text) {
+  // The tabs between fields are the program's own (keys come escaped, see
+  // Command::KeyText); the rest is written as terminal text.
+  errno = 0;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t tab = std::min(text.find('\t', start), text.size());
+    const std::string_view field = text.substr(start, tab - start);
+    if (!field.empty() && !platform::WriteTerminalText(stdout, field)) RaiseWriteFailed();
+    if (tab == text.size()) break;
+    if (std::fputc('\t', stdout) == EOF) RaiseWriteFailed();
+    start = tab + 1;
+  }
 }
 
 void FlushOut() {

@@ -16,6 +16,9 @@ class EOutputClosed : public std::runtime_error {
 
 // Writes all of `bytes` to standard output; EOutputClosed or an error.
 void WriteOut(std::string_view bytes);
+// Writes a text holding keys or names so that it reads right where standard
+// output goes (platform::WriteTerminalText); EOutputClosed or an error.
+void WriteOutText(std::string_view text);
 // Passes what standard output holds on; EOutputClosed or an error.
 void FlushOut();
 

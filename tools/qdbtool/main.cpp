@@ -51,9 +51,8 @@ int main(int argc, char** argv) {
         names += (names.empty() ? "" : ", ") + sub->get_name();
       }
       if (!known) {
-        std::cerr << platform::TerminalText("Unknown command '" + word + "'; the commands are " +
-                                            names)
-                  << '\n';
+        platform::WriteTerminalText(
+            stderr, "Unknown command '" + word + "'; the commands are " + names + "\n");
         return 2;
       }
     }
@@ -61,7 +60,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << platform::TerminalText(e.what()) << '\n';
+    platform::WriteTerminalText(stderr, e.what() + std::string("\n"));
     return 2;
   }
   try {
@@ -71,7 +70,7 @@ int main(int argc, char** argv) {
   } catch (const qdbtool::EOutputClosed&) {
     return 0;  // as `head` users expect: the reader has all it wanted
   } catch (const std::exception& e) {
-    std::cerr << platform::TerminalText(e.what()) << '\n';
+    platform::WriteTerminalText(stderr, e.what() + std::string("\n"));
     return 1;
   }
   return 2;

@@ -32,6 +32,7 @@ class ReportingUi final : public mail::MigrationUi {
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
+  std::string PasswordRemedy() const override;
   void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
@@ -43,6 +44,7 @@ class ReportingUi final : public mail::MigrationUi {
   void MailboxAlreadyConverted(const std::string& destPath) override;
   void MailboxResumed(const std::string& destPath, int messagesBefore) override;
   void MailboxStopped(const std::string& destPath, int messagesConverted) override;
+  void MailboxKeptBeforeFailure(const std::string& destPath, int messagesConverted) override;
   void MailboxUnprotected(const std::string& destPath) override;
   void AttachmentFoundElsewhere(const std::string& written, const std::string& used) override;
   void ProblemReported(const std::string& text) override;
@@ -53,6 +55,9 @@ class ReportingUi final : public mail::MigrationUi {
   // Where each missing path stands in the report's list.
   std::unordered_map<std::string, size_t> missingIndex_;
   std::unordered_set<std::string> foundElsewhere_;
+  // The mailbox in hand was continued after this many messages; it is
+  // counted when its outcome is known (converted, failed or stopped).
+  int resumedAfter_ = -1;
 };
 
 }  // namespace app

@@ -19,15 +19,12 @@
 
 #include <string>
 
+#include "platform/windows/CodePageText.h"
+
 namespace app::win32 {
 
 inline std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
+  return platform::WideFromAnsi(text);
 }
 
 inline std::string Narrow(const std::wstring& text) {

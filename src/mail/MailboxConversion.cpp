@@ -3,8 +3,10 @@
 #include <charconv>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "mail/ConversionRecord.h"
+#include "mail/DamagedMessage.h"
 #include "mail/EncodedMessages.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
@@ -105,6 +107,31 @@ void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
 
 namespace {
 
+// What a run says of a message it passes over.
+std::string UnreadableMessageText(const std::string& sourcePath, const std::string& what) {
+  return sourcePath + ": " + what + ": the message could not be read and was not converted";
+}
+
+// What a later run says of the messages an earlier one passed over, which
+// stay unconverted.
+void ReportEarlierUnreadable(MigrationUi& ui, const std::string& sourcePath,
+                             const std::vector<int32_t>& positions) {
+  if (positions.empty()) return;
+  std::string numbers;
+  for (const int32_t position : positions) {
+    numbers += (numbers.empty() ? "" : ", ") + std::to_string(static_cast<int64_t>(position) + 1);
+  }
+  ui.ProblemReported(sourcePath + ": " + std::to_string(positions.size()) +
+                     (positions.size() == 1 ? " message" : " messages") +
+                     " could not be read by an earlier run and " +
+                     (positions.size() == 1 ? "was" : "were") + " not converted (message " +
+                     numbers + ")");
+}
+
+int32_t Written(const ConversionRecord& record, int32_t converted) {
+  return converted - static_cast<int32_t>(record.unreadable.size());
+}
+
 void AddSummary(platform::StringList& mailboxSummary, const std::string& destPath, int32_t unread,
                 int32_t count) {
   mailboxSummary.Add(destPath);
@@ -125,8 +152,10 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     if (const auto done = FindConvertedInFull(stored, sourcePath, destPath)) {
       // What a killed run left beside it, say one restarted over it, goes.
       qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
-      AddSummary(mailboxSummary, destPath, done->record.unread, done->record.converted);
+      AddSummary(mailboxSummary, destPath, done->record.unread,
+                 Written(done->record, done->record.converted));
       ui.MailboxAlreadyConverted(destPath);
+      ReportEarlierUnreadable(ui, sourcePath, done->record.unreadable);
       // The destination opened without a password: it is not protected.
       if (done->sourceProtected) ui.MailboxUnprotected(destPath);
       return;
@@ -205,14 +234,19 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     dest.SetReadOnly(true);
     sourceOpen.Close();
     destOpen.Close();
-    AddSummary(mailboxSummary, destPath, unread, count);
+    AddSummary(mailboxSummary, destPath, unread, Written(record, count));
     ui.MailboxAlreadyConverted(destPath);
+    ReportEarlierUnreadable(ui, sourcePath, record.unreadable);
     reportProtection();
     return;
   }
   if (start > 0) ui.MailboxResumed(destPath, start);
+  ReportEarlierUnreadable(ui, sourcePath, record.unreadable);
 
+  // Source messages passed (converted or passed over as unreadable), and
+  // those of them this run wrote.
   int32_t converted = start;
+  int32_t written = 0;
   // This run's messages take the keys from here on, one after another.
   const int64_t firstKey = NextMessageKey(dest);
   // The record goes to disk with the messages, at write-back, so the two agree
@@ -225,7 +259,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     record.converted = converted;
     record.unread = unread;
     record.complete = complete;
-    AddKeyRange(record, firstKey, firstKey + (converted - start) - 1);
+    AddKeyRange(record, firstKey, firstKey + written - 1);
     std::string encoded = EncodeConversionRecord(record);
     if (converted == start && encoded == recordOnDisk) return;
     try {
@@ -251,10 +285,21 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
       progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
       progress += ofCount;
       ui.SetProgressMessage(i, progress);
-      EncodedMessage& message = messages.Next(ui);
-      dest.AddItem(message.payload, std::to_string(firstKey + (i - start)));
+      EncodedMessage* message = nullptr;
+      try {
+        message = &messages.Next(ui);
+      } catch (const EUnreadableMessage& error) {
+        // The message's own bytes are damaged: it is passed over, now and
+        // by every later run, which continues after it.
+        ui.ProblemReported(UnreadableMessageText(sourcePath, error.what()));
+        record.unreadable.push_back(i);
+      }
+      if (message != nullptr) {
+        dest.AddItem(message->payload, std::to_string(firstKey + written));
+        ++written;
+        if (message->unread) ++unread;
+      }
       converted = i + 1;
-      if (message.unread) ++unread;
       if (ui.StopRequested() && converted < count) {
         // The messages converted so far are written back as a sound mailbox
         // that the next run continues.
@@ -262,7 +307,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
         keepRecord(false);
         sourceOpen.Close();
         destOpen.Close();
-        ui.MailboxStopped(destPath, converted - start);
+        ui.MailboxStopped(destPath, written);
         reportProtection();
         throw RunStopped();
       }
@@ -274,7 +319,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     // continues after them.
     try {
       keepRecord(false);
-      if (converted > start) ui.MailboxKeptBeforeFailure(destPath, converted - start);
+      if (written > 0) ui.MailboxKeptBeforeFailure(destPath, written);
       if (converted > 0) reportProtection();
     } catch (...) {
       // The failure in hand is the one reported.
@@ -285,8 +330,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   keepRecord(true);
   sourceOpen.Close();
   destOpen.Close();
-  AddSummary(mailboxSummary, destPath, unread, count);
-  ui.MailboxConverted(destPath, count - start);
+  AddSummary(mailboxSummary, destPath, unread, Written(record, count));
+  ui.MailboxConverted(destPath, written);
   reportProtection();
   if (ui.StopRequested()) throw RunStopped();
 }

@@ -86,6 +86,7 @@ class ScriptedUi : public mail::MigrationUi {
     return givePassword;
   }
   void AttachmentMissing(const std::string& path) override { missingAttachments.push_back(path); }
+  void ProblemReported(const std::string& text) override { log.push_back("problem: " + text); }
 
   // The log lines that start with `prefix`.
   std::vector<std::string> Lines(const std::string& prefix) const {

@@ -90,7 +90,7 @@ class MailboxReader {
     if (sourceOpen && mailbox.failure.empty() &&
         mailbox.resume.kind != mail::ResumePoint::Kind::Converted) {
       try {
-        ReadMessages(source, mailbox.resume.start);
+        ReadMessages(source, mailbox.resume.start, mailbox.unreadable);
       } catch (...) {
         mailbox.failure = MessageOf(std::current_exception());
       }
@@ -134,7 +134,7 @@ class MailboxReader {
     }
   }
 
-  void ReadMessages(qdb::TQDB& source, int32_t start) {
+  void ReadMessages(qdb::TQDB& source, int32_t start, std::vector<std::string>& unreadable) {
     platform::MemoryStream item;
     mail::cTR3Message message;
     mail::tr3m_Reset(message);
@@ -142,9 +142,14 @@ class MailboxReader {
     for (int32_t i = start; i < source.Count(); ++i) {
       item.SetSize(0);
       source.SetItemIndex(i);
-      source.GetItem(item);
       try {
+        mail::ReadMailboxItem(source, item, i);
         mail::DecodeMailboxMessage(message, item, true, i, source.KeyAt(i));
+      } catch (const mail::EUnreadableMessage& error) {
+        // The run passes over it and goes on.
+        mail::tr3m_Dispose(message);
+        unreadable.emplace_back(error.what());
+        continue;
       } catch (...) {
         mail::tr3m_Dispose(message);
         throw;
@@ -214,14 +219,25 @@ mail::RunReport ForecastReport(const RunCheck& check) {
         report.messagesConverted += mailbox.messages;
         break;
     }
+    // Passed over: counted above, never written.
+    const auto passed = static_cast<long long>(mailbox.unreadable.size());
+    report.messagesConverted -= passed;
+    if (mailbox.resume.kind == mail::ResumePoint::Kind::Continued) {
+      report.messagesContinued -= passed;
+    }
+    for (const auto& what : mailbox.unreadable) {
+      report.problems.push_back(mailbox.sourcePath + ": " + what +
+                                ": the message could not be read and would not be converted");
+    }
   }
   return report;
 }
 
 bool RunCheck::WouldFail() const {
   if (!badAccounts.empty() || !missingLocations.empty()) return true;
-  return std::any_of(mailboxes.begin(), mailboxes.end(),
-                     [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
+  return std::any_of(mailboxes.begin(), mailboxes.end(), [](const Mailbox& mailbox) {
+    return !mailbox.failure.empty() || !mailbox.unreadable.empty();
+  });
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
@@ -320,6 +336,10 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     if (mailbox.destMessages >= 0) {
       lines.push_back("    already in the destination: " + mailbox.destPath + " (" +
                       Plural(mailbox.destMessages, "message", "messages") + ")");
+    }
+    for (const auto& what : mailbox.unreadable) {
+      lines.push_back("    " + what +
+                      ": the message could not be read, a run would go on without it");
     }
     if (mailbox.resume.kind == mail::ResumePoint::Kind::Converted) {
       lines.push_back("    already converted by an earlier run: a run would skip it");

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "mail/ConversionRecord.h"
+#include "mail/DamagedMailbox.h"
 #include "mail/DamagedMessage.h"
 #include "mail/EncodedMessages.h"
 #include "mail/MigrationUi.h"
@@ -139,12 +141,14 @@ void AddSummary(platform::StringList& mailboxSummary, const std::string& destPat
   mailboxSummary.Add(std::to_string(count));
 }
 
-void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
-                     platform::StringList& mailboxSummary, MigrationUi& ui,
-                     const MailboxOptions& options) {
+// Converts the mailbox `sourcePath`, whose messages are read from the file
+// `readPath`: the mailbox itself, or what was rescued of it.
+void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
+                     const std::string& destPath, platform::StringList& mailboxSummary,
+                     MigrationUi& ui, const MailboxOptions& options) {
   // The source's index as stored, read before the source is opened and once
   // more after, so that the record holds the index of the messages read.
-  const SourceStoredIndex stored = ReadSourceStoredIndex(sourcePath);
+  const SourceStoredIndex stored = ReadSourceStoredIndex(readPath);
   // A source converted in full, as the destination's record proves from its
   // index as stored, is skipped without opening it: a protected one is not
   // asked its password again.
@@ -167,9 +171,9 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
-  OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
+  OpenSourceMailbox(source, readPath, ui, &sourcePassword.text);
   OpenDatabase sourceOpen(source);
-  if (ReadSourceStoredIndex(sourcePath).digest != storedIndex) storedIndex.clear();
+  if (ReadSourceStoredIndex(readPath).digest != storedIndex) storedIndex.clear();
 
   // What a killed run left beside the mailboxes goes before this one is written.
   qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
@@ -354,7 +358,7 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
                     const MailboxOptions& options) {
   std::string message;
   try {
-    ConvertMessages(sourcePath, destPath, mailboxSummary, ui, options);
+    ConvertMessages(sourcePath, sourcePath, destPath, mailboxSummary, ui, options);
     return;
   } catch (const RunStopped&) {
     throw;
@@ -362,6 +366,32 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
     message = "Out of memory";
   } catch (const std::exception& error) {
     message = error.what();
+  }
+  // Losing every message that can still be read would lose data: a damaged
+  // mailbox is converted as far as its messages are whole.
+  std::unique_ptr<RescuedMailbox> rescued;
+  if (IsDamagedMailboxError(message, sourcePath)) {
+    try {
+      rescued = RescueMailbox(sourcePath);
+    } catch (...) {
+      // Nothing to rescue from (a protected file, whose password the
+      // rescue does not ask): the damage fails the mailbox.
+    }
+  }
+  if (rescued) {
+    const std::string text = DamagedMailboxText(sourcePath, *rescued);
+    ui.ProblemReported(text);
+    ui.ShowMessage(MailboxErrorText(message, sourcePath, destPath) + "\r\n" + text);
+    try {
+      ConvertMessages(sourcePath, rescued->path, destPath, mailboxSummary, ui, options);
+      return;
+    } catch (const RunStopped&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      message = "Out of memory";
+    } catch (const std::exception& error) {
+      message = error.what();
+    }
   }
   ui.MailboxFailed(sourcePath, message);
   ui.ShowMessage(MailboxErrorText(message, sourcePath, destPath));

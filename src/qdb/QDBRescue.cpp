@@ -185,7 +185,9 @@ TRescue::TRescue(const std::string& fileName, const TRescueOptions& options)
     const int64_t available = fileSize - indexStart;
     TSectionReader index(file_, indexStart, lengthSound ? indexLength : available,
                          lengthSound ? indexLength : available, key, fileName);
-    indexRead = ReadIndex(index, dataSize) && lengthSound && markerSound;
+    // In a file cut short, the length field still tells how long the index was.
+    const int64_t claimed = indexLength > available ? indexLength : available;
+    indexRead = ReadIndex(index, dataSize, claimed) && lengthSound && markerSound;
   }
   if (!indexRead) damaged_ = true;
   indexSound_ = indexRead;
@@ -216,11 +218,13 @@ TRescue::TRescue(const std::string& fileName, const TRescueOptions& options)
 
 TRescue::~TRescue() = default;
 
-bool TRescue::ReadIndex(TSectionReader& index, int64_t dataSize) {
+bool TRescue::ReadIndex(TSectionReader& index, int64_t dataSize, int64_t claimedSize) {
   int32_t count = 0;
   if (!ReadInt32(index, 0, count)) return false;
+  // Entries that fit the index as it was: the count is believed, though
+  // only those the file still holds can be read.
   const bool countSound =
-      count >= 0 && count <= (index.Size() - kLengthSize) / static_cast<int64_t>(kEntryOverhead);
+      count >= 0 && count <= (claimedSize - kLengthSize) / static_cast<int64_t>(kEntryOverhead);
   struct TEntry {
     std::string Key;
     TIndex Entry;

@@ -110,8 +110,9 @@ class TRescue {
   int64_t ReadItem(const TRescuedItem& item, platform::Stream& sink);
 
  private:
-  // Reads the entries of the index section; returns whether it was read whole and sound.
-  bool ReadIndex(TSectionReader& index, int64_t dataSize);
+  // Reads the entries of the index section, which its length field says
+  // was `claimedSize` bytes long; returns whether it was read whole and sound.
+  bool ReadIndex(TSectionReader& index, int64_t dataSize, int64_t claimedSize);
   // Whether the stored bytes at `offset` make a whole item.
   bool Proved(int64_t offset, int64_t storedSize, bool compressed);
   // Looks for items in [from, to) of the data section; `toIsBoundary` when

@@ -956,4 +956,78 @@ TEST_F(MailboxConversionTest, AMailboxWhoseOnlyMessageIsUnreadableBecomesAnEmpty
   ExpectNoWorkingFiles();
 }
 
+// A damaged mailbox is converted as far as its messages are whole: each
+// rescued message is what a sound run writes for it, the damage and the
+// rescue's numbers are reported, and a later run does not rescue it again.
+TEST_F(MailboxConversionTest, ADamagedMailboxIsConvertedAsFarAsItsMessagesAreWhole) {
+  std::vector<std::string> subjects;
+  for (int i = 0; i < 30; ++i) subjects.push_back("subject " + std::to_string(i));
+  struct Case {
+    const char* name;
+    bool compressed;
+    std::string (*damage)(std::string file);
+    size_t leastRescued;
+  };
+  static const auto marker = [](const std::string& file) {
+    return file.rfind(std::string("QIX\0", 4));
+  };
+  const Case cases[] = {
+      {"cut at 60%", false, [](std::string f) { return f.substr(0, f.size() * 6 / 10); }, 15},
+      {"compressed, cut at 60%", true, [](std::string f) { return f.substr(0, f.size() * 6 / 10); },
+       15},
+      {"index marker", false, [](std::string f) { return f.replace(marker(f), 3, "XXX"); }, 30},
+      {"index length", true,
+       [](std::string f) { return f.replace(marker(f) + 4, 4, "\x01\x00\x00\x00"); }, 30},
+      {"data length", false, [](std::string f) { return f.replace(4, 4, "\xff\xff\xff\x7f"); }, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sample::WriteMailbox(temp_ / "In.trm", Messages(subjects), c.compressed, "");
+    platform::DeleteFile(temp_ / "Sound.kmx");
+    platform::DeleteFile(temp_ / "Out.kmx");
+    {
+      testing_support::ScriptedUi ui;
+      platform::StringList summary;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Sound.kmx", summary, ui);
+    }
+    std::vector<std::string> sound;
+    for (const auto& item : Items(temp_ / "Sound.kmx")) {
+      sound.push_back(testing_support::MaskBoundaries(item.second));
+    }
+    WriteFile(temp_ / "In.trm", c.damage(ReadFile(temp_ / "In.trm")));
+
+    testing_support::ScriptedUi ui;
+    platform::StringList summary;
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary, ui);
+    const auto rescued = Items(temp_ / "Out.kmx");
+    EXPECT_GE(rescued.size(), c.leastRescued);
+    std::vector<std::string> got;
+    for (const auto& item : rescued) {
+      const std::string masked = testing_support::MaskBoundaries(item.second);
+      EXPECT_NE(std::find(sound.begin(), sound.end(), masked), sound.end()) << "invented";
+      EXPECT_EQ(std::count(got.begin(), got.end(), masked), 0) << "twice";
+      got.push_back(masked);
+    }
+    ASSERT_EQ(ui.Lines("problem").size(), 1u);
+    EXPECT_NE(ui.Lines("problem")[0].find(temp_ / "In.trm" + " is damaged: " +
+                                          std::to_string(rescued.size()) + " messages rescued"),
+              std::string::npos)
+        << ui.Lines("problem")[0];
+    ASSERT_EQ(ui.Lines("message").size(), 1u);
+    EXPECT_NE(ui.Lines("message")[0].find("is not a valid QDB file"), std::string::npos);
+    EXPECT_EQ(summary.Lines()[2], std::to_string(rescued.size()));
+    ExpectNoWorkingFiles();
+
+    const std::string once = ReadFile(temp_ / "Out.kmx");
+    testing_support::ScriptedUi again;
+    platform::StringList summaryAgain;
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summaryAgain, again);
+    EXPECT_EQ(ReadFile(temp_ / "Out.kmx"), once) << "rescued twice";
+    EXPECT_EQ(again.Lines("already"),
+              (std::vector<std::string>{"already converted " + temp_ / "Out.kmx"}));
+    EXPECT_EQ(summaryAgain.Lines(), summary.Lines());
+    ExpectNoWorkingFiles();
+  }
+}
+
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/DamagedMailbox.h"
 #include "mail/DamagedMessage.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
@@ -69,6 +71,8 @@ class MailboxReader {
     qdb::TQDB source;
     source.SetCacheSize(0);
     bool sourceOpen = false;
+    // What the run would rescue of a damaged mailbox, looked at as the run would.
+    std::unique_ptr<mail::RescuedMailbox> rescued;
     try {
       mailbox.protectedFile =
           mail::OpenSourceMailbox(source, sourcePath, ui_, &sourcePassword.text);
@@ -76,6 +80,18 @@ class MailboxReader {
       mailbox.messages = source.Count();
     } catch (...) {
       mailbox.failure = MessageOf(std::current_exception());
+    }
+    if (!sourceOpen && mail::IsDamagedMailboxError(mailbox.failure, sourcePath)) {
+      try {
+        rescued = mail::RescueMailbox(sourcePath);
+        mail::OpenSourceMailbox(source, rescued->path, ui_);
+        sourceOpen = true;
+        mailbox.messages = source.Count();
+        mailbox.damage = mail::DamagedMailboxText(sourcePath, *rescued);
+        mailbox.failure.clear();
+      } catch (...) {
+        // The damage fails it.
+      }
     }
     if (platform::FileExists(destPath)) {
       ReadDestination(mailbox, sourceOpen ? &source : nullptr, sourcePassword.text);
@@ -219,6 +235,7 @@ mail::RunReport ForecastReport(const RunCheck& check) {
         report.messagesConverted += mailbox.messages;
         break;
     }
+    if (!mailbox.damage.empty()) report.problems.push_back(mailbox.damage);
     // Passed over: counted above, never written.
     const auto passed = static_cast<long long>(mailbox.unreadable.size());
     report.messagesConverted -= passed;
@@ -236,7 +253,7 @@ mail::RunReport ForecastReport(const RunCheck& check) {
 bool RunCheck::WouldFail() const {
   if (!badAccounts.empty() || !missingLocations.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(), [](const Mailbox& mailbox) {
-    return !mailbox.failure.empty() || !mailbox.unreadable.empty();
+    return !mailbox.failure.empty() || !mailbox.unreadable.empty() || !mailbox.damage.empty();
   });
 }
 
@@ -337,6 +354,8 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
       lines.push_back("    already in the destination: " + mailbox.destPath + " (" +
                       Plural(mailbox.destMessages, "message", "messages") + ")");
     }
+    if (!mailbox.damage.empty())
+      lines.push_back("    " + mailbox.damage + ", as a run would rescue");
     for (const auto& what : mailbox.unreadable) {
       lines.push_back("    " + what +
                       ": the message could not be read, a run would go on without it");

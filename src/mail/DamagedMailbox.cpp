@@ -1,0 +1,81 @@
+#include "mail/DamagedMailbox.h"
+
+#include <random>
+
+#include "mail/TR3StoredForm.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+#include "qdb/QDBErrors.h"
+#include "qdb/QDBRescue.h"
+#include "qdb/TempFiles.h"
+
+namespace mail {
+
+namespace {
+
+std::string Messages(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " message" : " messages");
+}
+
+std::string TemporaryMailboxName() {
+  std::random_device random;
+  return qdb::TempFolder() + platform::kPathDelimiter + "QDR" + std::to_string(random()) +
+         std::to_string(random()) + ".trm";
+}
+
+}  // namespace
+
+RescuedMailbox::~RescuedMailbox() {
+  if (!path.empty()) platform::DeleteFile(path);
+}
+
+bool IsDamagedMailboxError(std::string_view error, const std::string& sourcePath) {
+  return error == platform::FormatMessage(qdb::kMsgNotValid, sourcePath);
+}
+
+std::unique_ptr<RescuedMailbox> RescueMailbox(const std::string& sourcePath) {
+  const TR3StoredForm form;
+  qdb::TRescueOptions options;
+  options.Form = &form;
+  qdb::TRescue rescue(sourcePath, options);
+
+  auto rescued = std::make_unique<RescuedMailbox>();
+  rescued->rescued = static_cast<int64_t>(rescue.Items().size());
+  if (rescue.IndexedItems()) rescued->lost = rescue.LostItems();
+  rescued->scanned = rescue.Scanned();
+  const std::string path = TemporaryMailboxName();
+  qdb::TQDB mailbox;
+  mailbox.SetCreateOnWriteBack(true);
+  mailbox.SetAddsDefaultExtension(false);
+  mailbox.SetFileName(path);
+  try {
+    for (const auto& item : rescue.Items()) {
+      platform::MemoryStream bytes;
+      rescue.ReadItem(item, bytes);
+      bytes.SetPosition(0);
+      mailbox.SetCompression((item.Flags & qdb::TIndex::kCompressed) != 0);
+      mailbox.AddItem(bytes, item.Key);
+    }
+    mailbox.SetFileName("");
+  } catch (...) {
+    mailbox.SetSaveOnClose(false);
+    mailbox.SetFileName("");
+    throw;
+  }
+  rescued->path = path;
+  return rescued;
+}
+
+std::string DamagedMailboxText(const std::string& sourcePath, const RescuedMailbox& rescued) {
+  std::string text = sourcePath + " is damaged: " + Messages(rescued.rescued) + " rescued, ";
+  text += rescued.lost ? std::to_string(*rescued.lost) + " could not be read"
+                       : "how many could not be read is unknown";
+  if (rescued.scanned && rescued.rescued > 0) {
+    text += " (messages deleted long ago may be among those rescued)";
+  }
+  return text;
+}
+
+}  // namespace mail

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "mail/ConversionRecord.h"
@@ -353,24 +354,37 @@ std::string MailboxErrorText(const std::string& message, const std::string& sour
   return text;
 }
 
-void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
-                    platform::StringList& mailboxSummary, MigrationUi& ui,
-                    const MailboxOptions& options) {
-  std::string message;
+namespace {
+
+// Converts `sourcePath`, reading its messages from `readPath`; the text of
+// the failure, or nothing when it was converted. RunStopped passes on.
+std::optional<std::string> TryConvert(const std::string& sourcePath, const std::string& readPath,
+                                      const std::string& destPath,
+                                      platform::StringList& mailboxSummary, MigrationUi& ui,
+                                      const MailboxOptions& options) {
   try {
-    ConvertMessages(sourcePath, sourcePath, destPath, mailboxSummary, ui, options);
-    return;
+    ConvertMessages(sourcePath, readPath, destPath, mailboxSummary, ui, options);
+    return std::nullopt;
   } catch (const RunStopped&) {
     throw;
   } catch (const std::bad_alloc&) {
-    message = "Out of memory";
+    return "Out of memory";
   } catch (const std::exception& error) {
-    message = error.what();
+    return error.what();
   }
+}
+
+}  // namespace
+
+void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
+                    platform::StringList& mailboxSummary, MigrationUi& ui,
+                    const MailboxOptions& options) {
+  auto failure = TryConvert(sourcePath, sourcePath, destPath, mailboxSummary, ui, options);
+  if (!failure) return;
   // Losing every message that can still be read would lose data: a damaged
   // mailbox is converted as far as its messages are whole.
   std::unique_ptr<RescuedMailbox> rescued;
-  if (IsDamagedMailboxError(message, sourcePath)) {
+  if (IsDamagedMailboxError(*failure, sourcePath)) {
     try {
       rescued = RescueMailbox(sourcePath);
     } catch (...) {
@@ -381,20 +395,12 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
   if (rescued) {
     const std::string text = DamagedMailboxText(sourcePath, *rescued);
     ui.ProblemReported(text);
-    ui.ShowMessage(MailboxErrorText(message, sourcePath, destPath) + "\r\n" + text);
-    try {
-      ConvertMessages(sourcePath, rescued->path, destPath, mailboxSummary, ui, options);
-      return;
-    } catch (const RunStopped&) {
-      throw;
-    } catch (const std::bad_alloc&) {
-      message = "Out of memory";
-    } catch (const std::exception& error) {
-      message = error.what();
-    }
+    ui.ShowMessage(MailboxErrorText(*failure, sourcePath, destPath) + "\r\n" + text);
+    failure = TryConvert(sourcePath, rescued->path, destPath, mailboxSummary, ui, options);
+    if (!failure) return;
   }
-  ui.MailboxFailed(sourcePath, message);
-  ui.ShowMessage(MailboxErrorText(message, sourcePath, destPath));
+  ui.MailboxFailed(sourcePath, *failure);
+  ui.ShowMessage(MailboxErrorText(*failure, sourcePath, destPath));
 }
 
 }  // namespace mail

@@ -35,10 +35,18 @@ bool IsDamagedMailboxError(std::string_view error, const std::string& sourcePath
   return error == platform::FormatMessage(qdb::kMsgNotValid, sourcePath);
 }
 
-std::unique_ptr<RescuedMailbox> RescueMailbox(const std::string& sourcePath) {
+std::unique_ptr<RescuedMailbox> RescueMailbox(const std::string& sourcePath,
+                                              const qdb::TPassword* password) {
   const TR3StoredForm form;
   qdb::TRescueOptions options;
   options.Form = &form;
+  if (password != nullptr) options.Password = *password;
+  struct WipeOptions {
+    qdb::TRescueOptions& options;
+    ~WipeOptions() {
+      if (options.Password) qdb::WipePassword(*options.Password);
+    }
+  } wipe{options};
   qdb::TRescue rescue(sourcePath, options);
 
   auto rescued = std::make_unique<RescuedMailbox>();
@@ -51,6 +59,8 @@ std::unique_ptr<RescuedMailbox> RescueMailbox(const std::string& sourcePath) {
   mailbox.SetAddsDefaultExtension(false);
   mailbox.SetFileName(path);
   try {
+    // What was protected stays so in the temporary folder.
+    if (password != nullptr) mailbox.SetPassword(*password);
     for (const auto& item : rescue.Items()) {
       platform::MemoryStream bytes;
       rescue.ReadItem(item, bytes);

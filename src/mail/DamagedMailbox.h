@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "qdb/Password.h"
+
 namespace mail {
 
 struct RescuedMailbox {
@@ -34,9 +36,12 @@ struct RescuedMailbox {
 bool IsDamagedMailboxError(std::string_view error, const std::string& sourcePath);
 
 // Rescues the damaged mailbox at `sourcePath` into a temporary file in the
-// database's working-file folder. Raises what the rescue raises (a file that
-// cannot be read, a protected one: its password is not asked).
-std::unique_ptr<RescuedMailbox> RescueMailbox(const std::string& sourcePath);
+// database's working-file folder, protected with `password` when the
+// mailbox is protected. Raises what the rescue raises: EQDBInvalidPW for a
+// protected mailbox without its password, EQDBFileError for a file that
+// cannot be read.
+std::unique_ptr<RescuedMailbox> RescueMailbox(const std::string& sourcePath,
+                                              const qdb::TPassword* password = nullptr);
 
 // "… is damaged: 310 messages rescued, 190 could not be read", with what the
 // numbers mean.

@@ -144,9 +144,11 @@ void AddSummary(platform::StringList& mailboxSummary, const std::string& destPat
 
 // Converts the mailbox `sourcePath`, whose messages are read from the file
 // `readPath`: the mailbox itself, or what was rescued of it.
+// `readPassword`, when given, opens `readPath` without asking.
 void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
                      const std::string& destPath, platform::StringList& mailboxSummary,
-                     MigrationUi& ui, const MailboxOptions& options) {
+                     MigrationUi& ui, const MailboxOptions& options,
+                     const qdb::TPassword* readPassword) {
   // The source's index as stored, read before the source is opened and once
   // more after, so that the record holds the index of the messages read.
   const SourceStoredIndex stored = ReadSourceStoredIndex(readPath);
@@ -172,7 +174,17 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
   // Every message is read once and written once: a cache would only copy them.
   qdb::TQDB source;
   source.SetCacheSize(0);
-  OpenSourceMailbox(source, readPath, ui, &sourcePassword.text);
+  if (readPassword != nullptr) {
+    sourcePassword.text = *readPassword;
+    source.SetReadOnly(true);
+    source.OnDemandPassword = [readPassword](qdb::TQDB&, qdb::TPassword& password) {
+      password = *readPassword;
+    };
+    source.SetFileName(readPath);
+    source.OnDemandPassword = nullptr;
+  } else {
+    OpenSourceMailbox(source, readPath, ui, &sourcePassword.text);
+  }
   OpenDatabase sourceOpen(source);
   if (ReadSourceStoredIndex(readPath).digest != storedIndex) storedIndex.clear();
 
@@ -361,9 +373,10 @@ namespace {
 std::optional<std::string> TryConvert(const std::string& sourcePath, const std::string& readPath,
                                       const std::string& destPath,
                                       platform::StringList& mailboxSummary, MigrationUi& ui,
-                                      const MailboxOptions& options) {
+                                      const MailboxOptions& options,
+                                      const qdb::TPassword* readPassword = nullptr) {
   try {
-    ConvertMessages(sourcePath, readPath, destPath, mailboxSummary, ui, options);
+    ConvertMessages(sourcePath, readPath, destPath, mailboxSummary, ui, options, readPassword);
     return std::nullopt;
   } catch (const RunStopped&) {
     throw;
@@ -384,19 +397,31 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
   // Losing every message that can still be read would lose data: a damaged
   // mailbox is converted as far as its messages are whole.
   std::unique_ptr<RescuedMailbox> rescued;
+  // A protected file's password, asked as for any protected mailbox.
+  KeptPassword password;
+  bool protectedFile = false;
   if (IsDamagedMailboxError(*failure, sourcePath)) {
-    try {
-      rescued = RescueMailbox(sourcePath);
-    } catch (...) {
-      // Nothing to rescue from (a protected file, whose password the
-      // rescue does not ask): the damage fails the mailbox.
+    constexpr int kPasswordAnswers = 3;
+    for (int answers = 0; !rescued && answers <= kPasswordAnswers; ++answers) {
+      try {
+        rescued = RescueMailbox(sourcePath, protectedFile ? &password.text : nullptr);
+      } catch (const qdb::EQDBInvalidPW&) {
+        protectedFile = true;
+        std::string answer;
+        if (answers == kPasswordAnswers || !ui.RequestPassword(sourcePath, answer)) break;
+        password.text = answer;
+        qdb::WipePassword(answer);
+      } catch (...) {
+        break;  // nothing to rescue from: the damage fails the mailbox
+      }
     }
   }
   if (rescued) {
     const std::string text = DamagedMailboxText(sourcePath, *rescued);
     ui.ProblemReported(text);
     ui.ShowMessage(MailboxErrorText(*failure, sourcePath, destPath) + "\r\n" + text);
-    failure = TryConvert(sourcePath, rescued->path, destPath, mailboxSummary, ui, options);
+    failure = TryConvert(sourcePath, rescued->path, destPath, mailboxSummary, ui, options,
+                         protectedFile ? &password.text : nullptr);
     if (!failure) return;
   }
   ui.MailboxFailed(sourcePath, *failure);

@@ -967,6 +967,7 @@ TEST_F(MailboxConversionTest, ADamagedMailboxIsConvertedAsFarAsItsMessagesAreWho
     bool compressed;
     std::string (*damage)(std::string file);
     size_t leastRescued;
+    std::string password = "";
   };
   static const auto marker = [](const std::string& file) {
     return file.rfind(std::string("QIX\0", 4));
@@ -982,11 +983,16 @@ TEST_F(MailboxConversionTest, ADamagedMailboxIsConvertedAsFarAsItsMessagesAreWho
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sample::WriteMailbox(temp_ / "In.trm", Messages(subjects), c.compressed, "");
+    sample::WriteMailbox(temp_ / "In.trm", Messages(subjects), c.compressed, c.password);
+    const auto answering = [&c](testing_support::ScriptedUi& ui) {
+      ui.givePassword = true;
+      ui.password = c.password;
+    };
     platform::DeleteFile(temp_ / "Sound.kmx");
     platform::DeleteFile(temp_ / "Out.kmx");
     {
       testing_support::ScriptedUi ui;
+      answering(ui);
       platform::StringList summary;
       mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Sound.kmx", summary, ui);
     }
@@ -997,8 +1003,10 @@ TEST_F(MailboxConversionTest, ADamagedMailboxIsConvertedAsFarAsItsMessagesAreWho
     WriteFile(temp_ / "In.trm", c.damage(ReadFile(temp_ / "In.trm")));
 
     testing_support::ScriptedUi ui;
+    answering(ui);
     platform::StringList summary;
     mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary, ui);
+    EXPECT_EQ(ui.passwordRequests, c.password.empty() ? 0 : 1);
     const auto rescued = Items(temp_ / "Out.kmx");
     EXPECT_GE(rescued.size(), c.leastRescued);
     std::vector<std::string> got;
@@ -1020,6 +1028,7 @@ TEST_F(MailboxConversionTest, ADamagedMailboxIsConvertedAsFarAsItsMessagesAreWho
 
     const std::string once = ReadFile(temp_ / "Out.kmx");
     testing_support::ScriptedUi again;
+    answering(again);
     platform::StringList summaryAgain;
     mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summaryAgain, again);
     EXPECT_EQ(ReadFile(temp_ / "Out.kmx"), once) << "rescued twice";

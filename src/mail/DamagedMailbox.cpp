@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
+#include "platform/writeback/TransientFiles.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBRescue.h"
@@ -28,7 +29,9 @@ std::string TemporaryMailboxName() {
 }  // namespace
 
 RescuedMailbox::~RescuedMailbox() {
-  if (!path.empty()) platform::DeleteFile(path);
+  if (path.empty()) return;
+  platform::DeleteFile(path);
+  platform::ForgetTransientFile(path);
 }
 
 bool IsDamagedMailboxError(std::string_view error, const std::string& sourcePath) {
@@ -74,6 +77,8 @@ std::unique_ptr<RescuedMailbox> RescueMailbox(const std::string& sourcePath,
     mailbox.SetFileName("");
     throw;
   }
+  // Deleted with the rescue, or when the program is interrupted.
+  platform::NoteTransientFile(path);
   rescued->path = path;
   return rescued;
 }

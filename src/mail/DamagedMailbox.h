@@ -6,7 +6,8 @@
 // run converts it. The same damaged file gives the same temporary file on
 // every run, which is how a later run knows it converted it already.
 //
-// The RescuedMailbox owns its temporary file and deletes it when it goes.
+// The RescuedMailbox owns its temporary file and deletes it when it goes;
+// an interrupted program deletes it too (platform/writeback/TransientFiles.h).
 #pragma once
 
 #include <cstdint>

@@ -13,23 +13,13 @@
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
+#include "platform/PasswordFile.h"
 #include "platform/StopSignals.h"
 #include "platform/SystemText.h"
 
 namespace cli {
 
 namespace {
-
-// The first line of the password file, without its line end and without the
-// UTF-8 byte-order mark that some editors put first.
-bool ReadPasswordFile(const std::string& path, std::string& password) {
-  std::string contents;
-  if (!platform::ReadWholeFile(path, contents)) return false;
-  const size_t start = contents.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  password = contents.substr(start, contents.find_first_of("\r\n", start) - start);
-  std::fill(contents.begin(), contents.end(), '\0');
-  return true;
-}
 
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string joined;
@@ -78,7 +68,8 @@ int RunCommandLine(int argc, char** argv) {
   parser.add_option("--account", options.account,
                     "The account that receives the converted mail (default: the first)");
   parser.add_option("--password-file", passwordFile,
-                    "A file whose first line is the password of protected mailboxes");
+                    "A file of passwords, one a line (UTF-8, UTF-16 with a byte-order mark, or "
+                    "the ANSI code page), each tried on every protected mailbox");
   parser.add_flag("--restart", request.mailboxes.restart,
                   "Convert every mailbox from its first message, as though no earlier run had "
                   "converted any (messages converted before stay)");
@@ -128,11 +119,12 @@ int RunCommandLine(int argc, char** argv) {
   }
 
   if (!passwordFile.empty()) {
-    if (!ReadPasswordFile(passwordFile, options.password)) {
-      platform::WriteTerminalText(stderr, "Cannot read the password file " + passwordFile + "\n");
+    try {
+      options.passwords = platform::ReadPasswordFile(passwordFile);
+    } catch (const platform::Exception& refused) {
+      platform::WriteTerminalText(stderr, refused.what() + std::string("\n"));
       return kUsageError;
     }
-    options.hasPassword = true;
   }
 
   // Paths in "Mailboxes.txt" must hold from any folder, as a folder picker gives them.

@@ -11,7 +11,9 @@
 #include "mail/DamagedMailbox.h"
 #include "mail/DamagedMessage.h"
 #include "mail/EncodedMessages.h"
+#include "mail/MessageItemLimit.h"
 #include "mail/MigrationUi.h"
+#include "mail/ProgressText.h"
 #include "mail/RunStopped.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -55,10 +57,11 @@ struct PasswordCancelled {};
 
 bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
                        qdb::TPassword* acceptedPassword) {
-  constexpr int kPasswordAnswers = 3;
+  const int answersAllowed = ui.PasswordAnswersAllowed();
   int answers = 0;
   bool asked = false;
   source.SetReadOnly(true);
+  source.SetItemSizeLimit(kLargestMessageItem);
   source.OnDemandPassword = [&ui, &answers, &asked, acceptedPassword](qdb::TQDB& sender,
                                                                       qdb::TPassword& password) {
     asked = true;
@@ -81,7 +84,8 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
       source.SetFileName(sourcePath);
       return asked;
     } catch (const qdb::EQDBInvalidPW&) {
-      if (answers >= kPasswordAnswers) throw;
+      if (answers >= answersAllowed) throw;
+      ui.PasswordRefused(sourcePath);
     } catch (const PasswordCancelled&) {
       // After a wrong answer, the wrong answer is what failed the mailbox.
       if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));
@@ -186,6 +190,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
     OpenSourceMailbox(source, readPath, ui, &sourcePassword.text);
   }
   OpenDatabase sourceOpen(source);
+  // Read before a question for the destination's password can change it.
+  const bool keepProtection = options.keepProtection || ui.ProtectionKept();
   if (ReadSourceStoredIndex(readPath).digest != storedIndex) storedIndex.clear();
 
   // What a killed run left beside the mailboxes goes before this one is written.
@@ -203,7 +209,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
   OpenDatabase destOpen(dest);
   // Only a mailbox made now takes the source's protection; an existing one
   // keeps its own.
-  if (source.IsProtected() && options.keepProtection && dest.IsNewFile()) {
+  if (source.IsProtected() && keepProtection && dest.IsNewFile()) {
     dest.SetPassword(sourcePassword.text);
   }
   // Messages of a protected source that end up unprotected are reported.
@@ -289,8 +295,10 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
     }
   };
 
-  ui.SetProgressMailbox(sourcePath, count);
-  const std::string ofCount = " of " + std::to_string(count) + " messages";
+  // A new mailbox starts from an empty bar; one continued from where the
+  // messages of earlier runs bring it.
+  ui.SetProgressMailbox(sourcePath, count, start);
+  const std::string ofCount = OfMessagesText(count);
   std::string progress;  // refilled for every message, so its buffer is kept
   try {
     // Declared in here, so that a reader thread has ended before the source
@@ -298,10 +306,6 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
     EncodedMessages messages(source, start, count, options.attachments,
                              ReadAheadPays(options.readAhead, count - start), options.readAhead);
     for (int32_t i = start; i < count; ++i) {
-      char number[16];
-      progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
-      progress += ofCount;
-      ui.SetProgressMessage(i, progress);
       EncodedMessage* message = nullptr;
       try {
         message = &messages.Next(ui);
@@ -317,6 +321,11 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
         if (message->unread) ++unread;
       }
       converted = i + 1;
+      // The bar and its text say what is done: message i + 1 of count.
+      char number[16];
+      progress.assign(number, std::to_chars(number, number + sizeof number, converted).ptr);
+      progress += ofCount;
+      ui.SetProgressMessage(converted, progress);
       if (ui.StopRequested() && converted < count) {
         // The messages converted so far are written back as a sound mailbox
         // that the next run continues.

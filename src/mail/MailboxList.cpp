@@ -18,7 +18,9 @@ MailboxList::MailboxList(std::string path) : path_(std::move(path)) {
   platform::OsFile file;
   int64_t size = 0;
   const int opened = file.OpenRegular(path_, size);
-  if (opened == platform::OsFile::kNotRegularFile) {
+  // A folder does not open as a file on Windows: it fails with an error.
+  if (opened == platform::OsFile::kNotRegularFile ||
+      (opened != 0 && platform::FolderExists(path_))) {
     // As a save over it would fail.
     throw platform::Exception(platform::FormatMessage("Cannot create file %s", path_) +
                               ": it is not a file");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "mail/MessageItemLimit.h"
 #include "platform/LittleEndian.h"
 
 namespace mail {
@@ -127,6 +128,10 @@ class TR3Proof final : public qdb::TItemProof {
 
 std::unique_ptr<qdb::TItemProof> TR3StoredForm::StartProof() const {
   return std::make_unique<TR3Proof>();
+}
+
+int64_t TR3StoredForm::LargestItem() const {
+  return kLargestMessageItem;
 }
 
 std::optional<int64_t> TR3StoredForm::HeaderEnd(const TPeek& peek, int64_t available) const {

@@ -17,6 +17,8 @@ namespace mail {
 class TR3StoredForm final : public qdb::TItemForm {
  public:
   std::unique_ptr<qdb::TItemProof> StartProof() const override;
+  // What the conversion takes of one message (kLargestMessageItem).
+  int64_t LargestItem() const override;
   std::optional<int64_t> HeaderEnd(const TPeek& peek, int64_t available) const override;
 };
 

@@ -40,6 +40,10 @@ bool CreateFolder(const std::string& path);
 // kept (the run writes into it). A missing `reference` sets no limit. On
 // Windows, where access comes from the parent folder, as CreateFolder.
 bool CreateFolderLike(const std::string& path, const std::string& reference);
+// The longest path of a folder the system creates: 247 characters on
+// Windows (its ANSI calls leave room for a file name of 8.3), PATH_MAX less
+// one on POSIX.
+std::size_t MaxFolderPathLength();
 
 // How a run reports a folder that neither exists nor could be created, and a
 // copy that failed, each followed by the system's reason for `error` (a

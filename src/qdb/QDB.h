@@ -122,6 +122,11 @@ class TQDB {
   // ignore it). Returns the number of bytes passed. Raises as GetItem does;
   // the sink may then hold part of the item.
   int64_t ReadItemInto(platform::Stream& sink);
+  // Most bytes GetItem and ReadItemInto give for one item: a larger item
+  // raises EQDBItemTooLarge, naming its key and the file, and is expanded no
+  // further. At most (and by default) the 2147483647 bytes an item can hold.
+  int64_t ItemSizeLimit() const { return itemSizeLimit_; }
+  void SetItemSizeLimit(int64_t value);
   // Whether an internal item has `key` (ignoring case); it becomes the current internal item.
   bool InternalItemExists(std::string_view key);
   // The value of a one-byte internal item (true exactly when the byte is 1).
@@ -277,6 +282,7 @@ class TQDB {
     if (event) event(*this);
   }
   [[noreturn]] void RaiseNotValidIndex() const;
+  [[noreturn]] void RaiseItemTooLarge();
   // The data section's end, where the next stored bytes go; for the first
   // bytes of a new unprotected file, the data section is begun in place.
   int64_t AppendPosition();
@@ -296,6 +302,7 @@ class TQDB {
   bool dataInPlace_ = false;
   int64_t dataOffset_ = 0;  // where the data section begins in the database file
   int64_t indexBytes_ = 0;
+  int64_t itemSizeLimit_ = 2147483647;
   TWorkingFiles working_;
   platform::OsFile lockHandle_;
   TPassword password_;

@@ -153,7 +153,9 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
       const TIndex& entry = SeekCurrentItem();
       int64_t itemSize = entry.StoredSize;
       if ((entry.Flags & TIndex::kCompressed) != 0) {
-        itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize);
+        itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize, itemSizeLimit_);
+      } else if (entry.StoredSize > itemSizeLimit_) {
+        RaiseItemTooLarge();
       } else if (entry.StoredSize > 0) {
         // Read straight into the stream's bytes, which need no clearing
         // first; a longer stream keeps its tail.
@@ -174,6 +176,7 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
     stream.SetPosition(0);
   } catch (const EQDBError& e) {
     if (dynamic_cast<const EQDBNoData*>(&e) != nullptr) throw;
+    if (dynamic_cast<const EQDBItemTooLarge*>(&e) != nullptr) RaiseItemTooLarge();
     RaiseNotValidIndex();
   } catch (const std::exception&) {
     RaiseNotValidIndex();

@@ -52,7 +52,8 @@ std::optional<int64_t> ExpandRecord(TSectionReader& reader, int64_t at, int64_t 
 // sound, when it would expand beyond what an item may hold, or when `use`
 // returns false.
 template <typename Use>
-bool StreamItem(TSectionReader& reader, int64_t offset, int64_t size, bool compressed, Use&& use) {
+bool StreamItem(TSectionReader& reader, int64_t offset, int64_t size, bool compressed,
+                int64_t largest, Use&& use) {
   if (!compressed) {
     uint8_t piece[65536];
     for (int64_t at = offset; at < offset + size;) {
@@ -70,7 +71,7 @@ bool StreamItem(TSectionReader& reader, int64_t offset, int64_t size, bool compr
     const auto taken = ExpandRecord(reader, at, offset + size, *work, produced);
     if (!taken) return false;
     expanded += produced;
-    if (expanded > kMaxFieldValue) return false;
+    if (expanded > largest) return false;
     if (!use(work->Output, produced)) return false;
     at += *taken;
   }
@@ -302,11 +303,11 @@ bool TRescue::ReadIndex(TSectionReader& index, int64_t dataSize, int64_t claimed
 
 bool TRescue::Proved(int64_t offset, int64_t storedSize, bool compressed) {
   if (form_ == nullptr) {
-    return StreamItem(*data_, offset, storedSize, compressed,
+    return StreamItem(*data_, offset, storedSize, compressed, kMaxFieldValue,
                       [](const uint8_t*, size_t) { return true; });
   }
   const auto proof = form_->StartProof();
-  return StreamItem(*data_, offset, storedSize, compressed,
+  return StreamItem(*data_, offset, storedSize, compressed, form_->LargestItem(),
                     [&](const uint8_t* bytes, size_t n) {
                       proof->Feed(bytes, n);
                       return !proof->Failed();
@@ -343,7 +344,7 @@ std::optional<int64_t> TRescue::CompressedItemEnd(int64_t at, int64_t to, bool& 
   int64_t end = at + *taken;
   int64_t expanded = produced;
   while (produced == kCompressionBlockSize) {
-    taken = expanded <= kMaxFieldValue - kCompressionBlockSize
+    taken = expanded <= form_->LargestItem() - kCompressionBlockSize
                 ? ExpandRecord(*data_, end, to, *work, produced)
                 : std::nullopt;
     if (!taken) {
@@ -403,6 +404,7 @@ int64_t TRescue::ReadItem(const TRescuedItem& item, platform::Stream& sink) {
   const bool sound =
       StreamItem(*data_, item.Offset, item.StoredSize,
                  (item.Flags & TIndex::kCompressed) != 0 && (item.Flags & TIndex::kInternal) == 0,
+                 form_ != nullptr ? form_->LargestItem() : kMaxFieldValue,
                  [&](const uint8_t* bytes, size_t n) {
                    sink.WriteBuffer(bytes, static_cast<int64_t>(n));
                    passed += static_cast<int64_t>(n);

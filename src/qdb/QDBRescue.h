@@ -49,6 +49,8 @@ class TItemForm {
  public:
   virtual ~TItemForm() = default;
   virtual std::unique_ptr<TItemProof> StartProof() const = 0;
+  // The most bytes an item may expand to: a chain of blocks beyond it is no item.
+  virtual int64_t LargestItem() const = 0;
   // Reads up to `count` bytes at `offset` from a candidate's start into
   // `buffer`; returns how many there are.
   using TPeek = std::function<size_t(int64_t offset, uint8_t* buffer, size_t count)>;

@@ -180,7 +180,12 @@ TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
       {"destination deep inside, not yet there", inst, temp / NativePath("inst/a/b/c"), true},
       {"destination that holds the source", inst, temp.Path(), false},
       {"sibling sharing the name's start", inst, temp / "inst2", false},
-      {"destination below missing folders", inst, temp / NativePath("new/a/b"), false},
+      // A run makes the destination, not the folders above it.
+      {"destination below missing folders", inst, temp / NativePath("new/a/b"), true},
+      {"destination in a folder that exists", inst, temp / NativePath("empty/out"), false},
+      // Too long for the system to make "Signatures" in it.
+      {"destination path too long", inst,
+       temp / std::string(platform::MaxFolderPathLength() - temp.Path().size(), 'x'), true},
       {"destination below a file", inst, temp / NativePath("opts/TR35_Options.ini/out"), true},
       {"destination that is a file", inst, temp / NativePath("opts/TR35_Options.ini"), true},
 #ifdef _WIN32
@@ -240,7 +245,12 @@ TEST(MigrationRun, ADestinationHeldByAnotherRunIsRefusedBeforeAnythingIsWritten)
                     "ended.");
     }
     EXPECT_TRUE(ui.log.empty());
+#ifdef _WIN32
+    // Only the holder's own lock file, which goes when it lets go.
+    EXPECT_EQ(testing_support::ListTree(temp / "dest"), "vi36dova-in-use.lock\n");
+#else
     EXPECT_EQ(testing_support::ListTree(temp / "dest"), "");
+#endif
   }
   // Once it has let go the run goes ahead, and its own hold ends with it.
   testing_support::ScriptedUi ui;

@@ -399,7 +399,7 @@ TEST(PasswordFile, AByteOrderMarkIsIgnoredAndAWrongPasswordFailsOnlyItsMailboxes
   sample::SampleOptions options;
   options.messages = 4;
   options.mailboxes = 2;
-  options.password = "s\xC3\xA9same";  // protects every mailbox
+  options.password = "s\xE9same";  // "sésame" in Windows-1252, on every mailbox
   sample::WriteInstallation(temp / "src", options);
   testing_support::WriteFile(temp / "bom.txt", "\xEF\xBB\xBFs\xC3\xA9same\r\n");
   const auto right =
@@ -421,6 +421,75 @@ TEST(PasswordFile, AByteOrderMarkIsIgnoredAndAWrongPasswordFailsOnlyItsMailboxes
   EXPECT_EQ(failures, 2u) << wrong.err;
   EXPECT_EQ(wrong.err.find("No password was given"), std::string::npos);
   EXPECT_TRUE(platform::FileExists(temp / "out2/Signatures/Work.sig"));
+}
+
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+struct PasswordFileCase {
+  const char* what;
+  std::string contents;
+};
+
+// "Grüße1" as Notepad and other editors save it: every form opens every
+// protected mailbox, and a list is tried line by line on each.
+TEST(PasswordFile, EveryEditorsEncodingOpensTheProtectedMailboxes) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 3;
+  options.mailboxes = 2;
+  options.password =
+      "Gr\xFC\xDF"
+      "e1";  // the Windows-1252 bytes the digest is made from
+  sample::WriteInstallation(temp / "src", options);
+  const PasswordFileCase cases[] = {
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e1\n"},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+       "e1\r\n"},
+      {"UTF-16 with a byte-order mark", Utf16Le(u"Gr\u00FC\u00DFe1\r\n")},
+      {"Windows-1252",
+       "Gr\xFC\xDF"
+       "e1"},
+      {"the right one after three wrong ones",
+       "first\nsecond\nthird\nGr\xFC\xDF"
+       "e1\n"},
+  };
+  int run = 0;
+  for (const PasswordFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = temp / ("pw" + std::to_string(run) + ".txt");
+    const std::string out = temp / ("out" + std::to_string(run++));
+    testing_support::WriteFile(file, c.contents);
+    const auto result = RunProgram(kCli, {"--password-file", file, "-q", temp / "src", out});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(platform::FileExists(out + NativePath("/Mail/Work/Sent.kmx")));
+  }
+}
+
+TEST(PasswordFile, APasswordTheCodePageCannotHoldIsRefusedBeforeTheRun) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 1;
+  options.password = "x";
+  sample::WriteInstallation(temp / "src", options);
+  testing_support::WriteFile(temp / "pw.txt", Utf16Le(u"x\r\n\u65E5\u672C"));
+  const auto result =
+      RunProgram(kCli, {"--password-file", temp / "pw.txt", temp / "src", temp / "out"});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("line 2 holds a character that Windows-1252 cannot hold"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(platform::FolderExists(temp / "out"));
 }
 
 }  // namespace

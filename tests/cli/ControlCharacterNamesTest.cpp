@@ -33,6 +33,9 @@ std::string RawControls(const std::string& text) {
 }
 
 TEST(ControlCharacterNames, AreReportedEscapedAndSkipped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names cannot hold control characters";
+#endif
   TempFolder temp;
   const std::string source = temp / "src";
   sample::SampleOptions options;

@@ -98,8 +98,8 @@ TEST_F(MailboxConversionTest, ConvertsEveryMessageUnderCountKeys) {
   EXPECT_EQ(ui_.Lines("mailbox"),
             (std::vector<std::string>{"mailbox " + temp_ / "In.trm" + " (3)"}));
   EXPECT_EQ(ui_.Lines("at "),
-            (std::vector<std::string>{"at 0: 1 of 3 messages", "at 1: 2 of 3 messages",
-                                      "at 2: 3 of 3 messages"}));
+            (std::vector<std::string>{"at 1: 1 of 3 messages", "at 2: 2 of 3 messages",
+                                      "at 3: 3 of 3 messages"}));
   EXPECT_EQ(ui_.missingAttachments, (std::vector<std::string>{temp_ / "gone.doc"}));
   EXPECT_TRUE(ui_.Lines("message").empty());
 
@@ -402,7 +402,12 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
         mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", secondSummary, second, options);
         EXPECT_TRUE(second.Lines("message").empty());
         const size_t before = cut == Cut::PasswordOnlyNow ? 0 : 2;
+        // The bar starts where the earlier run left it and ends full.
+        EXPECT_EQ(second.Lines("mailbox"),
+                  std::vector<std::string>{"mailbox " + temp_ / "In.trm" + " (5)" +
+                                           (before > 0 ? " from 2" : "")});
         EXPECT_EQ(second.Lines("at ").size(), subjects.size() - before);
+        EXPECT_EQ(second.Lines("at ").back(), "at 5: 5 of 5 messages");
         if (before > 0) {
           EXPECT_EQ(second.Lines("resumed"),
                     std::vector<std::string>{"resumed " + temp_ / "Out.kmx" + " after 2"});

@@ -14,6 +14,7 @@
 #include "mail/MailboxList.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/OsFile.h"
 #include "platform/StringList.h"
 #include "support/TempFolder.h"
 
@@ -59,16 +60,19 @@ TEST(MailboxList, UpdatesInPlaceAddsAtTheEndAndWritesOnlyAChange) {
     EXPECT_EQ(ReadFile(path), c.after);
   }
   // A list that says what the file says leaves the file itself in place: a
-  // second name of it still names the same file after the save.
+  // handle opened before the save still has the file the name gives after it.
   WriteFile(path, "A\r\n1\r\n2\r\n");
-  std::filesystem::create_hard_link(path, temp / "link");
+  platform::OsFile before;
+  int64_t size = 0;
+  ASSERT_EQ(before.OpenRegular(path, size), 0);
   mail::MailboxList same(path);
   same.Put(summary({"A", "1", "2"}));
   same.Save();
-  EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+  EXPECT_TRUE(before.IsFileAt(path));
   same.Put(summary({"A", "1", "3"}));
   same.Save();
-  EXPECT_EQ(std::filesystem::hard_link_count(path), 1u);
+  EXPECT_FALSE(before.IsFileAt(path));
+  before.Close();
   EXPECT_EQ(ReadFile(path), "A\r\n1\r\n3\r\n");
 }
 

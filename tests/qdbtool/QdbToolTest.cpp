@@ -224,6 +224,80 @@ TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
             std::string::npos);
 }
 
+TEST_F(QdbTool, PasswordFilesAreReadAsEditorsSaveThem) {
+  ASSERT_EQ(Run({"put", db_, "k"}, "secret stuff").exitStatus, 0);
+  qdb::TWorkingFiles files;
+  {
+    platform::OsFile database;
+    ASSERT_EQ(database.Open(db_, platform::OpenMode::ReadOnly), 0);
+    qdb::UnpackFile(database, db_, nullptr, files);
+  }
+  // "Grüße1": its digest is made from the Windows-1252 bytes.
+  const qdb::TDigest key = qdb::PasswordKey(
+      "Gr\xFC\xDF"
+      "e1");
+  qdb::PackFile(db_, files, &key);
+  qdb::DeleteWorkingFiles(files);
+
+  struct Case {
+    const char* what;
+    std::string contents;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e1\n",
+       true},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+       "e1",
+       true},
+      {"UTF-16 LE with a byte-order mark",
+       std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0e\0"
+                   "1\0",
+                   14),
+       true},
+      {"UTF-16 BE with a byte-order mark",
+       std::string("\xFE\xFF\0G\0r\0\xFC\0\xDF\0e\0"
+                   "1",
+                   14),
+       true},
+      {"Windows-1252",
+       "Gr\xFC\xDF"
+       "e1\r\n",
+       true},
+      {"the second line",
+       "Grusse1\r\nGr\xFC\xDF"
+       "e1\r\n",
+       true},
+      {"no line is it",
+       "Grusse1\nGr\xC3\xBC\xC3\x9F"
+       "e2\n",
+       false},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Path("pw" + std::to_string(number++) + ".txt");
+    ASSERT_EQ(platform::WriteFileAtomically(file, c.contents), 0);
+    const auto result = Run({"get", db_, "k", "--password-file", file});
+    if (c.opens) {
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+      EXPECT_EQ(result.out, "secret stuff");
+    } else {
+      EXPECT_NE(result.exitStatus, 0);
+      EXPECT_EQ(result.err, "The password you have provided is invalid\n");
+    }
+  }
+  ASSERT_EQ(platform::WriteFileAtomically(Path("cjk.txt"), "\xEF\xBB\xBF\xE6\x97\xA5"), 0);
+  const auto refused = Run({"get", db_, "k", "--password-file", Path("cjk.txt")});
+  EXPECT_NE(refused.exitStatus, 0);
+  EXPECT_NE(refused.err.find("line 1 holds a character that Windows-1252 cannot hold"),
+            std::string::npos)
+      << refused.err;
+}
+
 TEST_F(QdbTool, ParallelPutsEitherLandOrReportTheFileInUse) {
   // Writers that close rename a new file over the name while others wait to
   // open it: no put may report success for an item the file then lacks.

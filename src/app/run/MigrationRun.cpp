@@ -1,14 +1,17 @@
 #include "app/run/MigrationRun.h"
 
+#include "app/run/DestinationWritable.h"
 #include "app/run/ReportingUi.h"
 #include "app/run/RestartMark.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "contacts/ContactsMigration.h"
 #include "mail/MailMigration.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FolderInUseLock.h"
 #include "platform/FolderText.h"
@@ -75,21 +78,31 @@ std::string MissingLocationText(const std::string& key, const std::string& resol
 
 namespace {
 
-// True when the nearest part of `destFolder`'s path that exists is a folder
-// below which the rest could be created. A drive that does not exist, or a
-// file in the path, leaves nothing a run could create.
-bool DestinationCanBeMade(const std::string& destFolder) {
-  std::string folder = platform::AddTrailingSlash(platform::ExpandFileName(destFolder));
-  while (!platform::FolderExists(folder)) {
-    if (platform::IsRootFolder(folder)) return false;
-    const std::string part = platform::RemoveTrailingSlash(folder);
-    if (platform::FileExists(part)) return false;
-    const std::string parent = platform::ExtractFilePath(part);
-    // A path with no shorter folder left (a network name, say) is not there.
-    if (parent.empty() || parent.size() >= folder.size()) return false;
-    folder = parent;
+// Why a run could not make `destFolder`, in words its user understands;
+// empty when it can. A run makes the destination itself, not the folders
+// above it: the folder that holds it must be there.
+std::string DestinationRefusal(const std::string& destFolder) {
+  const std::string folder = platform::AddTrailingSlash(platform::ExpandFileName(destFolder));
+  // The longest folder a run makes in it is "Signatures".
+  const std::size_t longest = folder.size() + std::string_view("Signatures").size();
+  if (longest > platform::MaxFolderPathLength()) {
+    return platform::FormatMessage("its path is too long for this system (at most %d characters)",
+                                   static_cast<int64_t>(platform::MaxFolderPathLength() -
+                                                        std::string_view("Signatures\\").size()));
   }
-  return true;
+  if (platform::FolderExists(folder)) return {};
+  if (platform::IsRootFolder(folder)) return "its drive does not exist";
+  const std::string path = platform::RemoveTrailingSlash(folder);
+  if (platform::FileExists(path)) return "a file of that name stands in its place";
+  const std::string parent = platform::ExtractFilePath(path);
+  // A path with no shorter folder left (a network name, say) is not there.
+  if (parent.empty() || parent.size() >= folder.size()) return "its place does not exist";
+  if (platform::FolderExists(parent)) return {};
+  const std::string holder = platform::RemoveTrailingSlash(parent);
+  if (platform::FileExists(holder)) {
+    return platform::FormatMessage("%s, which would hold it, is a file, not a folder", holder);
+  }
+  return platform::FormatMessage("the folder %s, which would hold it, does not exist", holder);
 }
 
 }  // namespace
@@ -106,17 +119,19 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
                                 "\"TR35_Options.ini\" nor \"TR35_Accounts.ini\".",
                                 sourceFolder));
   }
-  if (!DestinationCanBeMade(destFolder)) {
-    throw ERunRefused(platform::FormatMessage(
-        "The destination folder %s cannot be created: its drive, or a folder or file on its "
-        "path, is missing or is not a folder.",
-        destFolder));
+  if (const std::string refusal = DestinationRefusal(destFolder); !refusal.empty()) {
+    throw ERunRefused(
+        platform::FormatMessage("The destination folder %s cannot be created: ", destFolder) +
+        refusal + ".");
   }
   if (platform::IsSameOrInside(destFolder, sourceFolder)) {
     throw ERunRefused(platform::FormatMessage(
         "The destination folder %s is the source folder or lies inside it; nothing may be "
         "written into the Torvane 3.5 installation.",
         destFolder));
+  }
+  if (const std::string problem = DestinationWriteProblem(destFolder); !problem.empty()) {
+    throw ERunRefused(problem);
   }
 }
 

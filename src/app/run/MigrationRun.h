@@ -73,9 +73,9 @@ class ERunRefused : public platform::Exception {
 
 // Raises ERunRefused when a run may not start with these folders: the source
 // does not exist or holds neither "TR35_Options.ini" nor "TR35_Accounts.ini",
-// the destination cannot be created (its drive is missing, or a file stands
-// in its path), or the destination is the source or lies inside it (nothing
-// of the source may be written). A destination that contains the source is
+// the destination cannot be created (its drive is missing, a file stands in
+// its place, or the folder that would hold it does not exist), or the destination is the source or
+// lies inside it (nothing of the source may be written). A destination that contains the source is
 // accepted.
 // Reads the folders only. `RunMigration` checks this first; front ends may
 // call it earlier to refuse before they ask anything else.

@@ -19,8 +19,9 @@ void ReportingUi::ShowProgress(const std::string& sourceFolder, const std::strin
   frontEnd_.ShowProgress(sourceFolder, destFolder);
 }
 
-void ReportingUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount) {
-  frontEnd_.SetProgressMailbox(mailboxPath, messageCount);
+void ReportingUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                     int messagesDone) {
+  frontEnd_.SetProgressMailbox(mailboxPath, messageCount, messagesDone);
 }
 
 void ReportingUi::SetProgressMessage(int position, const std::string& text) {

@@ -27,12 +27,18 @@ class ReportingUi final : public mail::MigrationUi {
   void ShowMessage(const std::string& text) override;
   void SetMainWindowEnabled(bool enabled) override;
   void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) override;
-  void SetProgressMailbox(const std::string& mailboxPath, int messageCount) override;
+  void SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                          int messagesDone) override;
   void SetProgressMessage(int position, const std::string& text) override;
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
   std::string PasswordRemedy() const override;
+  int PasswordAnswersAllowed() const override { return frontEnd_.PasswordAnswersAllowed(); }
+  void PasswordRefused(const std::string& fileName) override {
+    frontEnd_.PasswordRefused(fileName);
+  }
+  bool ProtectionKept() const override { return frontEnd_.ProtectionKept(); }
   void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,

@@ -12,6 +12,7 @@
 #include "mail/AttachmentLookup.h"
 #include "mail/DamagedMailbox.h"
 #include "mail/DamagedMessage.h"
+#include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
@@ -54,6 +55,11 @@ class MailboxReader {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
+    mailbox.failure = mail::DestinationPathProblem(destPath);
+    if (!mailbox.failure.empty()) {
+      check_.mailboxes.push_back(std::move(mailbox));
+      return;
+    }
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
       if (const auto done = mail::FindConvertedInFull(mail::ReadSourceStoredIndex(sourcePath),
@@ -251,7 +257,7 @@ mail::RunReport ForecastReport(const RunCheck& check) {
 }
 
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty() || !missingLocations.empty()) return true;
+  if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(), [](const Mailbox& mailbox) {
     return !mailbox.failure.empty() || !mailbox.unreadable.empty() || !mailbox.damage.empty();
   });
@@ -315,6 +321,9 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
                           refused.failure = std::string(mail::kControlCharacterReason) +
                                             (isFolder ? "; nothing in it would be converted" : "");
                           check.mailboxes.push_back(std::move(refused));
+                        },
+                        [&check](const std::string& path, const std::string& first) {
+                          check.repeatedFolders.push_back(mail::RepeatedFolderText(path, first));
                         }});
   return check;
 }
@@ -384,6 +393,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     lines.push_back("  " + mail::AttachmentPathText(path) + " (" +
                     Plural(count, "message", "messages") + ")");
   }
+  for (const std::string& folder : check.repeatedFolders) lines.push_back(folder);
   lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
   return lines;
 }

@@ -43,6 +43,10 @@ bool CreateFolderLike(const std::string& path, const std::string& /*reference*/)
   return CreateFolder(path);
 }
 
+std::size_t MaxFolderPathLength() {
+  return MAX_PATH - 13;
+}
+
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
   std::string base = folder;

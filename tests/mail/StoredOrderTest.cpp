@@ -172,7 +172,7 @@ TEST_P(StoredOrderTest, EachByteOfTheSourceIsReadOnceInAnyOrder) {
   }
 }
 
-TEST_P(StoredOrderTest, ASourceCutShortWhileItIsReadFailsItsMailboxClearly) {
+TEST_P(StoredOrderTest, ASourceCutShortWhileItIsReadLosesOnlyTheMessagesCutAway) {
   // Another program cuts the file to half its size half-way through.
   struct CuttingUi : testing_support::ScriptedUi {
     std::string path;
@@ -192,13 +192,18 @@ TEST_P(StoredOrderTest, ASourceCutShortWhileItIsReadFailsItsMailboxClearly) {
   mail::ConvertMailbox(ui.path, temp_ / "Cut.kmx", summary, ui);
 
   if (std::string(source.password).empty()) {
-    // Read where it stands: the conversion meets the cut and says so.
-    ASSERT_EQ(ui.Lines("message").size(), 1u);
-    EXPECT_NE(ui.Lines("message")[0].find(ui.path), std::string::npos) << ui.Lines("message")[0];
+    // Read where it stands: each message whose bytes were cut away is named
+    // and passed over, and every other message is converted.
+    EXPECT_TRUE(ui.Lines("message").empty()) << ui.Lines("message").front();
+    const auto problems = ui.Lines("problem");
+    ASSERT_FALSE(problems.empty());
+    for (const auto& problem : problems) {
+      EXPECT_NE(problem.find(ui.path), std::string::npos) << problem;
+      EXPECT_NE(problem.find("could not be read"), std::string::npos) << problem;
+    }
     const auto kept = Items(temp_ / "Cut.kmx");
     EXPECT_GE(kept.size(), static_cast<size_t>(kMessages / 2));
-    EXPECT_LT(kept.size(), static_cast<size_t>(kMessages));
-    EXPECT_TRUE(summary.Lines().empty());
+    EXPECT_EQ(kept.size() + problems.size(), static_cast<size_t>(kMessages));
   } else {
     // Copied whole when it was opened: the cut comes too late to matter.
     EXPECT_TRUE(ui.Lines("message").empty());

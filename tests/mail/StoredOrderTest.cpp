@@ -173,6 +173,9 @@ TEST_P(StoredOrderTest, EachByteOfTheSourceIsReadOnceInAnyOrder) {
 }
 
 TEST_P(StoredOrderTest, ASourceCutShortWhileItIsReadLosesOnlyTheMessagesCutAway) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to cut a file that another program holds open and locked";
+#endif
   // Another program cuts the file to half its size half-way through.
   struct CuttingUi : testing_support::ScriptedUi {
     std::string path;

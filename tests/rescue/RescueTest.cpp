@@ -57,6 +57,9 @@ class RescueTest : public ::testing::Test {
   // A mailbox of `count` messages; every seventh has a body of several
   // compression blocks.
   std::string Mailbox(int count, bool compress, const std::string& password = "") {
+    // The rescue of the last one lets go of its file first: Windows keeps an
+    // open file from being replaced.
+    rescue_.reset();
     const std::string path = temp_ / "In.trm";
     sample::MessageText text(7);
     sample::WriteMailbox(

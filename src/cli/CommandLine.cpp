@@ -7,6 +7,7 @@
 
 #include "app/run/MigrationRun.h"
 #include "app/run/RunCheck.h"
+#include "app/run/RunVerification.h"
 #include "cli/ConsoleUi.h"
 #include "mail/AttachmentLookup.h"
 #include "platform/Console.h"
@@ -67,6 +68,7 @@ int RunCommandLine(int argc, char** argv) {
   std::string passwordFile;
   std::vector<std::string> driveTexts;
   bool check = false;
+  bool verify = false;
   ConsoleOptions options;
   app::RunRequest request;
 
@@ -89,6 +91,12 @@ int RunCommandLine(int argc, char** argv) {
                   "Write nothing; print what a run would do: accounts, mailboxes and their "
                   "message counts, which a run would skip or continue, which would lose their "
                   "protection, what would fail, attachment files that would not be found");
+  parser
+      .add_flag("--verify", verify,
+                "Write nothing; look for every message of the source in the destination, made "
+                "as a run makes it, and name every mailbox and message missing and every "
+                "message that differs (exit status 0 only when all are in place)")
+      ->excludes("--check");
   parser.add_option("--drive", driveTexts,
                     "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
                     "(repeatable)");
@@ -166,6 +174,16 @@ int RunCommandLine(int argc, char** argv) {
       }
       if (std::fflush(stdout) != 0) return kRunFailed;
       return result.WouldFail() ? kCompletedWithErrors : kCompleted;
+    });
+  }
+  if (verify) {
+    return ReportingFailures([&] {
+      const app::RunVerification result = app::VerifyMigration(request, ui);
+      for (const auto& line : app::RunVerificationLines(result)) {
+        platform::WriteTerminalText(stdout, line + "\n");
+      }
+      if (std::fflush(stdout) != 0) return kRunFailed;
+      return result.Failed() ? kCompletedWithErrors : kCompleted;
     });
   }
   app::RunState state;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
+#include <optional>
 #include <unordered_map>
 
-#include "mail/AccountSettings.h"
+#include "app/run/ErrorMessage.h"
+#include "app/run/RunMailboxes.h"
 #include "mail/AttachmentLookup.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
@@ -21,21 +22,6 @@
 namespace app {
 
 namespace {
-
-// The longest name most file systems take for one folder.
-constexpr size_t kMaxFolderName = 255;
-
-std::string MessageOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return "Out of memory";
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown error";
-  }
-}
 
 // Counts the messages of a mailbox and looks for their attachment files.
 class MailboxReader {
@@ -71,7 +57,7 @@ class MailboxReader {
       sourceOpen = true;
       mailbox.messages = source.Count();
     } catch (...) {
-      mailbox.failure = MessageOf(std::current_exception());
+      mailbox.failure = ErrorMessageOf(std::current_exception());
     }
     if (platform::FileExists(destPath)) {
       ReadDestination(mailbox, sourceOpen ? &source : nullptr, sourcePassword.text);
@@ -88,7 +74,7 @@ class MailboxReader {
       try {
         ReadMessages(source, mailbox.resume.start);
       } catch (...) {
-        mailbox.failure = MessageOf(std::current_exception());
+        mailbox.failure = ErrorMessageOf(std::current_exception());
       }
     }
     try {
@@ -122,7 +108,7 @@ class MailboxReader {
       }
       dest.SetFileName("");
     } catch (...) {
-      if (mailbox.failure.empty()) mailbox.failure = MessageOf(std::current_exception());
+      if (mailbox.failure.empty()) mailbox.failure = ErrorMessageOf(std::current_exception());
     }
   }
 
@@ -187,40 +173,18 @@ bool RunCheck::WouldFail() const {
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
-  CheckRunFolders(request.sourceFolder, request.destFolder);
-  const std::string source = platform::AddTrailingSlash(request.sourceFolder);
-  const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunCheck check;
-  if (!request.convertMail) return check;
-
-  check.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
-  for (const std::string& account : check.accounts) {
-    if (!mail::IsPlainFolderName(account)) {
-      check.badAccounts.emplace_back(account, "its name cannot be a folder name");
-    } else if (account.size() > kMaxFolderName) {
-      check.badAccounts.emplace_back(account, "its name is too long for a folder name");
-    }
-  }
-  if (check.accounts.empty()) return check;
-
-  std::string destMail = dest + "Mail" + platform::kPathDelimiter;
-  const int chosen = ui.ChooseDestinationAccount(check.accounts);
-  if (chosen >= 0 && chosen < static_cast<int>(check.accounts.size())) {
-    const std::string& account = check.accounts[static_cast<size_t>(chosen)];
-    const bool bad = std::any_of(check.badAccounts.begin(), check.badAccounts.end(),
-                                 [&](const auto& entry) { return entry.first == account; });
-    if (bad) return check;  // the mail would go nowhere
-    check.destinationAccount = account;
-    destMail += account + platform::kPathDelimiter;
-  }
-
-  const platform::IniFile options(source + "TR35_Options.ini");
-  const mail::AttachmentLookup lookup(source, request.drives);
-  MailboxReader reader(check, lookup, request.mailboxes, ui);
-  mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
-                       {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
-                          reader.Read(sourcePath, destPath);
-                        }});
+  std::optional<MailboxReader> reader;
+  RunMailboxes found =
+      WalkRunMailboxes(request, ui,
+                       [&](const std::string& sourcePath, const std::string& destPath,
+                           const mail::AttachmentLookup& lookup) {
+                         if (!reader) reader.emplace(check, lookup, request.mailboxes, ui);
+                         reader->Read(sourcePath, destPath);
+                       });
+  check.accounts = std::move(found.accounts);
+  check.badAccounts = std::move(found.badAccounts);
+  check.destinationAccount = std::move(found.destinationAccount);
   return check;
 }
 

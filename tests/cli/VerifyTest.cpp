@@ -256,3 +256,34 @@ TEST_F(VerifyTest, ADestinationThatDoesNotExistFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VerifyProtected, ProtectedMailboxesAreReadWithThePasswordFile) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 12;
+  options.mailboxes = 2;
+  options.password = "sesame";
+  const std::string source = temp / "src";
+  sample::WriteInstallation(source, options);
+  const std::string password = temp / "password.txt";
+  testing_support::WriteFile(password, "sesame\n");
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "written protected" : "written without protection");
+    const std::string dest = temp / (keep ? "kept" : "lost");
+    std::vector<std::string> run{"--quiet", "--password-file", password, source, dest};
+    if (keep) run.insert(run.begin(), "--keep-protection");
+    ASSERT_EQ(RunProgram(kCli, run).exitStatus, 0);
+    const auto verified = RunProgram(kCli, {"--verify", "--password-file", password, source, dest});
+    EXPECT_EQ(verified.exitStatus, 0) << verified.out << verified.err;
+    ExpectLines(verified.out,
+                {"Verified: all 12 messages of 2 mailboxes are in the destination.\n"});
+    // Without the password the sources cannot be read, and that fails.
+    const auto unread = RunProgram(kCli, {"--verify", source, dest}, "\n");
+    EXPECT_EQ(unread.exitStatus, 1) << unread.out << unread.err;
+    ExpectLines(unread.out, {"2 mailboxes could not be read.\n"});
+  }
+}
+
+}  // namespace

@@ -166,6 +166,7 @@ int RunCommandLine(int argc, char** argv) {
   request.convertAddressBook = !noAddressBook;
   request.convertSignatures = !noSignatures;
   request.drives = drives;
+  request.frontEnd = "command line";
   if (check) {
     return ReportingFailures([&] {
       const app::RunCheck result = app::CheckMigration(request, ui);

@@ -45,6 +45,7 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
       lines.push_back("Attachment " + written + " found as " + used);
     }
   }
+  if (!report.reportFile.empty()) lines.push_back("The reports of every run: " + report.reportFile);
   return lines;
 }
 

@@ -35,6 +35,8 @@ struct RunReport {
   // Attachment files found elsewhere than written: (as written, path used).
   std::vector<std::pair<std::string, std::string>> attachmentsFoundElsewhere;
   bool stopped = false;  // the user asked the run to stop before its end
+  // The file that keeps the reports of every run, once this one's is in it.
+  std::string reportFile;
 
   // Something failed that the run reported and went on from.
   bool HadFailures() const { return !mailboxFailures.empty() || !problems.empty(); }

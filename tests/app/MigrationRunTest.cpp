@@ -96,7 +96,8 @@ TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
     }
     EXPECT_EQ(ui.log.back(), "box Done: Migration completed!");
   }
-  EXPECT_EQ(testing_support::ListTree(temp / "dest"), "");
+  // Empty folders, and the report file that tells of both runs.
+  EXPECT_EQ(testing_support::ListTree(temp / "dest"), "Migration report.txt\n");
   EXPECT_EQ(state.SourceMailDir, temp / NativePath("src/Mail/"));
   EXPECT_EQ(state.OptionsIni, nullptr);
   EXPECT_TRUE(ui.mainWindowEnabled);

@@ -95,7 +95,7 @@ TEST_F(CommandLineTest, BoxesCanBeCleared) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, "Migration completed!\n");
   EXPECT_EQ(testing_support::ListTree(dest_),
-            "Contacts.ini\nContacts/Family.abk\nContacts/Friends.abk\n");
+            "Contacts.ini\nContacts/Family.abk\nContacts/Friends.abk\nMigration report.txt\n");
 }
 
 TEST_F(CommandLineTest, TheChosenAccountIsUsedAndAnUnknownOneIsAUsageError) {

@@ -1,9 +1,11 @@
 #include "app/run/MigrationRun.h"
 
-#include "app/run/ReportingUi.h"
-
 #include <algorithm>
+#include <exception>
 
+#include "app/run/ErrorMessage.h"
+#include "app/run/MigrationReportFile.h"
+#include "app/run/ReportingUi.h"
 #include "contacts/ContactsMigration.h"
 #include "mail/MailMigration.h"
 #include "mail/MigrationUi.h"
@@ -104,6 +106,23 @@ void CreateDestinationSkeleton(const std::string& destFolder,
   for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) create(destFolder + name);
 }
 
+namespace {
+
+// Adds the run's section to the report file at the destination's root; the
+// report then names the file, or tells why it could not be added to.
+void KeepReport(const RunRequest& request, mail::RunReport& report, const std::string& ending) {
+  const std::string path = MigrationReportPath(request.destFolder);
+  const std::string failure =
+      AppendMigrationReport(path, MigrationReportSection(request, report, ReportTimeNow(), ending));
+  if (failure.empty()) {
+    report.reportFile = path;
+  } else {
+    report.problems.push_back("The report could not be added to " + path + ": " + failure);
+  }
+}
+
+}  // namespace
+
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
                              mail::MigrationUi& frontEnd) {
   CheckRunFolders(request.sourceFolder, request.destFolder);
@@ -148,9 +167,20 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       }
     } catch (const mail::RunStopped&) {
       report.stopped = true;
+    } catch (...) {
+      // The run ends here; its report file still tells how far it got.
+      const std::exception_ptr error = std::current_exception();
+      try {
+        KeepReport(request, report, "The migration ended with an error: " + ErrorMessageOf(error));
+      } catch (...) {
+        // The error that ended the run is the one passed on.
+      }
+      std::rethrow_exception(error);
     }
   }
-  ui.ShowCompletion(report.stopped ? "Migration stopped." : "Migration completed!", "Done", report);
+  const char* const ending = report.stopped ? "Migration stopped." : "Migration completed!";
+  KeepReport(request, report, ending);
+  ui.ShowCompletion(ending, "Done", report);
   return report;
 }
 

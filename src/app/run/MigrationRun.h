@@ -31,6 +31,8 @@ struct RunRequest {
   mail::MailboxOptions mailboxes;  // restart, keep protection
   // Where the old machine's drives now are, for attachment paths with a drive letter.
   std::vector<mail::DriveMapping> drives;
+  // Which program runs it, for the report file: "window" or "command line".
+  std::string frontEnd = "window";
 };
 
 // The state of the last run, read by the conversions. Kept after a run

@@ -12,6 +12,14 @@
 //   x_cpu    migration user+sys CPU / copy-and-sync user+sys CPU
 //   peak_MiB largest resident set of the migration
 //   cli_s, cli_cpu_s, cp_sync_s, cp_sync_cpu_s  the means behind the ratios
+//
+// BM_VerifyAgainstMigration: every iteration migrates the installation, then
+// verifies the destination with "--verify" (manual time: the verification's
+// wall time), both whole processes; counters:
+//   x_wall   verification wall time / migration wall time (means of the run)
+//   x_cpu    the same for user+sys CPU
+//   peak_MiB largest resident set of the verification
+//   verify_s, verify_cpu_s, cli_s, cli_cpu_s  the means behind the ratios
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,12 +61,13 @@ ChildRun CopyAndSync() {
           std::max(copy.peakKiB, sync.peakKiB)};
 }
 
-ChildRun Migrate() {
+// A migration into `dest`, which is emptied first; `keep`: left as written.
+ChildRun Migrate(bool keep = false) {
   const fs::path dest = gRoot / "tr36";
   fs::remove_all(dest);
   const ChildRun run =
       bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
-  fs::remove_all(dest);
+  if (!keep) fs::remove_all(dest);
   return run;
 }
 
@@ -87,6 +96,32 @@ void BM_MigrateAgainstCopyAndSync(benchmark::State& state) {
   if (peer.cpuSeconds > 0) state.counters["x_cpu"] = cli.cpuSeconds / peer.cpuSeconds;
 }
 
+void BM_VerifyAgainstMigration(benchmark::State& state) {
+  const fs::path dest = gRoot / "tr36";
+  ChildRun verify{0, 0, 0};
+  ChildRun cli{0, 0, 0};
+  for (auto _ : state) {
+    const ChildRun migrated = Migrate(true);
+    const ChildRun verified =
+        bench::RunChild({VI36_CLI, "--verify", Installation().string(), dest.string()});
+    fs::remove_all(dest);
+    state.SetIterationTime(verified.seconds);
+    cli.seconds += migrated.seconds;
+    cli.cpuSeconds += migrated.cpuSeconds;
+    verify.seconds += verified.seconds;
+    verify.cpuSeconds += verified.cpuSeconds;
+    verify.peakKiB = std::max(verify.peakKiB, verified.peakKiB);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["verify_s"] = verify.seconds / n;
+  state.counters["verify_cpu_s"] = verify.cpuSeconds / n;
+  state.counters["cli_s"] = cli.seconds / n;
+  state.counters["cli_cpu_s"] = cli.cpuSeconds / n;
+  state.counters["peak_MiB"] = static_cast<double>(verify.peakKiB) / 1024.0;
+  if (cli.seconds > 0) state.counters["x_wall"] = verify.seconds / cli.seconds;
+  if (cli.cpuSeconds > 0) state.counters["x_cpu"] = verify.cpuSeconds / cli.cpuSeconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +139,10 @@ int main(int argc, char** argv) {
   gRoot = fs::temp_directory_path() / ("vi36bench-" + std::to_string(::getpid()));
   fs::create_directories(gRoot);
   benchmark::RegisterBenchmark("BM_MigrateAgainstCopyAndSync", BM_MigrateAgainstCopyAndSync)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(gPairs);
+  benchmark::RegisterBenchmark("BM_VerifyAgainstMigration", BM_VerifyAgainstMigration)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->Iterations(gPairs);

@@ -138,7 +138,7 @@ PayloadDigests DigestPayload(std::string_view payload, std::string& scratch) {
     // Tagged so that no laid-out payload's fields digest to the same text.
     scratch.assign("raw");
     scratch.append(payload);
-    const qdb::TDigest raw = qdb::TextDigest(scratch);
+    const platform::ContentHash raw = platform::HashContent(scratch);
     return {raw, raw};
   }
   PayloadDigests digests;
@@ -146,13 +146,13 @@ PayloadDigests DigestPayload(std::string_view payload, std::string& scratch) {
   for (const PayloadField& field : *fields) {
     if (field.identifies) AppendField(scratch, field.bytes);
   }
-  digests.identity = qdb::TextDigest(scratch);
+  digests.identity = platform::HashContent(scratch);
   scratch.clear();
   for (const PayloadField& field : *fields) {
     AppendField(scratch, field.name);
     AppendField(scratch, field.bytes);
   }
-  digests.content = qdb::TextDigest(scratch);
+  digests.content = platform::HashContent(scratch);
   return digests;
 }
 

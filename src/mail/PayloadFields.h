@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qdb/blocks/TextDigest.h"
+#include "platform/ContentHash.h"
 
 namespace mail {
 
@@ -36,8 +36,8 @@ std::string FirstDifferingField(const std::vector<PayloadField>& a,
 
 // Digests of a payload, equal for payloads that differ in their boundary only.
 struct PayloadDigests {
-  qdb::TDigest content;   // every field
-  qdb::TDigest identity;  // the identifying fields
+  platform::ContentHash content;   // every field
+  platform::ContentHash identity;  // the identifying fields
 };
 // `scratch` is a buffer reused from payload to payload. A payload that is
 // not laid out as a run writes it gets digests of its raw bytes, which no

@@ -1,9 +1,8 @@
 #include "app/run/RunVerification.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <exception>
+#include <thread>
 
 #include "app/run/ErrorMessage.h"
 #include "app/run/RunMailboxes.h"
@@ -12,6 +11,7 @@
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/PayloadFields.h"
+#include "platform/ContentHash.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
@@ -20,27 +20,21 @@ namespace app {
 
 namespace {
 
-using DigestBytes = std::array<uint8_t, qdb::kDigestSize>;
-
-DigestBytes BytesOf(const qdb::TDigest& digest) {
-  DigestBytes bytes;
-  std::memcpy(bytes.data(), digest.data(), bytes.size());
-  return bytes;
-}
-
 // The items of a destination mailbox by one of their digests, each taken
 // at most once: a message found in place is not found again for another.
-// Holds 20 bytes of digest and two numbers per item, never a payload.
+// Holds 16 bytes of hash and two numbers per item, never a payload.
 class ItemsByDigest {
  public:
-  void Add(const DigestBytes& digest, int32_t item) { sorted_.emplace_back(digest, item); }
+  void Add(const platform::ContentHash& digest, int32_t item) {
+    sorted_.emplace_back(digest, item);
+  }
   void Sort() {
     std::sort(sorted_.begin(), sorted_.end());
     next_.resize(sorted_.size());
     for (size_t i = 0; i < next_.size(); ++i) next_[i] = static_cast<int32_t>(i);
   }
   // An item with `digest` that `taken` does not hold, then taken; -1 when none.
-  int32_t Take(const DigestBytes& digest, std::vector<bool>& taken) {
+  int32_t Take(const platform::ContentHash& digest, std::vector<bool>& taken) {
     const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair(digest, int32_t{0}));
     const int32_t found = FirstFree(static_cast<int32_t>(at - sorted_.begin()), taken);
     if (found == Size() || sorted_[static_cast<size_t>(found)].first != digest) return -1;
@@ -71,7 +65,7 @@ class ItemsByDigest {
     return free;
   }
 
-  std::vector<std::pair<DigestBytes, int32_t>> sorted_;
+  std::vector<std::pair<platform::ContentHash, int32_t>> sorted_;
   std::vector<int32_t> next_;
 };
 
@@ -140,7 +134,7 @@ class MailboxVerifier {
  private:
   struct Unmatched {
     int32_t message;
-    DigestBytes identity;
+    platform::ContentHash identity;
   };
 
   void IndexDestination(qdb::TQDB& dest) {
@@ -151,37 +145,38 @@ class MailboxVerifier {
       dest.SetItemIndex(i);
       dest.GetItem(item_);
       const mail::PayloadDigests digests = mail::DigestPayload(item_.View(), scratch_);
-      byContent_.Add(BytesOf(digests.content), i);
-      byIdentity_.Add(BytesOf(digests.identity), i);
+      byContent_.Add(digests.content, i);
+      byIdentity_.Add(digests.identity, i);
     }
     byContent_.Sort();
     byIdentity_.Sort();
   }
 
+  // The destination is read on a second thread while the source's messages
+  // are made on this one: each side alone takes about as long as a run.
   void Compare(qdb::TQDB& source, qdb::TQDB& dest, RunVerification::Mailbox& mailbox) {
-    IndexDestination(dest);
+    std::exception_ptr indexFailure;
+    std::vector<mail::PayloadDigests> made;
+    {
+      std::jthread indexer([&] {
+        try {
+          IndexDestination(dest);
+        } catch (...) {
+          indexFailure = std::current_exception();
+        }
+      });
+      MakeMessages(source, mailbox, made);
+    }
+    if (indexFailure) std::rethrow_exception(indexFailure);
     std::vector<bool> taken(static_cast<size_t>(dest.Count()), false);
-    const int32_t count = source.Count();
     // First every message found exactly, so that one that differs cannot take
     // the place of a copy of it that is in place.
     std::vector<Unmatched> unmatched;
-    {
-      mail::EncodedMessages messages(source, 0, count, &lookup_, mail::ReadAheadPays({}, count));
-      for (int32_t i = 0; i < count; ++i) {
-        mail::EncodedMessage* message = nullptr;
-        try {
-          message = &messages.Next(ui_);
-        } catch (...) {
-          mailbox.failure = "message " + std::to_string(i + 1) + " (key \"" + source.KeyAt(i) +
-                            "\") cannot be converted: " + ErrorMessageOf(std::current_exception());
-          break;
-        }
-        const mail::PayloadDigests digests = mail::DigestPayload(message->payload.View(), scratch_);
-        if (byContent_.Take(BytesOf(digests.content), taken) >= 0) {
-          ++mailbox.found;
-        } else {
-          unmatched.push_back({i, BytesOf(digests.identity)});
-        }
+    for (size_t i = 0; i < made.size(); ++i) {
+      if (byContent_.Take(made[i].content, taken) >= 0) {
+        ++mailbox.found;
+      } else {
+        unmatched.push_back({static_cast<int32_t>(i), made[i].identity});
       }
     }
     // Then the rest by what names them, to tell the field that differs.
@@ -201,6 +196,26 @@ class MailboxVerifier {
     std::sort(mailbox.problems.begin(), mailbox.problems.end(),
               [](const auto& a, const auto& b) { return a.position < b.position; });
     mailbox.fromElsewhere = static_cast<int>(std::count(taken.begin(), taken.end(), false));
+  }
+
+  // The digests of the source's messages as a run makes them, up to the
+  // first that cannot be made, which fails the mailbox.
+  void MakeMessages(qdb::TQDB& source, RunVerification::Mailbox& mailbox,
+                    std::vector<mail::PayloadDigests>& made) {
+    const int32_t count = source.Count();
+    made.reserve(static_cast<size_t>(count));
+    std::string scratch;
+    mail::EncodedMessages messages(source, 0, count, &lookup_, mail::ReadAheadPays({}, count));
+    for (int32_t i = 0; i < count; ++i) {
+      try {
+        const mail::EncodedMessage& message = messages.Next(ui_);
+        made.push_back(mail::DigestPayload(message.payload.View(), scratch));
+      } catch (...) {
+        mailbox.failure = "message " + std::to_string(i + 1) + " (key \"" + source.KeyAt(i) +
+                          "\") cannot be converted: " + ErrorMessageOf(std::current_exception());
+        return;
+      }
+    }
   }
 
   // Makes message `message` again and reads item `item` to name the first

@@ -10,6 +10,7 @@
 #include "app/run/RunVerification.h"
 #include "cli/ConsoleUi.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/RunStopped.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
@@ -178,8 +179,15 @@ int RunCommandLine(int argc, char** argv) {
     });
   }
   if (verify) {
-    return ReportingFailures([&] {
-      const app::RunVerification result = app::VerifyMigration(request, ui);
+    return ReportingFailures([&]() -> int {
+      app::RunVerification result;
+      try {
+        result = app::VerifyMigration(request, ui);
+      } catch (const mail::RunStopped&) {
+        platform::WriteTerminalText(stdout, "Verification stopped: nothing was verified.\n");
+        std::fflush(stdout);
+        return platform::ExitStatusForSignal(platform::StopSignalReceived());
+      }
       for (const auto& line : app::RunVerificationLines(result)) {
         platform::WriteTerminalText(stdout, line + "\n");
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stop_token>
 #include <thread>
 
 #include "app/run/ErrorMessage.h"
@@ -11,6 +12,7 @@
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/PayloadFields.h"
+#include "mail/RunStopped.h"
 #include "platform/ContentHash.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
@@ -125,6 +127,8 @@ class MailboxVerifier {
     ReadOnlyDatabase destOpen(dest);
     try {
       Compare(source, dest, mailbox);
+    } catch (const mail::RunStopped&) {
+      throw;
     } catch (...) {
       mailbox.failure = ErrorMessageOf(std::current_exception());
     }
@@ -137,10 +141,11 @@ class MailboxVerifier {
     platform::ContentHash identity;
   };
 
-  void IndexDestination(qdb::TQDB& dest) {
+  // Ends early when `stop` is asked for: the verification is not finished then.
+  void IndexDestination(qdb::TQDB& dest, const std::stop_token& stop) {
     byContent_ = {};
     byIdentity_ = {};
-    for (int32_t i = 0; i < dest.Count(); ++i) {
+    for (int32_t i = 0; i < dest.Count() && !stop.stop_requested(); ++i) {
       item_.SetSize(0);
       dest.SetItemIndex(i);
       dest.GetItem(item_);
@@ -158,14 +163,16 @@ class MailboxVerifier {
     std::exception_ptr indexFailure;
     std::vector<mail::PayloadDigests> made;
     {
-      std::jthread indexer([&] {
+      // Left by an exception, the scope asks the thread to stop and waits for it.
+      std::jthread indexer([&](std::stop_token stop) {
         try {
-          IndexDestination(dest);
+          IndexDestination(dest, stop);
         } catch (...) {
           indexFailure = std::current_exception();
         }
       });
       MakeMessages(source, mailbox, made);
+      indexer.join();  // the whole index: only a stop cuts it short
     }
     if (indexFailure) std::rethrow_exception(indexFailure);
     std::vector<bool> taken(static_cast<size_t>(dest.Count()), false);
@@ -207,6 +214,7 @@ class MailboxVerifier {
     std::string scratch;
     mail::EncodedMessages messages(source, 0, count, &lookup_, mail::ReadAheadPays({}, count));
     for (int32_t i = 0; i < count; ++i) {
+      if (ui_.StopRequested()) throw mail::RunStopped();
       try {
         const mail::EncodedMessage& message = messages.Next(ui_);
         made.push_back(mail::DigestPayload(message.payload.View(), scratch));

@@ -53,7 +53,8 @@ struct RunVerification {
 };
 
 // Refuses folders as RunMigration does (ERunRefused), then verifies. `ui`
-// answers the account choice and the password questions.
+// answers the account choice and the password questions; once its
+// StopRequested() says so, mail::RunStopped ends the verification.
 RunVerification VerifyMigration(const RunRequest& request, mail::MigrationUi& ui);
 
 // The verification as lines of text, without line ends; the last one says

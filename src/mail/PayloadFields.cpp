@@ -64,7 +64,10 @@ bool SplitBlock2(std::string_view block, std::vector<PayloadField>& fields) {
   for (;;) {
     at = rest.find(boundaryLine, at);
     if (at == std::string_view::npos) return false;
-    if (at == 0 || rest.substr(0, at).substr(at - kLineEnd.size()) == kLineEnd) break;
+    if (at == 0 ||
+        (at >= kLineEnd.size() && rest.substr(at - kLineEnd.size(), kLineEnd.size()) == kLineEnd)) {
+      break;
+    }
     ++at;
   }
   fields.push_back({"leading lines", rest.substr(0, at), false});

@@ -90,6 +90,22 @@ TEST(PayloadFields, EveryCutOrForeignPayloadIsToldApart) {
     }
     EXPECT_FALSE(mail::DigestPayload(cut, scratch).content == whole.content) << size;
   }
+  // Nor is any payload with one byte changed read past its end or taken
+  // for the original.
+  for (size_t at = 0; at < payload.size(); ++at) {
+    for (const char value : {'\0', '\r', '\n', '!', '\xFF'}) {
+      if (payload[at] == value) continue;
+      std::string changed = payload;
+      changed[at] = value;
+      EXPECT_FALSE(mail::DigestPayload(changed, scratch).content == whole.content) << at;
+    }
+  }
+  // A boundary line again one byte into the leading lines.
+  const std::string boundary = payload.substr(
+      payload.find("!TR36"), payload.find("\r\n", payload.find("!TR36")) - payload.find("!TR36"));
+  std::string early = payload;
+  early.insert(early.find(boundary) + boundary.size() + 3, boundary + "\r\n");
+  EXPECT_NO_THROW(mail::SplitPayload(early));
   std::string negative = payload;
   negative[3] = '\x80';  // block 1's length below zero
   EXPECT_FALSE(mail::SplitPayload(negative).has_value());

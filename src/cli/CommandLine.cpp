@@ -15,23 +15,13 @@
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
+#include "platform/PasswordFile.h"
 #include "platform/StopSignals.h"
 #include "platform/SystemText.h"
 
 namespace cli {
 
 namespace {
-
-// The first line of the password file, without its line end and without the
-// UTF-8 byte-order mark that some editors put first.
-bool ReadPasswordFile(const std::string& path, std::string& password) {
-  std::string contents;
-  if (!platform::ReadWholeFile(path, contents)) return false;
-  const size_t start = contents.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  password = contents.substr(start, contents.find_first_of("\r\n", start) - start);
-  std::fill(contents.begin(), contents.end(), '\0');
-  return true;
-}
 
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string joined;
@@ -81,7 +71,8 @@ int RunCommandLine(int argc, char** argv) {
   parser.add_option("--account", options.account,
                     "The account that receives the converted mail (default: the first)");
   parser.add_option("--password-file", passwordFile,
-                    "A file whose first line is the password of protected mailboxes");
+                    "A file of passwords, one a line (UTF-8, UTF-16 with a byte-order mark, or "
+                    "the ANSI code page), each tried on every protected mailbox");
   parser.add_flag("--restart", request.mailboxes.restart,
                   "Convert every mailbox from its first message, as though no earlier run had "
                   "converted any (messages converted before stay)");
@@ -99,7 +90,8 @@ int RunCommandLine(int argc, char** argv) {
                 "message that differs (exit status 0 only when all are in place)")
       ->excludes("--check");
   parser.add_option("--drive", driveTexts,
-                    "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
+                    "X:=FOLDER: look for attachment files and [Locations] folders written with "
+                    "drive X: in FOLDER "
                     "(repeatable)");
   CLI::Option* quiet = parser.add_flag("-q,--quiet", options.quiet,
                                        "Print nothing but errors and the final message");
@@ -125,15 +117,23 @@ int RunCommandLine(int argc, char** argv) {
       return kUsageError;
     }
     mapping.folder = platform::ExpandFileName(mapping.folder);
+    // A mistyped folder would only show later, as files not found.
+    if (!platform::FolderExists(mapping.folder)) {
+      platform::WriteTerminalText(stderr, std::string("--drive ") + mapping.letter +
+                                              ": names the folder " + mapping.folder +
+                                              ", which does not exist\n");
+      return kUsageError;
+    }
     drives.push_back(std::move(mapping));
   }
 
   if (!passwordFile.empty()) {
-    if (!ReadPasswordFile(passwordFile, options.password)) {
-      platform::WriteTerminalText(stderr, "Cannot read the password file " + passwordFile + "\n");
+    try {
+      options.passwords = platform::ReadPasswordFile(passwordFile);
+    } catch (const platform::Exception& refused) {
+      platform::WriteTerminalText(stderr, refused.what() + std::string("\n"));
       return kUsageError;
     }
-    options.hasPassword = true;
   }
 
   // Paths in "Mailboxes.txt" must hold from any folder, as a folder picker gives them.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "mail/ProgressText.h"
 #include "mail/RunReport.h"
 #include "platform/Console.h"
 #include "platform/FolderText.h"
@@ -14,10 +15,8 @@ namespace cli {
 ConsoleUi::ConsoleUi(ConsoleOptions options, std::FILE* out, std::FILE* err)
     : options_(std::move(options)), out_(out), err_(err) {}
 
-ConsoleUi::~ConsoleUi() {
-  // The password stays in memory no longer than the run.
-  std::fill(options_.password.begin(), options_.password.end(), '\0');
-}
+// The passwords stay in memory no longer than the run: the list wipes them.
+ConsoleUi::~ConsoleUi() = default;
 
 void ConsoleUi::ShowMessageBox(const std::string& text, const std::string& /*caption*/,
                                mail::MessageIcon icon) {
@@ -63,20 +62,22 @@ void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string&
   std::fflush(out_);
 }
 
-void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount) {
+void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                   int messagesDone) {
   mailbox_ = mailboxPath;
   messageCount_ = messageCount;
   if (!options_.showProgress) return;
   ClearProgressLine();
   platform::WriteTerminalText(err_, "Processing mailbox " + mailboxPath + "\n");
+  SetProgressMessage(messagesDone, mail::MessageCountText(messagesDone, messageCount));
 }
 
 void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
   if (!options_.showProgress) return;
   // A terminal is redrawn about 30 times a second at most, and always for
-  // the first and the last message of a mailbox.
+  // the empty bar and the full one of a mailbox.
   const auto now = std::chrono::steady_clock::now();
-  const bool edge = position == 0 || position + 1 >= messageCount_;
+  const bool edge = position == 0 || position >= messageCount_;
   if (!edge && progressLineShown_ && now - lastDraw_ < kRedrawInterval) return;
   lastDraw_ = now;
   constexpr int kBarWidth = 30;
@@ -84,7 +85,10 @@ void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
       messageCount_ > 0
           ? static_cast<int>(static_cast<long long>(position) * kBarWidth / messageCount_)
           : 0;
-  platform::WriteTerminalText(err_, "\r[" + std::string(static_cast<size_t>(filled), '#') +
+  // The carriage return that redraws the line is the program's own: the
+  // text after it is written as any text is, with its control characters shown.
+  std::fputc('\r', err_);
+  platform::WriteTerminalText(err_, "[" + std::string(static_cast<size_t>(filled), '#') +
                                         std::string(static_cast<size_t>(kBarWidth - filled), '.') +
                                         "] " + text);
   std::fflush(err_);
@@ -115,11 +119,20 @@ bool ConsoleUi::StopRequested() {
 }
 
 bool ConsoleUi::RequestPassword(const std::string& fileName, std::string& password) {
-  // The file gives one answer: asked again for the same mailbox, it was wrong.
-  if (!options_.hasPassword || fileName == passwordGivenFor_) return false;
-  passwordGivenFor_ = fileName;
-  password = options_.password;
+  // Asked again for the same file, the last answer was wrong: the next one
+  // follows, until there are none left.
+  if (fileName != passwordAskedFor_) {
+    passwordAskedFor_ = fileName;
+    nextPassword_ = 0;
+  }
+  const std::vector<std::string>& passwords = options_.passwords.Texts();
+  if (nextPassword_ >= passwords.size()) return false;
+  password = passwords[nextPassword_++];
   return true;
+}
+
+int ConsoleUi::PasswordAnswersAllowed() const {
+  return std::max<int>(1, static_cast<int>(options_.passwords.Texts().size()));
 }
 
 }  // namespace cli

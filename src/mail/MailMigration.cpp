@@ -4,7 +4,10 @@
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
+#include "platform/OsErrors.h"
+#include "platform/StringList.h"
 
 namespace mail {
 
@@ -44,9 +47,17 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
   for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string extension = FoldedExtension(entry.name);
-    if (entry.kind == platform::EntryKind::Folder) {
+    const bool isFolder = entry.kind == platform::EntryKind::Folder;
+    if (platform::HoldsControlCharacter(entry.name) &&
+        (isFolder ? extension == ".fld" && !entry.isLink
+                  : entry.kind == platform::EntryKind::File && extension == ".trm")) {
+      if (visitor.refuseName) visitor.refuseName(sourceFolder + entry.name, isFolder);
+      continue;
+    }
+    if (isFolder) {
       if (extension != ".fld" || entry.isLink) continue;
-      if (visitor.enterFolder) visitor.enterFolder(destFolder + entry.name);
+      if (visitor.enterFolder)
+        visitor.enterFolder(sourceFolder + entry.name, destFolder + entry.name);
       WalkMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
                      destFolder + entry.name + platform::kPathDelimiter, visitor);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
@@ -57,17 +68,41 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
 }
 
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui,
-                       const MailboxOptions& options) {
+                       MailboxList& mailboxes, MigrationUi& ui, const MailboxOptions& options) {
   WalkMailFolder(sourceFolder, destFolder,
-                 {[&ui](const std::string& folder) {
-                    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
-                      ui.ProblemReported(platform::FolderFailedText(folder));
+                 {[&ui](const std::string& source, const std::string& folder) {
+                    if (platform::CreateFolderLike(folder, source)) return;
+                    const int error = platform::LastOsError();
+                    if (!platform::FolderExists(folder)) {
+                      ui.ProblemReported(platform::FolderFailedText(folder, error));
                     }
                   },
                   [&](const std::string& sourcePath, const std::string& destPath) {
                     if (ui.StopRequested()) throw RunStopped();
-                    ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
+                    // The list on disk names the mailbox as soon as it stands, so
+                    // that a run killed after it still leaves it listed.
+                    platform::StringList summary;
+                    try {
+                      ConvertMailbox(sourcePath, destPath, summary, ui, options);
+                    } catch (const RunStopped&) {
+                      mailboxes.Put(summary);
+                      mailboxes.Save();
+                      throw;
+                    }
+                    mailboxes.Put(summary);
+                    mailboxes.Save();
+                  },
+                  [&ui](const std::string& sourcePath, bool isFolder) {
+                    const std::string reason(kControlCharacterReason);
+                    const std::string text = (isFolder ? "The folder " : "The mailbox ") +
+                                             platform::EscapedControlCharacters(sourcePath) +
+                                             " was not converted: " + reason;
+                    if (isFolder) {
+                      ui.ProblemReported(text);
+                    } else {
+                      ui.MailboxFailed(sourcePath, reason);
+                      ui.ShowMessage(text);
+                    }
                   }});
 }
 
@@ -85,13 +120,15 @@ std::string ChooseDestinationAccount(const std::string& destFolder,
 void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
                  const MailMigrationSettings& settings, MigrationUi& ui) {
   ProgressWindowScope progress(ui, sourceFolder, destFolder);
-  platform::StringList mailboxSummary;
+  // What earlier runs listed stays listed.
+  MailboxList mailboxes(destFolder + "Mailboxes.txt");
   std::vector<std::string> failedAccounts;
   const std::vector<std::string> accountNames = ConvertAccounts(
       sourceFolder, destFolder, settings.convertSignatures,
       [&](const std::string& account, const std::string& reason) {
         failedAccounts.push_back(account);
-        ui.ProblemReported("The account \"" + account + "\" was not converted: " + reason);
+        ui.ProblemReported("The account \"" + platform::EscapedControlCharacters(account) +
+                           "\" was not converted: " + reason);
       });
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
@@ -101,23 +138,23 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
         continue;
       }
       // Its folder is missing or lies elsewhere: the mail has nowhere to go.
-      ui.ProblemReported("No mail was converted: the chosen account \"" + account +
-                         "\" was not converted.");
-      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      ui.ProblemReported("No mail was converted: the chosen account \"" +
+                         platform::EscapedControlCharacters(account) + "\" was not converted.");
+      mailboxes.Save();
       return;
     }
     try {
       const AttachmentLookup attachments(sourceFolder, settings.drives);
       MailboxOptions options = settings.mailboxes;
       options.attachments = &attachments;
-      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui, options);
+      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxes, ui, options);
     } catch (const RunStopped&) {
       // The mailboxes converted before the stop are listed all the same.
-      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      mailboxes.Save();
       throw;
     }
   }
-  mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+  mailboxes.Save();
 }
 
 }  // namespace mail

@@ -8,7 +8,7 @@
 
 #include "mail/AttachmentLookup.h"
 #include "mail/MailboxConversion.h"
-#include "platform/StringList.h"
+#include "mail/MailboxList.h"
 
 namespace mail {
 
@@ -33,17 +33,22 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
 // of its ".fld" folders into folders of the same names. Links to folders are
 // not followed, so a link back to a parent cannot make the walk endless.
 // Attachment files are looked for through `options.attachments` when given.
+// Every mailbox finished goes into `mailboxes`, which is saved after it,
+// also when a stop follows.
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui,
-                       const MailboxOptions& options = {});
+                       MailboxList& mailboxes, MigrationUi& ui, const MailboxOptions& options = {});
 
 // The walk of a 3.5 mailbox tree, without converting anything: `enterFolder`
-// with the destination folder of every ".fld" folder before its content, and
+// with the source and destination folders of every ".fld" folder before its
+// content, and
 // `visitMailbox` with the source and destination paths of every ".trm"
 // mailbox, in the order of the walk. Links to folders are not followed.
+// A ".fld" folder or ".trm" mailbox whose name holds a control character
+// goes to `refuseName` instead (a folder with its content untouched).
 struct MailFolderVisitor {
-  std::function<void(const std::string& destFolder)> enterFolder;
+  std::function<void(const std::string& sourceFolder, const std::string& destFolder)> enterFolder;
   std::function<void(const std::string& sourcePath, const std::string& destPath)> visitMailbox;
+  std::function<void(const std::string& sourcePath, bool isFolder)> refuseName;
 };
 void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
                     const MailFolderVisitor& visitor);

@@ -24,7 +24,9 @@ void UseBinaryStandardStreams() noexcept;
 // page; a pipe or a file gets it in the console's output code page
 // (GetConsoleOutputCP), or the OEM code page when the program has no console,
 // as the system's own console programs write, each character the code page
-// lacks as "?". Elsewhere the text is written in UTF-8.
+// lacks as "?". Elsewhere the text is written in UTF-8. On both, every
+// control character but the line ends is shown in caret notation
+// (TerminalText), so that none in a name acts on the terminal.
 bool WriteTerminalText(std::FILE* stream, std::string_view text);
 
 }  // namespace platform

@@ -23,6 +23,10 @@ enum class OsErrorKind {
 // The kind of a negated operating-system error number as OsFile returns it.
 OsErrorKind ClassifyOsError(int negatedError) noexcept;
 
+// True for an error of kind AccessDenied that a lock or share of another
+// handle causes, rather than permissions or a read-only medium.
+bool IsHeldByAnother(int negatedError) noexcept;
+
 // A negated error number of that kind, for tests that stage a failure.
 int OsErrorOf(OsErrorKind kind) noexcept;
 

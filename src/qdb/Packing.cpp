@@ -82,7 +82,9 @@ void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
   platform::GivePermissionsOf(packedName, fileName);
   if (beforePutInPlace) beforePutInPlace();
   if (!platform::CommitWorkingFile(packedName, fileName, mustBeNew)) {
-    RaiseFileError(kFileErrorInUse, {}, fileName);
+    // A new file's name taken by a link to nothing is no other program's doing.
+    RaiseFileError(platform::IsDanglingLink(fileName) ? kFileErrorDanglingLink : kFileErrorInUse,
+                   {}, fileName);
   }
 }
 

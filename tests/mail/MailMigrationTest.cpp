@@ -90,14 +90,16 @@ TEST_F(MailMigrationTest, WalksTheTreeIntoTheChosenAccount) {
   EXPECT_EQ(ui_.log.back(), "close progress");
 }
 
-TEST_F(MailMigrationTest, ASecondRunReplacesTheSummary) {
+TEST_F(MailMigrationTest, ASecondRunKeepsTheListAndAddsItsNewMailboxesAtTheEnd) {
   Migrate();
+  const std::string first = ReadFile(dest_ + "Mailboxes.txt");
+  ASSERT_FALSE(first.empty());
   testing_support::MakeFolders(temp_ / "other/Mail");
   platform::CreateFolder(temp_ / "other/Mail/Only.fld");
   sample::WriteMailbox(temp_ / "other/Mail/Only.fld/One.trm", {}, false, "");
   mail::MigrateMail(source_, dest_, {false, temp_ / "other/Mail/", {}, {}}, ui_);
   EXPECT_EQ(ReadFile(dest_ + "Mailboxes.txt"),
-            dest_ + NativePath("Mail/Work/Only.fld/One.kmx") + "\r\n0\r\n0\r\n");
+            first + dest_ + NativePath("Mail/Work/Only.fld/One.kmx") + "\r\n0\r\n0\r\n");
 }
 
 TEST_F(MailMigrationTest, WithoutAccountsNoMailIsConverted) {

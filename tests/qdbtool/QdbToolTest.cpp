@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 
 #include <random>
@@ -19,6 +20,7 @@
 
 #include "QdbToolFixture.h"
 #include "platform/Files.h"
+#include "platform/MemoryStream.h"
 #include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
@@ -52,6 +54,36 @@ TEST_F(QdbTool, PutListGetDeleteInfoVerify) {
 
   EXPECT_EQ(Run({"delete", db_, "b"}).exitStatus, 0);
   EXPECT_EQ(Run({"list", db_}).out, "0\ta\t1000\n1\tc\t3\n");
+}
+
+// The format allows any key; put refuses control characters, list shows
+// them escaped, and verify warns of them without failing the file.
+TEST_F(QdbTool, KeysWithControlCharactersAreShownEscapedAndWarnedOf) {
+  {
+    qdb::TQDB db;
+    db.SetFileName(db_);
+    platform::MemoryStream item;
+    item.WriteBuffer("x", 1);
+    for (const char* key : {"plain", "tab\tline\n", "\x1B]0;title\x07"}) db.AddItem(item, key);
+    db.SetFileName("");
+  }
+  const auto list = Run({"list", db_});
+  EXPECT_EQ(list.exitStatus, 0) << list.err;
+  for (const char* line : {"\tplain\t1\n", "\ttab^Iline^J\t1\n", "\t^[]0;title^G\t1\n"}) {
+    EXPECT_NE(list.out.find(line), std::string::npos) << line << list.out;
+  }
+  EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);
+
+  const auto verify = Run({"verify", db_});
+  EXPECT_EQ(verify.exitStatus, 0) << verify.err;
+  for (const char* key : {"'tab^Iline^J'", "'^[]0;title^G'"}) {
+    const std::string warning =
+        std::string("Warning: the key ") + key + " holds control characters, which put refuses\n";
+    EXPECT_NE(verify.err.find(warning), std::string::npos) << warning << verify.err;
+  }
+  EXPECT_EQ(std::count(verify.err.begin(), verify.err.end(), '\n'), 2) << verify.err;
+  EXPECT_NE(Run({"put", db_, "a\tb"}, "y").exitStatus, 0);
 }
 
 TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
@@ -190,6 +222,80 @@ TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
   EXPECT_EQ(with.out, "secret stuff");
   EXPECT_NE(Run({"info", db_, "--password-file", Path("pw.txt")}).out.find("protected\tyes"),
             std::string::npos);
+}
+
+TEST_F(QdbTool, PasswordFilesAreReadAsEditorsSaveThem) {
+  ASSERT_EQ(Run({"put", db_, "k"}, "secret stuff").exitStatus, 0);
+  qdb::TWorkingFiles files;
+  {
+    platform::OsFile database;
+    ASSERT_EQ(database.Open(db_, platform::OpenMode::ReadOnly), 0);
+    qdb::UnpackFile(database, db_, nullptr, files);
+  }
+  // "Grüße1": its digest is made from the Windows-1252 bytes.
+  const qdb::TDigest key = qdb::PasswordKey(
+      "Gr\xFC\xDF"
+      "e1");
+  qdb::PackFile(db_, files, &key);
+  qdb::DeleteWorkingFiles(files);
+
+  struct Case {
+    const char* what;
+    std::string contents;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e1\n",
+       true},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+       "e1",
+       true},
+      {"UTF-16 LE with a byte-order mark",
+       std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0e\0"
+                   "1\0",
+                   14),
+       true},
+      {"UTF-16 BE with a byte-order mark",
+       std::string("\xFE\xFF\0G\0r\0\xFC\0\xDF\0e\0"
+                   "1",
+                   14),
+       true},
+      {"Windows-1252",
+       "Gr\xFC\xDF"
+       "e1\r\n",
+       true},
+      {"the second line",
+       "Grusse1\r\nGr\xFC\xDF"
+       "e1\r\n",
+       true},
+      {"no line is it",
+       "Grusse1\nGr\xC3\xBC\xC3\x9F"
+       "e2\n",
+       false},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Path("pw" + std::to_string(number++) + ".txt");
+    ASSERT_EQ(platform::WriteFileAtomically(file, c.contents), 0);
+    const auto result = Run({"get", db_, "k", "--password-file", file});
+    if (c.opens) {
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+      EXPECT_EQ(result.out, "secret stuff");
+    } else {
+      EXPECT_NE(result.exitStatus, 0);
+      EXPECT_EQ(result.err, "The password you have provided is invalid\n");
+    }
+  }
+  ASSERT_EQ(platform::WriteFileAtomically(Path("cjk.txt"), "\xEF\xBB\xBF\xE6\x97\xA5"), 0);
+  const auto refused = Run({"get", db_, "k", "--password-file", Path("cjk.txt")});
+  EXPECT_NE(refused.exitStatus, 0);
+  EXPECT_NE(refused.err.find("line 1 holds a character that Windows-1252 cannot hold"),
+            std::string::npos)
+      << refused.err;
 }
 
 TEST_F(QdbTool, ParallelPutsEitherLandOrReportTheFileInUse) {

@@ -49,6 +49,9 @@ class Command {
   void AddFileOptions(CLI::App* sub);
   // The position of `key`, or EQDBBadKey.
   static int32_t Find(qdb::TQDB& db, const std::string& key);
+  // A key as printed: every control character escaped, the tabs and line
+  // ends of the output's fields and lines included.
+  static std::string KeyText(const std::string& key);
 
   std::string file_;
   std::string passwordFile_;

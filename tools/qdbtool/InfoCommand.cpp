@@ -38,7 +38,8 @@ class InfoCommand : public Command {
                       std::to_string(db.InternalCount()) + '\n';
     for (int32_t i = 0; i < db.InternalCount(); ++i) {
       const qdb::TIndex entry = db.InternalEntryAt(i);
-      out += "internal\t" + db.InternalKeyAt(i) + '\t' + std::to_string(entry.StoredSize) + '\n';
+      out += "internal\t" + KeyText(db.InternalKeyAt(i)) + '\t' + std::to_string(entry.StoredSize) +
+             '\n';
     }
     WriteOutText(out);
     FlushOut();

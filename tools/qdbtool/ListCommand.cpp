@@ -22,8 +22,8 @@ class ListCommand : public Command {
       db.SetItemIndex(i);
       CountingSink item;
       db.ReadItemInto(item);
-      WriteOutText(std::to_string(i) + '\t' + db.KeyAt(i) + '\t' + std::to_string(item.Size()) +
-                   '\n');
+      WriteOutText(std::to_string(i) + '\t' + KeyText(db.KeyAt(i)) + '\t' +
+                   std::to_string(item.Size()) + '\n');
     }
     FlushOut();
     return 0;

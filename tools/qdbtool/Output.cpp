@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -29,9 +30,17 @@ void WriteOut(std::string_view bytes) {
 }
 
 void WriteOutText(std::string_view text) {
-  if (text.empty()) return;
+  // The tabs between fields are the program's own (keys come escaped, see
+  // Command::KeyText); the rest is written as terminal text.
   errno = 0;
-  if (!platform::WriteTerminalText(stdout, text)) RaiseWriteFailed();
+  for (size_t start = 0; start <= text.size();) {
+    const size_t tab = std::min(text.find('\t', start), text.size());
+    const std::string_view field = text.substr(start, tab - start);
+    if (!field.empty() && !platform::WriteTerminalText(stdout, field)) RaiseWriteFailed();
+    if (tab == text.size()) break;
+    if (std::fputc('\t', stdout) == EOF) RaiseWriteFailed();
+    start = tab + 1;
+  }
 }
 
 void FlushOut() {

@@ -6,6 +6,7 @@
 
 #include "Command.h"
 #include "Output.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 
@@ -25,11 +26,8 @@ class PutCommand : public Command {
 
   int Run() override {
     // list prints one item per line with tab-separated fields.
-    for (const char c : key_) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x20 || byte == 0x7f) {
-        throw platform::Exception("A key must not hold control characters (tabs, line ends, ...)");
-      }
+    if (platform::HoldsControlCharacter(key_)) {
+      throw platform::Exception("A key must not hold control characters (tabs, line ends, ...)");
     }
     platform::MemoryStream item;
     char buffer[65536];

@@ -6,12 +6,16 @@
 #include <unordered_map>
 
 #include "app/run/ErrorMessage.h"
+#include "app/run/RestartMark.h"
 #include "app/run/RunMailboxes.h"
+#include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/DamagedMessage.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/TR3Message.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
@@ -100,11 +104,15 @@ class MailboxReader {
       // An existing mailbox keeps its own protection.
       mailbox.writtenProtected = dest.IsProtected();
       if (source != nullptr) {
-        const mail::ConversionRecordSearch earlier =
-            mail::FindConversionRecords(dest, *source, mailbox.sourcePath, mailbox.destPath);
+        const mail::ConversionRecordSearch earlier = mail::FindConversionRecords(
+            dest, *source, mailbox.sourcePath, mailbox.destPath, options_.restart);
         mailbox.resume = mail::FindResumePoint(earlier, mailbox.messages, options_.restart);
+        const bool restart =
+            options_.restart || (options_.restartChanged &&
+                                 mailbox.resume.kind == mail::ResumePoint::Kind::SourceChanged);
+        if (restart) mailbox.resume = {};
         mailbox.earlierSetAside =
-            options_.restart && (earlier.match.has_value() || !earlier.changed.empty());
+            restart && (earlier.match.has_value() || !earlier.changed.empty());
       }
       dest.SetFileName("");
     } catch (...) {
@@ -122,7 +130,7 @@ class MailboxReader {
       source.SetItemIndex(i);
       source.GetItem(item);
       try {
-        mail::tr3m_Decode(message, item, true);
+        mail::DecodeMailboxMessage(message, item, true, i, source.KeyAt(i));
       } catch (...) {
         mail::tr3m_Dispose(message);
         throw;
@@ -133,7 +141,7 @@ class MailboxReader {
         if (std::find(named.begin(), named.end(), path) != named.end()) continue;
         named.push_back(path);
         const auto found = lookup_.Find(path);
-        if (found.way == mail::AttachmentLookup::Way::NotFound) Missing(found.path);
+        if (found.way == mail::AttachmentLookup::Way::NotFound) Missing(path);
       }
       mail::tr3m_Dispose(message);
     }
@@ -166,22 +174,65 @@ std::string Plural(long long count, const char* one, const char* many) {
 
 }  // namespace
 
+mail::RunReport ForecastReport(const RunCheck& check) {
+  mail::RunReport report;
+  report.destinationAccount = check.destinationAccount;
+  for (const auto& mailbox : check.mailboxes) {
+    if (!mailbox.failure.empty()) {
+      report.mailboxFailures.push_back({mailbox.sourcePath, mailbox.failure});
+      continue;
+    }
+    switch (mailbox.resume.kind) {
+      case mail::ResumePoint::Kind::Converted:
+        ++report.mailboxesAlreadyConverted;
+        break;
+      case mail::ResumePoint::Kind::Continued: {
+        const long long added = mailbox.messages - mailbox.resume.start;
+        ++report.mailboxesResumed;
+        report.messagesConverted += added;
+        report.messagesContinued += added;
+        report.messagesConvertedBefore += mailbox.resume.start;
+        break;
+      }
+      case mail::ResumePoint::Kind::FromStart:
+      case mail::ResumePoint::Kind::SourceChanged:  // a failure, counted above
+        ++report.mailboxesConverted;
+        report.messagesConverted += mailbox.messages;
+        break;
+    }
+  }
+  return report;
+}
+
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty()) return true;
+  if (!badAccounts.empty() || !missingLocations.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
                      [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   RunCheck check;
+  mail::MailboxOptions mailboxes = request.mailboxes;
+  // As the run would: a restart stopped before its end is taken up again.
+  mailboxes.restartChanged =
+      !mailboxes.restart && RestartMarked(platform::AddTrailingSlash(request.destFolder),
+                                          platform::AddTrailingSlash(request.sourceFolder));
   std::optional<MailboxReader> reader;
   RunMailboxes found =
       WalkRunMailboxes(request, ui,
-                       [&](const std::string& sourcePath, const std::string& destPath,
-                           const mail::AttachmentLookup& lookup) {
-                         if (!reader) reader.emplace(check, lookup, request.mailboxes, ui);
-                         reader->Read(sourcePath, destPath);
-                       });
+                       {[&](const std::string& sourcePath, const std::string& destPath,
+                            const mail::AttachmentLookup& lookup) {
+                          if (!reader) reader.emplace(check, lookup, mailboxes, ui);
+                          reader->Read(sourcePath, destPath);
+                        },
+                        [&check](const std::string& sourcePath, bool isFolder) {
+                          RunCheck::Mailbox refused;
+                          refused.sourcePath = sourcePath;
+                          refused.failure = std::string(mail::kControlCharacterReason) +
+                                            (isFolder ? "; nothing in it would be converted" : "");
+                          check.mailboxes.push_back(std::move(refused));
+                        }});
+  check.missingLocations = std::move(found.missingLocations);
   check.accounts = std::move(found.accounts);
   check.badAccounts = std::move(found.badAccounts);
   check.destinationAccount = std::move(found.destinationAccount);
@@ -191,6 +242,7 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
 std::vector<std::string> RunCheckLines(const RunCheck& check) {
   std::vector<std::string> lines;
   lines.push_back("Check only: nothing was written.");
+  lines.insert(lines.end(), check.missingLocations.begin(), check.missingLocations.end());
   std::string accounts;
   for (const auto& name : check.accounts) accounts += (accounts.empty() ? "" : ", ") + Quoted(name);
   lines.push_back("Accounts: " + (accounts.empty() ? std::string("none") : accounts));
@@ -207,7 +259,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
   lines.push_back("Mailboxes: " + std::to_string(check.mailboxes.size()) + " (" +
                   Plural(messages, "message", "messages") + ")");
   for (const auto& mailbox : check.mailboxes) {
-    std::string line = "  " + mailbox.sourcePath + ": ";
+    std::string line = "  " + platform::EscapedControlCharacters(mailbox.sourcePath) + ": ";
     if (!mailbox.failure.empty()) {
       line += "would fail: " + mailbox.failure;
     } else {
@@ -232,13 +284,19 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     if (mailbox.earlierSetAside) {
       lines.push_back(
           "    converted by an earlier run: a restarted run converts it again from its first "
-          "message");
+          "message, in place of what earlier runs converted");
     }
+  }
+  // Counted as the run's report counts them, one outcome for each mailbox.
+  lines.push_back("A run would report:");
+  for (const std::string& line : mail::MailboxOutcomeLines(ForecastReport(check))) {
+    lines.push_back("  " + line);
   }
   lines.push_back("Attachment files that would not be found: " +
                   std::to_string(check.missingAttachments.size()));
   for (const auto& [path, count] : check.missingAttachments) {
-    lines.push_back("  " + path + " (" + Plural(count, "message", "messages") + ")");
+    lines.push_back("  " + mail::AttachmentPathText(path) + " (" +
+                    Plural(count, "message", "messages") + ")");
   }
   lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
   return lines;

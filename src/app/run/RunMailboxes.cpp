@@ -6,6 +6,7 @@
 #include "mail/AttachmentLookup.h"
 #include "mail/MailMigration.h"
 #include "mail/MigrationUi.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
@@ -20,16 +21,30 @@ constexpr size_t kMaxFolderName = 255;
 }  // namespace
 
 RunMailboxes WalkRunMailboxes(const RunRequest& request, mail::MigrationUi& ui,
-                              const VisitRunMailbox& visit) {
+                              const RunMailboxVisitor& visitor) {
   CheckRunFolders(request.sourceFolder, request.destFolder);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunMailboxes found;
+  const platform::IniFile options(source + "TR35_Options.ini");
+  // As the run finds them.
+  std::string mailFolder;
+  for (const auto& [key, read] : {std::pair<std::string, bool>{"Mail", request.convertMail},
+                                  {"Contacts", request.convertAddressBook},
+                                  {"Signatures", request.convertSignatures}}) {
+    if (!read) continue;
+    const std::string resolved = ResolveLocation(options, source, key);
+    const std::string location = FindLocation(resolved, source, request.drives);
+    if (location.empty()) found.missingLocations.push_back(MissingLocationText(key, resolved));
+    if (key == "Mail") mailFolder = location;
+  }
   if (!request.convertMail) return found;
 
   found.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
   for (const std::string& account : found.accounts) {
-    if (!mail::IsPlainFolderName(account)) {
+    if (platform::HoldsControlCharacter(account)) {
+      found.badAccounts.emplace_back(account, mail::kControlCharacterReason);
+    } else if (!mail::IsPlainFolderName(account)) {
       found.badAccounts.emplace_back(account, "its name cannot be a folder name");
     } else if (account.size() > kMaxFolderName) {
       found.badAccounts.emplace_back(account, "its name is too long for a folder name");
@@ -51,12 +66,13 @@ RunMailboxes WalkRunMailboxes(const RunRequest& request, mail::MigrationUi& ui,
     destMail += account + platform::kPathDelimiter;
   }
 
-  const platform::IniFile options(source + "TR35_Options.ini");
   const mail::AttachmentLookup lookup(source, request.drives);
-  mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
-                       {{}, [&](const std::string& sourcePath, const std::string& destPath) {
-                          visit(sourcePath, destPath, lookup);
-                        }});
+  mail::WalkMailFolder(mailFolder, destMail,
+                       {{},
+                        [&](const std::string& sourcePath, const std::string& destPath) {
+                          visitor.visitMailbox(sourcePath, destPath, lookup);
+                        },
+                        visitor.refuseName});
   return found;
 }
 

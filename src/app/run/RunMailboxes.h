@@ -19,21 +19,29 @@ class MigrationUi;
 namespace app {
 
 struct RunMailboxes {
+  // The mail, contacts and signatures folders a run would read that do not
+  // exist, in words (MissingLocationText).
+  std::vector<std::string> missingLocations;
   std::vector<std::string> accounts;
   std::vector<std::pair<std::string, std::string>> badAccounts;  // name, reason
   std::string destinationAccount;  // empty: none, or the mail is not converted
   bool mailGoesNowhere = false;    // the chosen account is one of the bad ones
 };
 
-// Called with every mailbox in the order of the walk, with the lookup a run
-// would find its attachment files through.
-using VisitRunMailbox = std::function<void(
-    const std::string& sourcePath, const std::string& destPath, const mail::AttachmentLookup&)>;
+// `visitMailbox` is called with every mailbox in the order of the walk, with
+// the lookup a run would find its attachment files through; `refuseName`
+// with a mailbox or folder whose name a run refuses (mail::WalkMailFolder).
+struct RunMailboxVisitor {
+  std::function<void(const std::string& sourcePath, const std::string& destPath,
+                     const mail::AttachmentLookup&)>
+      visitMailbox;
+  std::function<void(const std::string& sourcePath, bool isFolder)> refuseName;
+};
 
 // Refuses folders as RunMigration does (ERunRefused), asks `ui` for the
 // destination account, and visits the mailboxes a run with `request` would
 // convert; none when the mail is not converted or would go nowhere.
 RunMailboxes WalkRunMailboxes(const RunRequest& request, mail::MigrationUi& ui,
-                              const VisitRunMailbox& visit);
+                              const RunMailboxVisitor& visitor);
 
 }  // namespace app

@@ -7,6 +7,7 @@
 
 #include "app/run/ErrorMessage.h"
 #include "app/run/RunMailboxes.h"
+#include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
 #include "mail/EncodedMessages.h"
 #include "mail/MailboxConversion.h"
@@ -14,6 +15,7 @@
 #include "mail/PayloadFields.h"
 #include "mail/RunStopped.h"
 #include "platform/ContentHash.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
@@ -303,8 +305,8 @@ int RunVerification::Unreadable() const {
 }
 
 bool RunVerification::Failed() const {
-  return destinationMissing || mailGoesNowhere || Missing() > 0 || Differing() > 0 ||
-         MissingMailboxes() > 0 || Unreadable() > 0;
+  return destinationMissing || mailGoesNowhere || !missingLocations.empty() || Missing() > 0 ||
+         Differing() > 0 || MissingMailboxes() > 0 || Unreadable() > 0;
 }
 
 RunVerification VerifyMigration(const RunRequest& request, mail::MigrationUi& ui) {
@@ -312,13 +314,27 @@ RunVerification VerifyMigration(const RunRequest& request, mail::MigrationUi& ui
   // Checked first: the walk refuses what a run would refuse.
   CheckRunFolders(request.sourceFolder, request.destFolder);
   verification.destinationMissing = !platform::FolderExists(request.destFolder);
-  const RunMailboxes found =
-      WalkRunMailboxes(request, ui,
-                       [&](const std::string& sourcePath, const std::string& destPath,
-                           const mail::AttachmentLookup& lookup) {
-                         MailboxVerifier verifier(lookup, ui);
-                         verification.mailboxes.push_back(verifier.Verify(sourcePath, destPath));
-                       });
+  // Only the mail is verified: the other parts' folders are not looked for.
+  RunRequest mailOnly = request;
+  mailOnly.convertAddressBook = false;
+  mailOnly.convertSignatures = false;
+  const RunMailboxes found = WalkRunMailboxes(
+      mailOnly, ui,
+      {[&](const std::string& sourcePath, const std::string& destPath,
+           const mail::AttachmentLookup& lookup) {
+         MailboxVerifier verifier(lookup, ui);
+         verification.mailboxes.push_back(verifier.Verify(sourcePath, destPath));
+       },
+       [&](const std::string& sourcePath, bool isFolder) {
+         // A run converts nothing under such a name: there is nothing to find.
+         RunVerification::Mailbox refused;
+         refused.sourcePath = sourcePath;
+         refused.failure =
+             "a run does not convert it: " + std::string(mail::kControlCharacterReason) +
+             (isFolder ? "; nothing in it is converted" : "");
+         verification.mailboxes.push_back(std::move(refused));
+       }});
+  verification.missingLocations = found.missingLocations;
   verification.badAccounts = found.badAccounts;
   verification.mailGoesNowhere = found.mailGoesNowhere;
   return verification;
@@ -327,36 +343,41 @@ RunVerification VerifyMigration(const RunRequest& request, mail::MigrationUi& ui
 std::vector<std::string> RunVerificationLines(const RunVerification& verification) {
   std::vector<std::string> lines;
   lines.push_back("Verification only: nothing was written.");
+  lines.insert(lines.end(), verification.missingLocations.begin(),
+               verification.missingLocations.end());
   for (const auto& [name, reason] : verification.badAccounts) {
     lines.push_back("The account " + Quoted(name) + " is not converted: " + reason);
   }
   lines.push_back("Mailboxes: " + Grouped(static_cast<long long>(verification.mailboxes.size())) +
                   " (" + Counted(verification.Messages(), "message", "messages") + ")");
   for (const auto& mailbox : verification.mailboxes) {
-    const std::string head = "  " + mailbox.sourcePath + ": ";
+    const std::string head = "  " + platform::EscapedControlCharacters(mailbox.sourcePath) + ": ";
+    const std::string destPath = platform::EscapedControlCharacters(mailbox.destPath);
     if (mailbox.destMissing) {
-      lines.push_back(head + "the destination mailbox " + mailbox.destPath + " is missing");
+      lines.push_back(head + "the destination mailbox " + destPath + " is missing");
       continue;
     }
     if (!mailbox.failure.empty() && mailbox.found == 0 && mailbox.problems.empty()) {
-      lines.push_back(head + mailbox.failure);
+      lines.push_back(head + platform::EscapedControlCharacters(mailbox.failure));
       continue;
     }
     std::string line = head + Grouped(mailbox.found) + " of " +
                        Counted(mailbox.messages, "message", "messages") + " in place in " +
-                       mailbox.destPath;
+                       destPath;
     if (mailbox.fromElsewhere > 0) {
       line += ", " + Counted(mailbox.fromElsewhere, "message", "messages") + " from elsewhere";
     }
     lines.push_back(line);
     for (const auto& problem : mailbox.problems) {
-      const std::string message =
-          "    message " + Grouped(problem.position) + " (key " + Quoted(problem.key) + ") ";
+      const std::string message = "    message " + Grouped(problem.position) + " (key " +
+                                  Quoted(platform::EscapedControlCharacters(problem.key)) + ") ";
       lines.push_back(message + (problem.differingField.empty()
                                      ? "is missing"
                                      : "differs, first in its " + problem.differingField));
     }
-    if (!mailbox.failure.empty()) lines.push_back("    " + mailbox.failure);
+    if (!mailbox.failure.empty()) {
+      lines.push_back("    " + platform::EscapedControlCharacters(mailbox.failure));
+    }
   }
   if (!verification.Failed()) {
     lines.push_back(
@@ -368,6 +389,7 @@ std::vector<std::string> RunVerificationLines(const RunVerification& verificatio
   std::vector<std::string> reasons;
   if (verification.destinationMissing) reasons.push_back("the destination does not exist");
   if (verification.mailGoesNowhere) reasons.push_back("the chosen account is not converted");
+  if (!verification.missingLocations.empty()) reasons.push_back("the mail folder does not exist");
   if (const long long missing = verification.Missing()) {
     reasons.push_back(Counted(missing, "message is", "messages are") + " missing");
   }

@@ -39,6 +39,7 @@ struct RunVerification {
   };
 
   bool destinationMissing = false;
+  std::vector<std::string> missingLocations;  // the mail folder, when it does not exist
   std::vector<std::pair<std::string, std::string>> badAccounts;  // name, reason
   bool mailGoesNowhere = false;  // the chosen account is one of them
   std::vector<Mailbox> mailboxes;

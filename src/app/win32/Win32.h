@@ -37,6 +37,21 @@ inline std::string Narrow(const std::wstring& text) {
   return narrow;
 }
 
+// The ANSI form of `text` without best-fit stand-ins: a character the code
+// page cannot hold becomes "?", and `held` says whether there was none.
+inline std::string NarrowExactly(const std::wstring& text, bool& held) {
+  BOOL lost = FALSE;
+  held = true;
+  if (text.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0, "?", &lost);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                        narrow.data(), size, "?", &lost);
+  held = lost == FALSE;
+  return narrow;
+}
+
 // The text of a window.
 inline std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');

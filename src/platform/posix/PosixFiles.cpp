@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,24 @@ namespace platform {
 
 bool CreateFolder(const std::string& path) {
   return ::mkdir(SystemName(path).c_str(), 0777) == 0;
+}
+
+bool IsDanglingLink(const std::string& path) {
+  struct stat info {};
+  const std::string name = SystemName(path);
+  return ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+         ::stat(name.c_str(), &info) != 0;
+}
+
+bool CreateFolderLike(const std::string& path, const std::string& reference) {
+  struct stat info {};
+  const mode_t mode =
+      ::stat(SystemName(reference).c_str(), &info) == 0 ? (info.st_mode & 0777) | 0700 : 0777;
+  return ::mkdir(SystemName(path).c_str(), mode) == 0;
+}
+
+std::size_t MaxFolderPathLength() {
+  return PATH_MAX - 1;
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
@@ -242,6 +261,10 @@ bool IsSameOrInside(const std::string& path, const std::string& folder) {
   if (inner == outer || outer == "/") return true;
   return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
          inner[outer.size()] == '/';
+}
+
+bool IsSamePath(const std::string& a, const std::string& b) {
+  return ResolvedPath(a) == ResolvedPath(b);
 }
 
 std::string SystemTempFolder() {

@@ -38,6 +38,10 @@ OsErrorKind ClassifyOsError(int negatedError) noexcept {
   }
 }
 
+bool IsHeldByAnother(int negatedError) noexcept {
+  return -negatedError == EWOULDBLOCK || -negatedError == ETXTBSY;
+}
+
 int OsErrorOf(OsErrorKind kind) noexcept {
   switch (kind) {
     case OsErrorKind::None:

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/Console.h"
+
+#include "platform/SystemText.h"
 #include "platform/windows/CodePageText.h"
 #include "platform/windows/WindowsApi.h"
 
@@ -46,7 +48,9 @@ void UseBinaryStandardStreams() noexcept {
   ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
-bool WriteTerminalText(std::FILE* stream, std::string_view text) {
+bool WriteTerminalText(std::FILE* stream, std::string_view raw) {
+  // No control character of a name reaches the console to act there.
+  const std::string text = TerminalText(raw);
   if (const HANDLE console = ConsoleOf(stream)) {
     // What the stream still buffers goes first.
     return std::fflush(stream) == 0 && WriteToConsole(console, text);

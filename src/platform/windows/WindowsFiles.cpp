@@ -25,6 +25,28 @@ bool CreateFolder(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
+bool IsDanglingLink(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return false;
+  }
+  // Opening follows the link: it fails when the target is gone.
+  const HANDLE target =
+      ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return true;
+  ::CloseHandle(target);
+  return false;
+}
+
+bool CreateFolderLike(const std::string& path, const std::string& /*reference*/) {
+  return CreateFolder(path);
+}
+
+std::size_t MaxFolderPathLength() {
+  return MAX_PATH - 13;
+}
+
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
   std::string base = folder;
@@ -173,21 +195,36 @@ std::string ExpandFileName(const std::string& path) {
   return longer;
 }
 
+namespace {
+
+// The absolute form of `text` in lower case with backslashes, without a
+// trailing one (but for a drive root). The long form of its names when it
+// exists: "PROGRA~1" and "Program Files" are one folder.
+std::string FoldedPath(const std::string& text) {
+  std::string result = ExpandFileName(text);
+  char buffer[MAX_PATH];
+  const DWORD length = ::GetLongPathNameA(result.c_str(), buffer, sizeof buffer);
+  if (length > 0 && length < sizeof buffer) result.assign(buffer, length);
+  for (char& c : result) {
+    if (c == '/') c = '\\';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  while (result.size() > 1 && result.back() == '\\' && result[result.size() - 2] != ':') {
+    result.pop_back();
+  }
+  return result;
+}
+
+}  // namespace
+
+bool IsSamePath(const std::string& a, const std::string& b) {
+  return FoldedPath(a) == FoldedPath(b);
+}
+
 bool IsSameOrInside(const std::string& path, const std::string& folder) {
   // Names on Windows compare without regard to case; either separator may be written.
-  const auto folded = [](const std::string& text) {
-    std::string result = ExpandFileName(text);
-    for (char& c : result) {
-      if (c == '/') c = '\\';
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    while (result.size() > 1 && result.back() == '\\' && result[result.size() - 2] != ':') {
-      result.pop_back();
-    }
-    return result;
-  };
-  const std::string inner = folded(path);
-  const std::string outer = folded(folder);
+  const std::string inner = FoldedPath(path);
+  const std::string outer = FoldedPath(folder);
   if (inner == outer) return true;
   const std::string prefix = outer.back() == '\\' ? outer : outer + '\\';
   return inner.compare(0, prefix.size(), prefix) == 0;

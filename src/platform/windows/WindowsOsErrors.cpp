@@ -39,6 +39,11 @@ OsErrorKind ClassifyOsError(int negatedError) noexcept {
   }
 }
 
+bool IsHeldByAnother(int negatedError) noexcept {
+  const auto code = static_cast<DWORD>(-negatedError);
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
 int OsErrorOf(OsErrorKind kind) noexcept {
   switch (kind) {
     case OsErrorKind::None:

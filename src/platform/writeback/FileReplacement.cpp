@@ -125,21 +125,22 @@ int WriteFileAtomically(const std::string& path, std::string_view contents) {
   return ReplaceFileWith(path, [&](OsFile& file) { return FillWith(file, contents); });
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) {
+int CopyFileReplacing(const std::string& from, const std::string& to) {
   // A new copy is readable by no more users than its original.
   const NewFilePermissionLimit limit(from);
   OsFile source;
-  if (source.Open(from, OpenMode::ReadOnly) != 0) return false;
+  const int opened = source.Open(from, OpenMode::ReadOnly);
+  if (opened != 0) return opened;
   const int64_t size = source.Size();
-  if (size < 0) return false;
+  if (size < 0) return static_cast<int>(size);
   const int error = ReplaceFileWith(to, [&](OsFile& target) {
     const int64_t copied = target.CopyFrom(source, size);
     if (copied < 0) return static_cast<int>(copied);
     return copied == size ? 0 : OsErrorOf(OsErrorKind::Other);
   });
-  if (error != 0) return false;
+  if (error != 0) return error;
   GiveCopyAttributesOf(to, from);
-  return true;
+  return 0;
 }
 
 }  // namespace platform

@@ -287,3 +287,30 @@ TEST(VerifyProtected, ProtectedMailboxesAreReadWithThePasswordFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VerifyOptions, TheAccountIsChosenAsForARunAndCheckExcludesIt) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 10;
+  options.mailboxes = 2;
+  const std::string source = temp / "src";
+  const std::string dest = temp / "out";
+  sample::WriteInstallation(source, options);
+  ASSERT_EQ(RunProgram(kCli, {"--quiet", "--account", "Home", source, dest}).exitStatus, 0);
+
+  const auto home = RunProgram(kCli, {"--verify", "--account", "Home", source, dest});
+  EXPECT_EQ(home.exitStatus, 0) << home.out << home.err;
+  ExpectLines(home.out, {"Verified: all 10 messages of 2 mailboxes are in the destination.\n"});
+  // The first account, where nothing was converted.
+  const auto work = RunProgram(kCli, {"--verify", source, dest});
+  EXPECT_EQ(work.exitStatus, 1) << work.out << work.err;
+  ExpectLines(work.out, {NativePath("/Mail/Work/Inbox.kmx is missing\n"),
+                         "Verification failed: 2 mailboxes are missing.\n"});
+
+  EXPECT_EQ(RunProgram(kCli, {"--verify", "--check", source, dest}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(kCli, {"--verify", "--account", "Nobody", source, dest}).exitStatus, 2);
+}
+
+}  // namespace

@@ -20,6 +20,10 @@
 //   x_cpu    the same for user+sys CPU
 //   peak_MiB largest resident set of the verification
 //   verify_s, verify_cpu_s, cli_s, cli_cpu_s  the means behind the ratios
+//
+// BM_CheckAfterWriting: pairs of migrations, with --no-verify and without
+// (every written mailbox read back before it is put in place); x_wall and
+// x_cpu are checked / unchecked.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -62,11 +66,15 @@ ChildRun CopyAndSync() {
 }
 
 // A migration into `dest`, which is emptied first; `keep`: left as written.
-ChildRun Migrate(bool keep = false) {
+// `checked`: each mailbox read back after writing, as by default.
+ChildRun Migrate(bool keep = false, bool checked = true) {
   const fs::path dest = gRoot / "tr36";
   fs::remove_all(dest);
-  const ChildRun run =
-      bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
+  std::vector<std::string> command{VI36_CLI, "--quiet"};
+  if (!checked) command.push_back("--no-verify");
+  command.push_back(Installation().string());
+  command.push_back(dest.string());
+  const ChildRun run = bench::RunChild(command);
   if (!keep) fs::remove_all(dest);
   return run;
 }
@@ -122,6 +130,27 @@ void BM_VerifyAgainstMigration(benchmark::State& state) {
   if (cli.cpuSeconds > 0) state.counters["x_cpu"] = verify.cpuSeconds / cli.cpuSeconds;
 }
 
+// The cost of reading every written mailbox back: pairs of migrations with
+// and without --no-verify. x_wall, x_cpu: checked / unchecked.
+void BM_CheckAfterWriting(benchmark::State& state) {
+  ChildRun checked{0, 0, 0};
+  ChildRun unchecked{0, 0, 0};
+  for (auto _ : state) {
+    const ChildRun without = Migrate(false, false);
+    const ChildRun with = Migrate();
+    state.SetIterationTime(with.seconds);
+    unchecked.seconds += without.seconds;
+    unchecked.cpuSeconds += without.cpuSeconds;
+    checked.seconds += with.seconds;
+    checked.cpuSeconds += with.cpuSeconds;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["checked_s"] = checked.seconds / n;
+  state.counters["unchecked_s"] = unchecked.seconds / n;
+  if (unchecked.seconds > 0) state.counters["x_wall"] = checked.seconds / unchecked.seconds;
+  if (unchecked.cpuSeconds > 0) state.counters["x_cpu"] = checked.cpuSeconds / unchecked.cpuSeconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +172,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(gPairs);
   benchmark::RegisterBenchmark("BM_VerifyAgainstMigration", BM_VerifyAgainstMigration)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(gPairs);
+  benchmark::RegisterBenchmark("BM_CheckAfterWriting", BM_CheckAfterWriting)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->Iterations(gPairs);

@@ -83,6 +83,9 @@ int RunCommandLine(int argc, char** argv) {
                   "Write nothing; print what a run would do: accounts, mailboxes and their "
                   "message counts, which a run would skip or continue, which would lose their "
                   "protection, what would fail, attachment files that would not be found");
+  bool noCheckAfterWriting = false;
+  parser.add_flag("--no-verify", noCheckAfterWriting,
+                  "Do not read each written mailbox back before it replaces the old one");
   parser
       .add_flag("--verify", verify,
                 "Write nothing; look for every message of the source in the destination, made "
@@ -168,6 +171,7 @@ int RunCommandLine(int argc, char** argv) {
   request.convertSignatures = !noSignatures;
   request.drives = drives;
   request.frontEnd = "command line";
+  request.mailboxes.checkWritten = !noCheckAfterWriting;
   if (check) {
     return ReportingFailures([&] {
       const app::RunCheck result = app::CheckMigration(request, ui);

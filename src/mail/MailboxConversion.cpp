@@ -9,6 +9,7 @@
 #include "mail/MigrationUi.h"
 #include "mail/ProgressText.h"
 #include "mail/RunStopped.h"
+#include "mail/WrittenMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
@@ -91,17 +92,19 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
 }
 
 void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
-                                    const qdb::TPassword& sourcePassword) {
+                                    const qdb::TPassword& sourcePassword, qdb::TPassword* given) {
   // A protected destination (written so by an earlier run) has the source's
   // password; otherwise the user is asked for it.
-  dest.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
+  dest.OnDemandPassword = [&ui, &sourcePassword, given](qdb::TQDB& sender,
+                                                        qdb::TPassword& password) {
     if (!sourcePassword.empty()) {
       password = sourcePassword;
-      return;
+    } else {
+      std::string answer;
+      if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
+      qdb::WipePassword(answer);
     }
-    std::string answer;
-    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
-    qdb::WipePassword(answer);
+    if (given != nullptr) *given = password;
   };
 }
 
@@ -151,9 +154,13 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
 
   // A new mailbox is readable by no more users than its source.
   const platform::NewFilePermissionLimit limit(sourcePath);
+  // Declared before the mailbox, whose write-back checks the new file against them.
+  WrittenMessages written;
+  KeptPassword destPassword;
+  bool writtenChecked = false;
   qdb::TQDB dest;
   dest.SetCacheSize(0);
-  SetDestinationPasswordQuestion(dest, ui, sourcePassword.text);
+  SetDestinationPasswordQuestion(dest, ui, sourcePassword.text, &destPassword.text);
   // A mailbox that did not exist appears only when it is written back
   // complete: a run cut short leaves no empty file that looks converted.
   dest.SetCreateOnWriteBack(true);
@@ -163,7 +170,18 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // keeps its own.
   if (source.IsProtected() && keepProtection && dest.IsNewFile()) {
     dest.SetPassword(sourcePassword.text);
+    destPassword.text = sourcePassword.text;
   }
+  if (options.checkWritten) {
+    dest.BeforePutInPlace = [&](const std::string& newFile) {
+      written.Check(newFile, destPath, destPassword.text, dest.Count());
+      writtenChecked = true;
+    };
+  }
+  // Told once the mailbox stands, checked, in place of the old one.
+  const auto reportChecked = [&] {
+    if (writtenChecked) ui.MailboxWrittenChecked(destPath, static_cast<int>(written.Count()));
+  };
   // Messages of a protected source that end up unprotected are reported.
   const bool unprotects = source.IsProtected() && !dest.IsProtected();
   const auto reportProtection = [&] {
@@ -254,7 +272,9 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                              ReadAheadPays(options.readAhead, count - start), options.readAhead);
     for (int32_t i = start; i < count; ++i) {
       EncodedMessage& message = messages.Next(ui);
-      dest.AddItem(message.payload, std::to_string(firstKey + (i - start)));
+      std::string key = std::to_string(firstKey + (i - start));
+      dest.AddItem(message.payload, key);
+      if (options.checkWritten) written.Add(std::move(key), message.hash);
       converted = i + 1;
       if (message.unread) ++unread;
       // The bar and its text say what is done: message i + 1 of count.
@@ -269,6 +289,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
         keepRecord(false);
         sourceOpen.Close();
         destOpen.Close();
+        reportChecked();
         ui.MailboxStopped(destPath, converted - start);
         reportProtection();
         throw RunStopped();
@@ -292,6 +313,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   keepRecord(true);
   sourceOpen.Close();
   destOpen.Close();
+  reportChecked();
   AddSummary(mailboxSummary, destPath, unread, count);
   ui.MailboxConverted(destPath, count - start);
   reportProtection();

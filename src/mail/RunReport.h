@@ -33,6 +33,10 @@ struct RunReport {
   long long messagesStopped = 0;
   long long messagesConvertedBefore = 0;  // in resumed mailboxes, by the earlier runs
   long long messagesBeforeFailure = 0;    // kept in failed mailboxes, of messagesConverted
+  // Mailboxes whose new file was read back and found to hold what this run
+  // wrote, before it replaced the old one, and the messages so checked.
+  int mailboxesChecked = 0;
+  long long messagesChecked = 0;
   // Other failures the run went on from: accounts, copies, folders.
   std::vector<std::string> problems;
   // Converted from a protected source and written without protection.

@@ -76,6 +76,7 @@ TEST(MigrationReportFile, ASectionNamesTheRunAndHoldsTheReportLines) {
                                        "Converted: mail, signatures",
                                        "Restart from the first message: yes",
                                        "Keep password protection: no",
+                                       "Mailboxes read back after writing: yes",
                                        "Drive D: is /mnt/d"};
   for (const auto& line : mail::ReportLines(report, true)) expected.push_back(line);
   expected.push_back("Migration completed!");

@@ -93,3 +93,31 @@ TEST(ReportFile, TwoRunsLeaveTheirSectionsInOrderWithThePrintedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CheckAfterWriting, EveryWrittenMailboxIsReadBackUnlessNoVerify) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 30;
+  options.mailboxes = 3;
+  const std::string source = temp / "src";
+  sample::WriteInstallation(source, options);
+  const auto checked = RunProgram(kCli, {source, temp / "checked"});
+  ASSERT_EQ(checked.exitStatus, 0) << checked.err;
+  ExpectLines(checked.out, {"Checked after writing: 30 messages in 3 mailboxes\n"});
+  ExpectLines(ReadFile(temp / NativePath("checked/Migration report.txt")),
+              {"Mailboxes read back after writing: yes\r\n",
+               "Checked after writing: 30 messages in 3 mailboxes\r\n"});
+
+  const auto unchecked = RunProgram(kCli, {"--no-verify", source, temp / "unchecked"});
+  ASSERT_EQ(unchecked.exitStatus, 0) << unchecked.err;
+  EXPECT_EQ(unchecked.out.find("Checked after writing"), std::string::npos) << unchecked.out;
+  ExpectLines(ReadFile(temp / NativePath("unchecked/Migration report.txt")),
+              {"Mailboxes read back after writing: no\r\n"});
+  // Both wrote the same messages.
+  const auto verified = RunProgram(kCli, {"--verify", source, temp / "unchecked"});
+  EXPECT_EQ(verified.exitStatus, 0) << verified.out;
+}
+
+}  // namespace

@@ -66,6 +66,7 @@ std::vector<std::string> MigrationReportSection(const RunRequest& request,
   lines.push_back("Converted: " + ConvertedParts(request));
   lines.push_back("Restart from the first message: " + YesNo(request.mailboxes.restart));
   lines.push_back("Keep password protection: " + YesNo(request.mailboxes.keepProtection));
+  lines.push_back("Mailboxes read back after writing: " + YesNo(request.mailboxes.checkWritten));
   for (const auto& drive : request.drives) {
     lines.push_back(std::string("Drive ") + drive.letter + ": is " + drive.folder);
   }

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Env.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
-#include "qdb/TempFiles.h"
 
 namespace {
 
@@ -18,10 +18,18 @@ const std::string& Folder() {
   static const std::string folder = [] {
     std::string f = platform::SystemTempFolder() + "/fuzz_open_database";
     platform::CreateFolder(f);
-    qdb::TempDirectory = f;
     return f;
   }();
   return folder;
+}
+
+// The system's Env, its working files kept in the fuzzer's folder.
+platform::Env& FuzzEnv() {
+  struct InFolder : platform::Env {
+    InFolder() { SetTempDirectory(Folder()); }
+  };
+  static InFolder env;
+  return env;
 }
 
 }  // namespace
@@ -33,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file.Open(path, platform::OpenMode::CreateTruncate) != 0) return 0;
     if (file.Write(data, size) != static_cast<int64_t>(size)) return 0;
   }
-  qdb::TQDB db;
+  qdb::TQDB db(FuzzEnv());
   db.SetReadOnly(true);
   db.OnDemandPassword = [](qdb::TQDB&, qdb::TPassword& password) { password = "fuzz"; };
   try {

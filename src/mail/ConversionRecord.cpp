@@ -189,8 +189,8 @@ std::string SourceSampleDigest(qdb::TQDB& source, int32_t count) {
   return Hex(qdb::TextDigest(bytes));
 }
 
-SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath) {
-  const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(sourcePath);
+SourceStoredIndex ReadSourceStoredIndex(platform::Env& env, const std::string& sourcePath) {
+  const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(env, sourcePath);
   if (!stored) return {};
   return {Hex(stored->Digest), stored->Protected};
 }
@@ -254,13 +254,14 @@ std::string SourceChangedText(const std::string& sourcePath) {
          "migration restarted from the start (vi36dova-cli --restart) converts it again";
 }
 
-std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stored,
+std::optional<ConvertedInFull> FindConvertedInFull(platform::Env& env,
+                                                   const SourceStoredIndex& stored,
                                                    const std::string& sourcePath,
                                                    const std::string& destPath) {
   if (stored.digest.empty() || !platform::FileExists(destPath)) return std::nullopt;
   std::optional<ConvertedInFull> found;
   try {
-    qdb::TQDB dest;
+    qdb::TQDB dest(env);
     dest.SetCacheSize(0);
     dest.SetReadOnly(true);
     // No password question: a protected destination cannot prove it.

@@ -25,6 +25,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class Env;
+}
+
 namespace qdb {
 class TQDB;
 }
@@ -78,7 +82,7 @@ struct SourceStoredIndex {
   std::string digest;
   bool isProtected = false;
 };
-SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath);
+SourceStoredIndex ReadSourceStoredIndex(platform::Env& env, const std::string& sourcePath);
 
 struct FoundConversionRecord {
   std::string key;
@@ -140,7 +144,8 @@ struct ConvertedInFull {
 // damaged or unreadable, a protected destination, a damaged record, or no
 // complete record of the same path and stored index. Then the source has to
 // be opened to know. Never asks for a password; writes nothing.
-std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stored,
+std::optional<ConvertedInFull> FindConvertedInFull(platform::Env& env,
+                                                   const SourceStoredIndex& stored,
                                                    const std::string& sourcePath,
                                                    const std::string& destPath);
 

@@ -33,7 +33,8 @@ class EncodedMessages::Maker {
                   },
                   [this](const std::string& written, const std::string& used) {
                     notes_->push_back({written, used});
-                  }} {
+                  },
+                  &source.Env()} {
     tr3m_Reset(source_records_);
     mm_Reset(target_);
   }

@@ -6,6 +6,7 @@
 
 #include "mail/ConversionRecord.h"
 #include "mail/EncodedMessages.h"
+#include "mail/MessageItemLimit.h"
 #include "mail/MigrationUi.h"
 #include "mail/ProgressText.h"
 #include "mail/RunStopped.h"
@@ -56,6 +57,7 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
   int answers = 0;
   bool asked = false;
   source.SetReadOnly(true);
+  source.SetItemSizeLimit(kLargestMessageItem);
   source.OnDemandPassword = [&ui, &answers, &asked, acceptedPassword](qdb::TQDB& sender,
                                                                       qdb::TPassword& password) {
     asked = true;
@@ -122,12 +124,12 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
                      const MailboxOptions& options) {
   // The source's index as stored, read before the source is opened and once
   // more after, so that the record holds the index of the messages read.
-  const SourceStoredIndex stored = ReadSourceStoredIndex(sourcePath);
+  const SourceStoredIndex stored = ReadSourceStoredIndex(*options.env, sourcePath);
   // A source converted in full, as the destination's record proves from its
   // index as stored, is skipped without opening it: a protected one is not
   // asked its password again.
   if (!options.restart) {
-    if (const auto done = FindConvertedInFull(stored, sourcePath, destPath)) {
+    if (const auto done = FindConvertedInFull(*options.env, stored, sourcePath, destPath)) {
       // What a killed run left beside it, say one restarted over it, goes.
       qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
       AddSummary(mailboxSummary, destPath, done->record.unread, done->record.converted);
@@ -141,13 +143,13 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // The source's password, kept for a destination protected like it.
   KeptPassword sourcePassword;
   // Every message is read once and written once: a cache would only copy them.
-  qdb::TQDB source;
+  qdb::TQDB source(*options.env);
   source.SetCacheSize(0);
   OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
   OpenDatabase sourceOpen(source);
   // Read before a question for the destination's password can change it.
   const bool keepProtection = options.keepProtection || ui.ProtectionKept();
-  if (ReadSourceStoredIndex(sourcePath).digest != storedIndex) storedIndex.clear();
+  if (ReadSourceStoredIndex(*options.env, sourcePath).digest != storedIndex) storedIndex.clear();
 
   // What a killed run left beside the mailboxes goes before this one is written.
   qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
@@ -158,7 +160,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   WrittenMessages written;
   KeptPassword destPassword;
   bool writtenChecked = false;
-  qdb::TQDB dest;
+  qdb::TQDB dest(*options.env);
   dest.SetCacheSize(0);
   SetDestinationPasswordQuestion(dest, ui, sourcePassword.text, &destPassword.text);
   // A mailbox that did not exist appears only when it is written back
@@ -174,7 +176,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   }
   if (options.checkWritten) {
     dest.BeforePutInPlace = [&](const std::string& newFile) {
-      written.Check(newFile, destPath, destPassword.text, dest.Count());
+      written.Check(*options.env, newFile, destPath, destPassword.text, dest.Count());
       writtenChecked = true;
     };
   }

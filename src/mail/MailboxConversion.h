@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mail/EncodedMessages.h"
+#include "platform/Env.h"
 #include "qdb/Password.h"
 
 namespace platform {
@@ -39,6 +40,9 @@ struct MailboxOptions {
   // must hold every message as written (WrittenMessages); else the old file
   // stays and the mailbox fails.
   bool checkWritten = true;
+  // What the mailboxes and attachment files are opened through; it outlives
+  // the run (which sets it: app::RunRequest::env).
+  platform::Env* env = &platform::Env::Default();
 };
 
 // Converts `sourcePath` into `destPath`. Never passes an error on: a failure

@@ -16,9 +16,10 @@ namespace {
 
 }  // namespace
 
-void WrittenMessages::Check(const std::string& newFile, const std::string& destPath,
-                            const qdb::TPassword& password, int32_t items) const {
-  qdb::TQDB reader;
+void WrittenMessages::Check(platform::Env& env, const std::string& newFile,
+                            const std::string& destPath, const qdb::TPassword& password,
+                            int32_t items) const {
+  qdb::TQDB reader(env);
   reader.SetCacheSize(0);
   reader.SetReadOnly(true);
   // Its writer holds the new file locked until it is in place.

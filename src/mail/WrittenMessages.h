@@ -12,6 +12,10 @@
 #include "platform/ContentHash.h"
 #include "qdb/Password.h"
 
+namespace platform {
+class Env;
+}
+
 namespace mail {
 
 class WrittenMessages {
@@ -29,7 +33,8 @@ class WrittenMessages {
   // Reads `newFile` (protected with `password` when it is not empty) and
   // raises platform::Exception, naming `destPath`, unless it holds `items`
   // ordinary items and every kept message under its key as written.
-  void Check(const std::string& newFile, const std::string& destPath,
+  // The file is opened through `env`.
+  void Check(platform::Env& env, const std::string& newFile, const std::string& destPath,
              const qdb::TPassword& password, int32_t items) const;
 
  private:

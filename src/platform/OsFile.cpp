@@ -10,12 +10,14 @@ OsFile::~OsFile() {
   Close();
 }
 
-OsFile::OsFile(OsFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+OsFile::OsFile(OsFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), faults_(std::exchange(other.faults_, nullptr)) {}
 
 OsFile& OsFile::operator=(OsFile&& other) noexcept {
   if (this != &other) {
     Close();
     handle_ = std::exchange(other.handle_, -1);
+    faults_ = std::exchange(other.faults_, nullptr);
   }
   return *this;
 }

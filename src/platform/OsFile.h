@@ -31,6 +31,19 @@ enum class OpenMode {
 
 enum class SeekOrigin { Begin, Current, End };
 
+// What stands between a file and its writes when a test Env opened it (a
+// fault policy): asked before every write, flush and truncation. Files the
+// system Env opens carry none, which costs one test of a pointer per write.
+// The policy outlives the files that carry it.
+class WriteFaults {
+ public:
+  // 0 lets the write go ahead; else the negated error number it fails with.
+  virtual int BeforeWrite() = 0;
+
+ protected:
+  ~WriteFaults() = default;
+};
+
 class OsFile {
  public:
   OsFile() = default;
@@ -83,8 +96,15 @@ class OsFile {
   // in the kernel where it can. The bytes copied, or a negated error number.
   int64_t CopyFrom(OsFile& source, int64_t count);
 
+  // Puts `faults` before this handle's writes until it is closed (Env
+  // implementations only: see platform::Env).
+  void SetWriteFaults(WriteFaults* faults) { faults_ = faults; }
+
  private:
+  int FaultBeforeWrite() { return faults_ == nullptr ? 0 : faults_->BeforeWrite(); }
+
   intptr_t handle_ = -1;
+  WriteFaults* faults_ = nullptr;
 };
 
 }  // namespace platform

@@ -8,9 +8,9 @@
 
 namespace qdb {
 
-TDataFile::TDataFile(const std::string& fileName, int64_t base, bool writeBack)
+TDataFile::TDataFile(platform::Env& env, const std::string& fileName, int64_t base, bool writeBack)
     : fileName_(fileName), base_(base), writeBack_(writeBack) {
-  const int error = file_.Open(fileName, platform::OpenMode::ReadWrite);
+  const int error = env.Open(file_, fileName, platform::OpenMode::ReadWrite);
   if (error != 0) RaiseOsFileError(error, fileName);
   const int64_t size = file_.Size();
   if (size < 0) RaiseOsFileError(static_cast<int>(size), fileName);
@@ -18,9 +18,10 @@ TDataFile::TDataFile(const std::string& fileName, int64_t base, bool writeBack)
   pending_.reserve(kBufferSize);
 }
 
-TDataFile::TDataFile(const std::string& fileName, const ReadOnlySection& section)
+TDataFile::TDataFile(platform::Env& env, const std::string& fileName,
+                     const ReadOnlySection& section)
     : fileName_(fileName), base_(section.base), readOnly_(true) {
-  const int error = file_.Open(section.openPath, platform::OpenMode::ReadOnly);
+  const int error = env.Open(file_, section.openPath, platform::OpenMode::ReadOnly);
   if (error != 0) RaiseOsFileError(error, fileName);
   const int64_t size = file_.Size();
   if (size < 0) RaiseOsFileError(static_cast<int>(size), fileName);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 #include "platform/Stream.h"
 
@@ -31,7 +32,9 @@ class TDataFile final : public platform::Stream {
   // `writeBack` set, the file is bound for the disk (it becomes the database
   // file) and every buffer written starts on its way there at once, so that
   // the flush at the end has little left to wait for.
-  explicit TDataFile(const std::string& fileName, int64_t base = 0, bool writeBack = false);
+  // The file is opened through `env`.
+  TDataFile(platform::Env& env, const std::string& fileName, int64_t base = 0,
+            bool writeBack = false);
   // Reads the `length` bytes from `base` on of a file that is only read,
   // where they stand (a read-only database file's data section). The file is
   // opened for reading only, under `openPath` (which may be another path to
@@ -42,7 +45,7 @@ class TDataFile final : public platform::Stream {
     int64_t base = 0;
     int64_t length = 0;
   };
-  TDataFile(const std::string& fileName, const ReadOnlySection& section);
+  TDataFile(platform::Env& env, const std::string& fileName, const ReadOnlySection& section);
   // Drops what was not written: writers call Close to keep it.
   ~TDataFile() override = default;
   TDataFile(const TDataFile&) = delete;

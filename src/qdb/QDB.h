@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Env.h"
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
 #include "qdb/DataFile.h"
@@ -43,7 +44,9 @@ enum class TOperation { opInsert, opRemove };
 
 class TQDB {
  public:
-  TQDB();
+  // Files are opened, and working files made, through `env`, which outlives
+  // the component.
+  explicit TQDB(platform::Env& env = platform::Env::Default());
   // Closes an open file, writing it back; a failure to write is swallowed
   // here (the old file then stays as it was), so close explicitly to see it.
   virtual ~TQDB();
@@ -51,6 +54,7 @@ class TQDB {
   TQDB& operator=(const TQDB&) = delete;
 
   // --- File -----------------------------------------------------------------
+  platform::Env& Env() const { return *working_.Env; }
   const std::string& FileName() const { return fileName_; }
   // Closes the open file (writing it back) and opens `value`; an empty value
   // only closes. A name without extension gets ".QDB" (unless
@@ -123,6 +127,11 @@ class TQDB {
   // ignore it). Returns the number of bytes passed. Raises as GetItem does;
   // the sink may then hold part of the item.
   int64_t ReadItemInto(platform::Stream& sink);
+  // Most bytes GetItem and ReadItemInto give for one item: a larger item
+  // raises EQDBItemTooLarge, naming its key and the file, and is expanded no
+  // further. At most (and by default) the 2147483647 bytes an item can hold.
+  int64_t ItemSizeLimit() const { return itemSizeLimit_; }
+  void SetItemSizeLimit(int64_t value);
   // Whether an internal item has `key` (ignoring case); it becomes the current internal item.
   bool InternalItemExists(std::string_view key);
   // The value of a one-byte internal item (true exactly when the byte is 1).
@@ -286,6 +295,7 @@ class TQDB {
     if (event) event(*this);
   }
   [[noreturn]] void RaiseNotValidIndex() const;
+  [[noreturn]] void RaiseItemTooLarge();
   // The data section's end, where the next stored bytes go; for the first
   // bytes of a new unprotected file, the data section is begun in place.
   int64_t AppendPosition();
@@ -305,6 +315,7 @@ class TQDB {
   bool dataInPlace_ = false;
   int64_t dataOffset_ = 0;  // where the data section begins in the database file
   int64_t indexBytes_ = 0;
+  int64_t itemSizeLimit_ = 2147483647;
   TWorkingFiles working_;
   platform::OsFile lockHandle_;
   TPassword password_;

@@ -29,11 +29,11 @@ int64_t WorstStoredSize(int64_t size, bool compressed) {
 void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
                       std::unique_ptr<TDataFile>& dataFile) {
   platform::OsFile holder;
-  const std::string name = BeginFileInPlace(fileName, holder);
+  const std::string name = BeginFileInPlace(*files.Env, fileName, holder);
   if (name.empty()) return;
   std::unique_ptr<TDataFile> inPlace;
   try {
-    inPlace = std::make_unique<TDataFile>(name, kInPlaceDataOffset, true);
+    inPlace = std::make_unique<TDataFile>(*files.Env, name, kInPlaceDataOffset, true);
   } catch (...) {
     platform::DeleteFile(name);
     return;
@@ -153,7 +153,9 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
       const TIndex& entry = SeekCurrentItem();
       int64_t itemSize = entry.StoredSize;
       if ((entry.Flags & TIndex::kCompressed) != 0) {
-        itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize);
+        itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize, itemSizeLimit_);
+      } else if (entry.StoredSize > itemSizeLimit_) {
+        RaiseItemTooLarge();
       } else if (entry.StoredSize > 0) {
         // Read straight into the stream's bytes, which need no clearing
         // first; a longer stream keeps its tail.
@@ -174,6 +176,7 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
     stream.SetPosition(0);
   } catch (const EQDBError& e) {
     if (dynamic_cast<const EQDBNoData*>(&e) != nullptr) throw;
+    if (dynamic_cast<const EQDBItemTooLarge*>(&e) != nullptr) RaiseItemTooLarge();
     RaiseNotValidIndex();
   } catch (const std::exception&) {
     RaiseNotValidIndex();

@@ -64,8 +64,9 @@ int64_t TQDB::ReadItemInto(platform::Stream& sink) {
   try {
     const TIndex& entry = SeekCurrentItem();
     if ((entry.Flags & TIndex::kCompressed) != 0) {
-      return ExpandStream(*dataFile_, guarded, entry.StoredSize);
+      return ExpandStream(*dataFile_, guarded, entry.StoredSize, itemSizeLimit_);
     }
+    if (entry.StoredSize > itemSizeLimit_) RaiseItemTooLarge();
     guarded.SetPosition(0);
     uint8_t buffer[65536];
     for (int64_t left = entry.StoredSize; left > 0;) {
@@ -76,9 +77,10 @@ int64_t TQDB::ReadItemInto(platform::Stream& sink) {
     }
     guarded.SetPosition(0);
     return entry.StoredSize;
-  } catch (const EQDBError&) {
+  } catch (const EQDBError& e) {
     // The database's own reasons (damaged compressed data, not valid) say most.
     if (guarded.Failure()) std::rethrow_exception(guarded.Failure());
+    if (dynamic_cast<const EQDBItemTooLarge*>(&e) != nullptr) RaiseItemTooLarge();
     throw;
   } catch (const std::exception&) {
     if (guarded.Failure()) std::rethrow_exception(guarded.Failure());

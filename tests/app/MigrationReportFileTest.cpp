@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/run/MigrationReportFile.h"
-#include "platform/FaultInjection.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -31,10 +31,10 @@ TEST(MigrationReportFile, SectionsFollowOneAnotherAndAFailedAddLeavesTheEarlierO
   int64_t nth = 1;
   for (;; ++nth) {
     SCOPED_TRACE("write " + std::to_string(nth) + " fails");
-    platform::InjectWriteFault(nth, -ENOSPC);
-    const std::string failure = app::AppendMigrationReport(path, {"third"});
-    const bool fired = platform::InjectedFaultFired();
-    platform::InjectWriteFault(0, 0);
+    testing_support::FaultInjectionEnv env;
+    env.FailWrite(nth, -ENOSPC);
+    const std::string failure = app::AppendMigrationReport(path, {"third"}, env);
+    const bool fired = env.FaultFired();
     if (!fired) {
       EXPECT_EQ(failure, "");
       break;

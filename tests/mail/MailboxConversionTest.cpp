@@ -21,7 +21,6 @@
 #include "platform/StringList.h"
 #include "platform/writeback/AbandonedFiles.h"
 #include "qdb/QDB.h"
-#include "support/ScopedTempFolderSetting.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -71,13 +70,19 @@ class MailboxConversionTest : public testing::Test {
   void SetUp() override {
     // Working files go to a folder of the test's own, so leftovers can be seen.
     testing_support::MakeFolders(temp_ / "tmp");
-    tempSetting_.emplace(temp_ / "tmp");
+    env_.SetTempDirectory(temp_ / "tmp");
     WriteFile(temp_ / "report.txt", "report bytes");
+  }
+  // Options whose files go through env_.
+  mail::MailboxOptions Options() {
+    mail::MailboxOptions options;
+    options.env = &env_;
+    return options;
   }
   void ExpectNoWorkingFiles() { EXPECT_EQ(testing_support::ListTree(temp_ / "tmp"), ""); }
 
   TempFolder temp_;
-  std::optional<testing_support::ScopedTempFolderSetting> tempSetting_;
+  platform::Env env_;
   testing_support::ScriptedUi ui_;
   platform::StringList summary_;
 };
@@ -90,7 +95,7 @@ TEST_F(MailboxConversionTest, ConvertsEveryMessageUnderCountKeys) {
   sample::WriteMailbox(temp_ / "In.trm", messages, true, "");
   const std::string before = ReadFile(temp_ / "In.trm");
 
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
 
   EXPECT_EQ(ReadFile(temp_ / "In.trm"), before);  // the source is never written
   EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "In.kmx", "1", "3"}));
@@ -127,7 +132,7 @@ TEST_F(MailboxConversionTest, ConvertsEveryMessageUnderCountKeys) {
 
 TEST_F(MailboxConversionTest, AnEmptyMailboxBecomesAnEmptyDatabase) {
   sample::WriteMailbox(temp_ / "Empty.trm", {}, false, "");
-  mail::ConvertMailbox(temp_ / "Empty.trm", temp_ / "Empty.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "Empty.trm", temp_ / "Empty.kmx", summary_, ui_, Options());
   EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "Empty.kmx", "0", "0"}));
   EXPECT_TRUE(Items(temp_ / "Empty.kmx").empty());
   EXPECT_EQ(ui_.Lines("mailbox"),
@@ -150,8 +155,8 @@ TEST_F(MailboxConversionTest, AFailureKeepsTheMessagesBeforeItAndReportsTheMailb
   }
   sample::WriteMailbox(temp_ / "Next.trm", {Message("next", true)}, false, "");
 
-  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_);
-  mail::ConvertMailbox(temp_ / "Next.trm", temp_ / "Next.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_, Options());
+  mail::ConvertMailbox(temp_ / "Next.trm", temp_ / "Next.kmx", summary_, ui_, Options());
 
   EXPECT_EQ(ui_.Lines("message"),
             (std::vector<std::string>{"message: 'List index out of bounds (2) in message 4 (key "
@@ -174,7 +179,7 @@ TEST_F(MailboxConversionTest, AMailboxThatFailsBeforeItsFirstMessageIsNotCreated
     database.AddItem(item, "0");
     database.SetFileName("");
   }
-  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_, Options());
   EXPECT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_FALSE(platform::FileExists(temp_ / "Bad.kmx"));
   ExpectNoWorkingFiles();
@@ -203,7 +208,7 @@ TEST_F(MailboxConversionTest, AProtectedMailboxAsksAgainAfterAWrongPassword) {
     testing_support::ScriptedUi ui;
     ui.passwordAnswers = c.answers;
     platform::StringList summary;
-    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary, ui);
+    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary, ui, Options());
     EXPECT_EQ(ui.passwordRequests, c.requests);
     if (c.failure.empty()) {
       EXPECT_TRUE(ui.Lines("message").empty());
@@ -256,7 +261,7 @@ std::string Payload(const mail::cTR3Message& message) {
 
 TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "unread"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   const std::string once = ReadFile(temp_ / "In.kmx");
   {
     qdb::TQDB database;  // the record is no message
@@ -265,7 +270,7 @@ TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
     EXPECT_EQ(database.Count(), 2);
     EXPECT_EQ(database.InternalCount(), 1);
   }
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
 
   EXPECT_EQ(ReadFile(temp_ / "In.kmx"), once) << "a skipped mailbox is not written";
   EXPECT_EQ(ui_.Lines("already converted"),
@@ -305,18 +310,18 @@ TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSour
     sample::WriteMailbox(out, Messages({"old", "older"}), false, "");
     const auto kept = Items(out);
     testing_support::ScriptedUi first;
-    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, first);
-    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, first);
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, first, Options());
+    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, first, Options());
     const auto converted = Items(out);
     ASSERT_EQ(converted.size(), 7u);
     // The source changes: a plain run fails it and says how to convert it again.
     ReplaceItem(temp_ / "In.trm", "0", Payload(Message("changed", true)));
     testing_support::ScriptedUi plain;
-    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, plain);
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, plain, Options());
     ASSERT_EQ(plain.Lines("message").size(), 1u);
     EXPECT_NE(plain.Lines("message")[0].find("--restart"), std::string::npos);
 
-    mail::MailboxOptions restart;
+    mail::MailboxOptions restart = Options();
     restart.restart = true;
     testing_support::ScriptedUi restarted;
     restarted.stopAfterMessages = c.stopAfter;
@@ -330,7 +335,7 @@ TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSour
     if (c.then != Then::Nothing) {
       testing_support::ScriptedUi again;
       mail::ConvertMailbox(temp_ / "In.trm", out, summary_, again,
-                           c.then == Then::Restart ? restart : mail::MailboxOptions{});
+                           c.then == Then::Restart ? restart : Options());
       EXPECT_TRUE(again.Lines("message").empty());
     }
     const auto items = Items(out);
@@ -342,8 +347,8 @@ TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSour
               (std::vector<std::string>{"4 x", "5 y", "6 z", "7 changed", "8 b"}));
     // A run after it finds everything converted.
     testing_support::ScriptedUi after;
-    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, after);
-    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, after);
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, after, Options());
+    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, after, Options());
     EXPECT_EQ(after.Lines("already converted").size(), 2u);
     EXPECT_EQ(Items(out), items);
   }
@@ -388,7 +393,7 @@ TEST_F(MailboxConversionTest, AFileNamedTwiceByOneMessageIsMissingForOneMessage)
                        {Message("twice", true, {temp_ / "gone.doc", temp_ / "gone.doc"}),
                         Message("once", true, {temp_ / "gone.doc"})},
                        false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   EXPECT_TRUE(ui_.Lines("message").empty());
   EXPECT_EQ(ui_.missingAttachments,
             (std::vector<std::string>{temp_ / "gone.doc", temp_ / "gone.doc"}));
@@ -401,11 +406,11 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
   enum class Cut { Stop, Failure, PasswordOnlyNow };
   // Read on the converting thread (too few messages for a reader thread),
   // and read ahead by two messages at a time, past where the run is cut.
-  mail::MailboxOptions readAhead;
+  mail::MailboxOptions readAhead = Options();
   readAhead.readAhead = {2, 1 << 20, 2, 0};
   for (const Cut cut : {Cut::Stop, Cut::Failure, Cut::PasswordOnlyNow}) {
     for (const bool existing : {false, true}) {
-      for (const mail::MailboxOptions& options : {mail::MailboxOptions{}, readAhead}) {
+      for (const mail::MailboxOptions& options : {Options(), readAhead}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(cut)) +
                      (existing ? " into an existing mailbox" : "") +
                      (options.readAhead.messages == 2 ? " read ahead" : ""));
@@ -423,7 +428,7 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
         ui.givePassword = true;
         ui.password = password;
         platform::StringList summary;
-        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui);
+        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui, Options());
 
         testing_support::ScriptedUi first;
         platform::StringList firstSummary;
@@ -446,7 +451,7 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
           ReplaceItem(temp_ / "In.trm", "2", goodThird);
         } else {
           // No password: nothing is converted, and no mailbox is made.
-          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first);
+          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, Options());
           EXPECT_EQ(platform::FileExists(temp_ / "Out.kmx"), existing);
         }
         EXPECT_TRUE(firstSummary.Lines().empty());
@@ -516,9 +521,9 @@ TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
       testing_support::ScriptedUi first;
       first.stopAfterMessages = stopped ? 1 : -1;
       if (stopped) {
-        EXPECT_THROW(mail::ConvertMailbox(in, out, summary_, first), mail::RunStopped);
+        EXPECT_THROW(mail::ConvertMailbox(in, out, summary_, first, Options()), mail::RunStopped);
       } else {
-        mail::ConvertMailbox(in, out, summary_, first);
+        mail::ConvertMailbox(in, out, summary_, first, Options());
       }
       const std::string path = base + NativePath(std::string("/") + c.path);
       switch (c.make) {
@@ -541,7 +546,7 @@ TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
           break;
       }
       testing_support::ScriptedUi second;
-      mail::ConvertMailbox(path, out, summary_, second);
+      mail::ConvertMailbox(path, out, summary_, second, Options());
       EXPECT_TRUE(second.Lines("message").empty()) << second.Lines("message")[0];
       if (stopped) {
         EXPECT_EQ(second.Lines("resumed"), std::vector<std::string>{"resumed " + out + " after 1"});
@@ -554,10 +559,10 @@ TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
   }
   // Another source into a mailbox adds its messages once.
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_, Options());
   sample::WriteMailbox(temp_ / "Other.trm", Messages({"c", "d", "e"}), false, "");
   for (int run = 0; run < 2; ++run) {
-    mail::ConvertMailbox(temp_ / "Other.trm", temp_ / "Out.kmx", summary_, ui_);
+    mail::ConvertMailbox(temp_ / "Other.trm", temp_ / "Out.kmx", summary_, ui_, Options());
   }
   EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
   EXPECT_EQ(Subjects(temp_ / "Out.kmx"),
@@ -579,7 +584,7 @@ TEST_F(MailboxConversionTest, AMailboxThatFailsAtTheSameMessageIsNotWrittenAgain
     for (int run = 0; run < 3; ++run) {
       SCOPED_TRACE(run);
       testing_support::ScriptedUi ui;
-      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui);
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui, Options());
       ASSERT_EQ(ui.Lines("message").size(), 1u);
       messages.push_back(ui.Lines("message")[0]);
       if (run == 0) {
@@ -596,11 +601,11 @@ TEST_F(MailboxConversionTest, AMailboxThatFailsAtTheSameMessageIsNotWrittenAgain
 
 TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ReplaceItem(temp_ / "In.trm", "0", Payload(Message("changed", true)));
   const std::string converted = ReadFile(temp_ / "In.kmx");
 
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ASSERT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_NE(
       ui_.Lines("message")[0].find("The source " + temp_ / "In.trm" +
@@ -608,11 +613,11 @@ TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported
       std::string::npos);
   EXPECT_EQ(ReadFile(temp_ / "In.kmx"), converted);
 
-  mail::MailboxOptions restart;
+  mail::MailboxOptions restart = Options();
   restart.restart = true;
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart);
   EXPECT_EQ(Subjects(temp_ / "In.kmx"), (std::vector<std::string>{"0 changed", "1 b"}));
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
 }
 
@@ -625,7 +630,7 @@ TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
     database.WriteInternalItem("vi36dova.conversion.1", "converted=1\n");
     database.SetFileName("");
   }
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ASSERT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_NE(ui_.Lines("message")[0].find("The record of an earlier conversion in " +
                                          temp_ / "In.kmx" + " is damaged"),
@@ -633,14 +638,14 @@ TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
   EXPECT_NE(ui_.Lines("message")[0].find("--restart"), std::string::npos);
   EXPECT_TRUE(Items(temp_ / "In.kmx").empty());
   // As the message says, a restart converts it, and the next run skips it.
-  mail::MailboxOptions restart;
+  mail::MailboxOptions restart = Options();
   restart.restart = true;
   testing_support::ScriptedUi restarted;
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, restarted, restart);
   EXPECT_TRUE(restarted.Lines("message").empty());
   EXPECT_EQ(Subjects(temp_ / "In.kmx"), std::vector<std::string>{"0 a"});
   testing_support::ScriptedUi after;
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, after);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, after, Options());
   EXPECT_EQ(after.Lines("already converted").size(), 1u);
 }
 
@@ -661,7 +666,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceIsReportedUnprotectedUnlessItsProt
     sample::WriteMailbox(temp_ / "Private.trm", Messages({"a", "unread", "c"}), false, "pass word");
     platform::DeleteFile(temp_ / "Private.kmx");
     if (c.existingDest) sample::WriteMailbox(temp_ / "Private.kmx", {}, false, "");
-    mail::MailboxOptions options;
+    mail::MailboxOptions options = Options();
     options.keepProtection = c.keep;
     // Stopped after the first message, then continued, then skipped.
     testing_support::ScriptedUi ui;
@@ -750,7 +755,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     first.givePassword = true;
     first.password = "pass word";
     platform::StringList firstSummary;
-    mail::ConvertMailbox(source, dest, firstSummary, first);
+    mail::ConvertMailbox(source, dest, firstSummary, first, Options());
     ASSERT_TRUE(first.Lines("message").empty());
     if (c.after == After::RecordOfAnEarlierVersion) DropStoredIndex(dest);
     if (c.after == After::MessageAdded) AddMessage(source, "pass word");
@@ -761,7 +766,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     WriteFile(abandoned, "left");
 
     // First without an answer to the password question, then with one.
-    mail::MailboxOptions options;
+    mail::MailboxOptions options = Options();
     options.restart = c.after == After::Restart;
     testing_support::ScriptedUi cancelled;
     cancelled.passwordAnswers = {std::nullopt};
@@ -804,7 +809,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     // without asking.
     testing_support::ScriptedUi third;
     third.passwordAnswers = {std::nullopt};
-    mail::ConvertMailbox(source, dest, summary, third);
+    mail::ConvertMailbox(source, dest, summary, third, Options());
     EXPECT_EQ(third.passwordRequests, c.after == After::RecordOfAnEarlierVersion ? 1 : 0);
     EXPECT_EQ(third.Lines("already converted").size(),
               c.after == After::RecordOfAnEarlierVersion ? 0u : 1u);

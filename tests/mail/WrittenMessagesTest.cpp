@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mail/WrittenMessages.h"
+#include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
@@ -68,7 +69,7 @@ TEST(WrittenMessages, TheFileMustGiveBackEveryMessageAsWritten) {
         db.SetFileName("");
       }
       try {
-        written.Check(path, "/dest/Inbox.kmx", password, 2);
+        written.Check(platform::Env::Default(), path, "/dest/Inbox.kmx", password, 2);
         EXPECT_EQ(test.error, "") << "passed";
       } catch (const platform::Exception& error) {
         const std::string text = error.what();

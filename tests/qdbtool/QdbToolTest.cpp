@@ -24,7 +24,6 @@
 #include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
-#include "qdb/TempFiles.h"
 #include "qdb/Unpacking.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"

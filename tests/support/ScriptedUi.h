@@ -69,6 +69,7 @@ class ScriptedUi : public mail::MigrationUi {
     log.push_back("unprotected " + path);
   }
   void CloseProgress() override { log.push_back("close progress"); }
+  void ProblemReported(const std::string& text) override { log.push_back("problem: " + text); }
   int ChooseDestinationAccount(const std::vector<std::string>& names) override {
     accountsOffered = names;
     log.push_back("choose account");

@@ -311,6 +311,10 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
 #ifndef _WIN32
       {installation, app::ui::kDefaultDestFolder, app::ui::kDefaultDestFolder},
 #endif
+#ifdef __linux__
+      // A folder where nothing can be created, whoever runs the tests.
+      {installation, "/proc/vi36dova-dest", "its folder /proc cannot be written"},
+#endif
   };
   // Boxes other than the start's, to see that they stay.
   logic_.SetConvertMail(false);

@@ -75,16 +75,16 @@ std::vector<std::string> MigrationReportSection(const RunRequest& request,
   return lines;
 }
 
-std::string AppendMigrationReport(const std::string& path,
-                                  const std::vector<std::string>& section) {
+std::string AppendMigrationReport(const std::string& path, const std::vector<std::string>& section,
+                                  platform::Env& env) {
   std::string contents;
   platform::OsFile file;
-  if (file.Open(path, platform::OpenMode::ReadOnly) == 0) {
+  if (env.Open(file, path, platform::OpenMode::ReadOnly) == 0) {
     const int64_t size = file.Size();
     if (size < 0) return "its size cannot be read";
     if (size > kMaxReportFileBytes) return "it is larger than 64 MiB";
     file.Close();
-    if (!platform::ReadWholeFile(path, contents)) return "it cannot be read";
+    if (!platform::ReadWholeFile(path, contents, env)) return "it cannot be read";
   } else if (platform::FileExists(path)) {
     return "it cannot be read";
   }
@@ -99,7 +99,7 @@ std::string AppendMigrationReport(const std::string& path,
     contents += line;
     contents += kLineEnd;
   }
-  const int error = platform::WriteFileAtomically(path, contents);
+  const int error = platform::WriteFileAtomically(path, contents, env);
   return error == 0 ? std::string() : platform::OsErrorText(error);
 }
 

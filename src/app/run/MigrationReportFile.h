@@ -9,6 +9,7 @@
 
 #include "app/run/MigrationRun.h"
 #include "mail/RunReport.h"
+#include "platform/Env.h"
 
 namespace app {
 
@@ -27,8 +28,10 @@ std::vector<std::string> MigrationReportSection(const RunRequest& request,
 
 // Adds `section` to the file at `path`, or creates it. The whole file is
 // written anew and replaces the old one in one step, so a failure or a kill
-// leaves the sections before as they were. Empty, or why it failed.
-std::string AppendMigrationReport(const std::string& path, const std::vector<std::string>& section);
+// leaves the sections before as they were. Empty, or why it failed. The
+// file is read and written through `env`.
+std::string AppendMigrationReport(const std::string& path, const std::vector<std::string>& section,
+                                  platform::Env& env = platform::Env::Default());
 
 // Now, as the section's heading gives it: "2027-01-04 11:45:07 UTC".
 std::string ReportTimeNow();

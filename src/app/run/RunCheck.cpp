@@ -11,6 +11,7 @@
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
 #include "mail/DamagedMessage.h"
+#include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
@@ -38,10 +39,16 @@ class MailboxReader {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
+    mailbox.failure = mail::DestinationPathProblem(destPath);
+    if (!mailbox.failure.empty()) {
+      check_.mailboxes.push_back(std::move(mailbox));
+      return;
+    }
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
-      if (const auto done = mail::FindConvertedInFull(mail::ReadSourceStoredIndex(sourcePath),
-                                                      sourcePath, destPath)) {
+      if (const auto done = mail::FindConvertedInFull(
+              *options_.env, mail::ReadSourceStoredIndex(*options_.env, sourcePath), sourcePath,
+              destPath)) {
         mailbox.protectedFile = done->sourceProtected;
         mailbox.messages = done->record.converted;
         mailbox.destMessages = done->destMessages;
@@ -52,7 +59,7 @@ class MailboxReader {
       }
     }
     mail::KeptPassword sourcePassword;
-    qdb::TQDB source;
+    qdb::TQDB source(*options_.env);
     source.SetCacheSize(0);
     bool sourceOpen = false;
     try {
@@ -96,7 +103,7 @@ class MailboxReader {
   void ReadDestination(RunCheck::Mailbox& mailbox, qdb::TQDB* source,
                        const qdb::TPassword& sourcePassword) {
     try {
-      qdb::TQDB dest;
+      qdb::TQDB dest(*options_.env);
       dest.SetReadOnly(true);
       mail::SetDestinationPasswordQuestion(dest, ui_, sourcePassword);
       dest.SetFileName(mailbox.destPath);
@@ -205,18 +212,19 @@ mail::RunReport ForecastReport(const RunCheck& check) {
 }
 
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty() || !missingLocations.empty()) return true;
+  if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
                      [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   RunCheck check;
-  mail::MailboxOptions mailboxes = request.mailboxes;
+  mail::MailboxOptions mailboxes = MailboxOptionsOf(request);
   // As the run would: a restart stopped before its end is taken up again.
   mailboxes.restartChanged =
-      !mailboxes.restart && RestartMarked(platform::AddTrailingSlash(request.destFolder),
-                                          platform::AddTrailingSlash(request.sourceFolder));
+      !mailboxes.restart &&
+      RestartMarked(platform::AddTrailingSlash(request.destFolder),
+                    platform::AddTrailingSlash(request.sourceFolder), *request.env);
   std::optional<MailboxReader> reader;
   RunMailboxes found =
       WalkRunMailboxes(request, ui,
@@ -231,6 +239,9 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
                           refused.failure = std::string(mail::kControlCharacterReason) +
                                             (isFolder ? "; nothing in it would be converted" : "");
                           check.mailboxes.push_back(std::move(refused));
+                        },
+                        [&check](const std::string& path, const std::string& first) {
+                          check.repeatedFolders.push_back(mail::RepeatedFolderText(path, first));
                         }});
   check.missingLocations = std::move(found.missingLocations);
   check.accounts = std::move(found.accounts);
@@ -298,6 +309,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     lines.push_back("  " + mail::AttachmentPathText(path) + " (" +
                     Plural(count, "message", "messages") + ")");
   }
+  for (const std::string& folder : check.repeatedFolders) lines.push_back(folder);
   lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
   return lines;
 }

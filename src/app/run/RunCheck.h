@@ -45,6 +45,8 @@ struct RunCheck {
   std::vector<Mailbox> mailboxes;
   // Named but not found, in the order first met, with the number of messages naming each.
   std::vector<std::pair<std::string, int>> missingAttachments;
+  // Folders of the mail tree reached again through a link, as a run reports them.
+  std::vector<std::string> repeatedFolders;
 
   bool WouldFail() const;
 };

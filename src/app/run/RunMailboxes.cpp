@@ -22,11 +22,11 @@ constexpr size_t kMaxFolderName = 255;
 
 RunMailboxes WalkRunMailboxes(const RunRequest& request, mail::MigrationUi& ui,
                               const RunMailboxVisitor& visitor) {
-  CheckRunFolders(request.sourceFolder, request.destFolder);
+  CheckRunFolders(request.sourceFolder, request.destFolder, *request.env);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunMailboxes found;
-  const platform::IniFile options(source + "TR35_Options.ini");
+  const platform::IniFile options(source + "TR35_Options.ini", *request.env);
   // As the run finds them.
   std::string mailFolder;
   for (const auto& [key, read] : {std::pair<std::string, bool>{"Mail", request.convertMail},
@@ -40,7 +40,7 @@ RunMailboxes WalkRunMailboxes(const RunRequest& request, mail::MigrationUi& ui,
   }
   if (!request.convertMail) return found;
 
-  found.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
+  found.accounts = platform::IniFile(source + "TR35_Accounts.ini", *request.env).ReadSections();
   for (const std::string& account : found.accounts) {
     if (platform::HoldsControlCharacter(account)) {
       found.badAccounts.emplace_back(account, mail::kControlCharacterReason);
@@ -72,7 +72,8 @@ RunMailboxes WalkRunMailboxes(const RunRequest& request, mail::MigrationUi& ui,
                         [&](const std::string& sourcePath, const std::string& destPath) {
                           visitor.visitMailbox(sourcePath, destPath, lookup);
                         },
-                        visitor.refuseName});
+                        visitor.refuseName,
+                        visitor.repeatFolder});
   return found;
 }
 

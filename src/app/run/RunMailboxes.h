@@ -36,6 +36,8 @@ struct RunMailboxVisitor {
                      const mail::AttachmentLookup&)>
       visitMailbox;
   std::function<void(const std::string& sourcePath, bool isFolder)> refuseName;
+  // A folder reached again through a link, not entered again (mail::WalkMailFolder).
+  std::function<void(const std::string& path, const std::string& first)> repeatFolder;
 };
 
 // Refuses folders as RunMigration does (ERunRefused), asks `ui` for the

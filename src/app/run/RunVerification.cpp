@@ -16,6 +16,7 @@
 #include "mail/RunStopped.h"
 #include "platform/ContentHash.h"
 #include "platform/ControlCharacters.h"
+#include "platform/Env.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
@@ -93,15 +94,16 @@ class ReadOnlyDatabase {
 
 class MailboxVerifier {
  public:
-  MailboxVerifier(const mail::AttachmentLookup& lookup, mail::MigrationUi& ui)
-      : lookup_(lookup), ui_(ui) {}
+  // The mailboxes are opened through `env`.
+  MailboxVerifier(const mail::AttachmentLookup& lookup, mail::MigrationUi& ui, platform::Env& env)
+      : lookup_(lookup), ui_(ui), env_(env) {}
 
   RunVerification::Mailbox Verify(const std::string& sourcePath, const std::string& destPath) {
     RunVerification::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
     mail::KeptPassword sourcePassword;
-    qdb::TQDB source;
+    qdb::TQDB source(env_);
     source.SetCacheSize(0);
     try {
       mail::OpenSourceMailbox(source, sourcePath, ui_, &sourcePassword.text);
@@ -115,7 +117,7 @@ class MailboxVerifier {
       mailbox.destMissing = true;
       return mailbox;
     }
-    qdb::TQDB dest;
+    qdb::TQDB dest(env_);
     dest.SetCacheSize(0);
     dest.SetReadOnly(true);
     mail::SetDestinationPasswordQuestion(dest, ui_, sourcePassword.text);
@@ -244,6 +246,7 @@ class MailboxVerifier {
 
   const mail::AttachmentLookup& lookup_;
   mail::MigrationUi& ui_;
+  platform::Env& env_;
   platform::MemoryStream item_;
   std::string scratch_;
   ItemsByDigest byContent_;
@@ -322,7 +325,7 @@ RunVerification VerifyMigration(const RunRequest& request, mail::MigrationUi& ui
       mailOnly, ui,
       {[&](const std::string& sourcePath, const std::string& destPath,
            const mail::AttachmentLookup& lookup) {
-         MailboxVerifier verifier(lookup, ui);
+         MailboxVerifier verifier(lookup, ui, *request.env);
          verification.mailboxes.push_back(verifier.Verify(sourcePath, destPath));
        },
        [&](const std::string& sourcePath, bool isFolder) {

@@ -12,6 +12,7 @@
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
 #include "platform/posix/HandlePaths.h"
+#include "platform/posix/LongPaths.h"
 #include "platform/writeback/FileReplacement.h"
 #include "platform/writeback/TransientFiles.h"
 
@@ -41,19 +42,25 @@ std::size_t MaxFolderPathLength() {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
-  std::string base = SystemName(folder);
-  DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
-  if (dir == nullptr) return entries;
-  if (!base.empty() && base.back() != kPathDelimiter) base += kPathDelimiter;
+  const std::string base = SystemName(folder);
+  const SystemPath path(base.empty() ? std::string(".") : base);
+  const int fd = ::openat(path.Folder(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return entries;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return entries;
+  }
+  // Entries are asked about relative to the open folder, however deep it lies.
   while (const dirent* entry = ::readdir(dir)) {
     const std::string systemName = entry->d_name;
     if (systemName == "." || systemName == "..") continue;
-    const std::string full = base + systemName;
     struct stat own {};
     struct stat target {};
-    const bool isLink = ::lstat(full.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    const bool isLink =
+        ::fstatat(fd, systemName.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
     EntryKind kind = EntryKind::Other;
-    if (::stat(full.c_str(), &target) == 0) {
+    if (::fstatat(fd, systemName.c_str(), &target, 0) == 0) {
       if (S_ISDIR(target.st_mode))
         kind = EntryKind::Folder;
       else if (S_ISREG(target.st_mode))
@@ -67,12 +74,14 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const SystemPath name(SystemName(path));
+  return ::fstatat(name.Folder(), name.Name(), &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FolderExists(const std::string& path) {
   struct stat info {};
-  return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const SystemPath name(SystemName(path));
+  return ::fstatat(name.Folder(), name.Name(), &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
 #include "platform/posix/HandlePaths.h"
+#include "platform/posix/LongPaths.h"
 
 namespace platform {
 
@@ -53,10 +53,15 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
     case OpenMode::CreateNewDeletedOnClose:
       return -EOPNOTSUPP;
   }
-  const std::string name = SystemName(path);
+  // Only reading goes beyond PATH_MAX: a file written there could not be
+  // opened again by path.
+  const SystemPath name(mode == OpenMode::ReadOnly ? SystemName(path) : std::string());
+  if (name.Error() != 0) return -name.Error();
+  const std::string shortName = mode == OpenMode::ReadOnly ? std::string() : SystemName(path);
   int fd;
   do {
-    fd = ::open(name.c_str(), flags, permissions);
+    fd = mode == OpenMode::ReadOnly ? ::openat(name.Folder(), name.Name(), flags)
+                                    : ::open(shortName.c_str(), flags, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};
@@ -65,18 +70,18 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
     return -EISDIR;
   }
   handle_ = fd;
-  RunInjectedAfterOpen(path);
   return 0;
 }
 
 int OsFile::OpenRegular(const std::string& path, int64_t& size) {
   Close();
-  const std::string name = SystemName(path);
+  const SystemPath name(SystemName(path));
+  if (name.Error() != 0) return -name.Error();
   int fd;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer; reads of a
   // regular file are not affected by it.
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::openat(name.Folder(), name.Name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};
@@ -99,6 +104,7 @@ void OsFile::Close() noexcept {
     ::close(Fd(handle_));
     handle_ = -1;
   }
+  faults_ = nullptr;
 }
 
 int64_t OsFile::Read(void* buffer, size_t count) {
@@ -117,7 +123,7 @@ int64_t OsFile::Read(void* buffer, size_t count) {
 }
 
 int64_t OsFile::Write(const void* buffer, size_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < count) {
@@ -146,12 +152,12 @@ int64_t OsFile::Size() const {
 }
 
 int OsFile::Truncate(int64_t size) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return ::ftruncate(Fd(handle_), static_cast<off_t>(size)) == 0 ? 0 : -errno;
 }
 
 int OsFile::Sync() {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return ::fsync(Fd(handle_)) == 0 ? 0 : -errno;
 }
 
@@ -187,14 +193,15 @@ std::string OsFile::HandlePath() const {
 bool OsFile::IsFileAt(const std::string& path) const {
   struct stat held {};
   struct stat named {};
-  if (::fstat(Fd(handle_), &held) != 0 || ::stat(SystemName(path).c_str(), &named) != 0) {
+  const SystemPath name(SystemName(path));
+  if (::fstat(Fd(handle_), &held) != 0 || ::fstatat(name.Folder(), name.Name(), &named, 0) != 0) {
     return false;
   }
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   int64_t done = 0;
   while (done < count) {
     const ssize_t moved = ::copy_file_range(Fd(source.handle_), nullptr, Fd(handle_), nullptr,

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/FaultInjection.h"
 #include "platform/OsFile.h"
 #include "platform/windows/WindowsApi.h"
 
@@ -81,7 +80,6 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
       ::CreateFileA(path.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   handle_ = reinterpret_cast<intptr_t>(handle);
-  RunInjectedAfterOpen(path);
   return 0;
 }
 
@@ -117,6 +115,7 @@ void OsFile::Close() noexcept {
     ::CloseHandle(H(handle_));
     handle_ = -1;
   }
+  faults_ = nullptr;
 }
 
 int64_t OsFile::Read(void* buffer, size_t count) {
@@ -136,7 +135,7 @@ int64_t OsFile::Read(void* buffer, size_t count) {
 }
 
 int64_t OsFile::Write(const void* buffer, size_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return WriteAll(H(handle_), buffer, count);
 }
 
@@ -158,7 +157,7 @@ int64_t OsFile::Size() const {
 }
 
 int OsFile::Truncate(int64_t size) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   // SetEndOfFile cuts at the file pointer; the pointer itself stays where it was.
   const int64_t position = Seek(0, SeekOrigin::Current);
   if (position < 0) return static_cast<int>(position);
@@ -170,7 +169,7 @@ int OsFile::Truncate(int64_t size) {
 }
 
 int OsFile::Sync() {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return ::FlushFileBuffers(H(handle_)) ? 0 : LastError();
 }
 
@@ -207,7 +206,7 @@ bool OsFile::IsFileAt(const std::string& path) const {
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   std::vector<char> buffer(static_cast<size_t>(std::clamp<int64_t>(count, 1, 1 << 19)));
   int64_t done = 0;
   while (done < count) {

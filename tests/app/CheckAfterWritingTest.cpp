@@ -103,7 +103,7 @@ TEST(CheckAfterWriting, AMailboxDamagedAfterItsWriteFailsAndIsNotPutInPlace) {
       EXPECT_FALSE(platform::FileExists(inbox));
       EXPECT_EQ(report.mailboxesChecked, 0);
     } else {
-      // Nobody reads it back: the damage goes unseen into place.
+      // Nothing is read back, so nothing is damaged or caught either.
       EXPECT_EQ(env.damaged, 0);
       EXPECT_TRUE(report.mailboxFailures.empty());
       EXPECT_TRUE(platform::FileExists(inbox));

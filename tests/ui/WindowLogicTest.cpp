@@ -163,7 +163,11 @@ TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
   EXPECT_NE(done.details.find("Mailboxes converted: 2 (30 messages)\n"), std::string::npos);
   EXPECT_NE(done.details.find("Attachment files not found: 1\n"), std::string::npos);
   EXPECT_NE(done.details.find(report.missingAttachments.front().first), std::string::npos);
-  // The details end with where the reports of every run are kept.
+  // The details hold the check after writing, and end with where the
+  // reports of every run are kept.
+  EXPECT_NE(done.details.find("Checked after writing: 30 messages in 2 mailboxes\n"),
+            std::string::npos)
+      << done.details;
   const std::string reportFile = dest_ + "Migration report.txt";
   const std::string lastLine = "The reports of every run: " + reportFile + "\n";
   EXPECT_TRUE(done.details.ends_with(lastLine)) << done.details;

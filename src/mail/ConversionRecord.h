@@ -54,6 +54,10 @@ struct ConversionRecord {
     bool operator==(const KeyRange&) const = default;
   };
   std::vector<KeyRange> keys;
+  // The source messages (positions from 0, ascending, below `converted`)
+  // that could not be read and were passed over: counted in `converted`,
+  // never written. Empty in records of earlier versions.
+  std::vector<int32_t> unreadable;
   // Hex SHA-1 of the bytes of the first and the last converted message as
   // the source stores them (SourceSampleDigest): with `entries`, what knows
   // the source again at another path. Empty in records of earlier versions.

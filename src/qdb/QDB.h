@@ -274,7 +274,8 @@ class TQDB {
   void WarnOutOfBoundsOrRaise();
   void RequireOpen() const;
   // The entry of the current item, with the data file at its bytes; the
-  // not-valid error when they lie outside the data section.
+  // not-valid error when they lie outside the data section. Items fetched
+  // one after the other in key order are read ahead in batches.
   const TIndex& SeekCurrentItem();
   // The key at a position, or the empty key after the no-data warning.
   std::string KeyAtPosition(int32_t index);
@@ -302,6 +303,10 @@ class TQDB {
   // Copies the data section read in place into the data working file, and
   // reads and writes there from then on.
   void CopyDataToWorkingFile();
+  // Reads ahead the items from position `first` on, a batch of them, in the
+  // order the data section stores them (GetItem, when items are fetched one
+  // after the other in key order).
+  void PrefetchItemsFrom(int32_t first);
 
   TIndexList mainIndex_;
   TIndexList internalIndex_;
@@ -309,6 +314,7 @@ class TQDB {
   bool open_ = false;
   int32_t count_ = 0;
   int32_t itemIndex_ = 0;
+  int32_t lastFetched_ = -2;  // the position GetItem last read from the file
   int32_t internalItemIndex_ = 0;
   std::unique_ptr<TDataFile> dataFile_;
   int64_t dataSize_ = 0;

@@ -398,8 +398,13 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   EXPECT_EQ(report.destinationAccount, "Work");
   EXPECT_GT(report.mailboxesConverted, 0);
   EXPECT_GT(report.messagesConverted, report.mailboxesConverted);
-  // The damaged mailbox, and the protected one given a wrong password.
-  EXPECT_EQ(report.mailboxFailures.size(), 2u);
+  // The protected mailbox given a wrong password; the damaged one is
+  // converted as far as it can be read, and said to be damaged.
+  EXPECT_EQ(report.mailboxFailures.size(), 1u);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("Damaged.trm is damaged: 2 messages rescued"),
+            std::string::npos)
+      << report.problems[0];
   EXPECT_TRUE(report.HadFailures());
   ASSERT_FALSE(report.missingAttachments.empty());
   const std::vector<std::string> lines = mail::ReportLines(report, true);
@@ -407,7 +412,7 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
   };
   EXPECT_TRUE(has("Destination account: Work"));
-  EXPECT_TRUE(has("Mailboxes failed: 2"));
+  EXPECT_TRUE(has("Mailboxes failed: 1"));
   EXPECT_TRUE(has("  " + report.missingAttachments[0].first + " (1 message)"));
   EXPECT_FALSE(has("The migration was stopped before its end."));
   // The messages counted are those written, the ones a failed mailbox keeps included.
@@ -419,25 +424,26 @@ TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {
   TempFolder temp;
   testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
   testing_support::ScriptedUi ui;
-  ui.stopAfterMessages = 2;
+  // The damaged mailbox comes first: its two rescued messages, then one more.
+  ui.stopAfterMessages = 3;
   app::RunState state;
   const mail::RunReport report =
       app::RunMigration({temp / "src", temp / "dest", true, true, true, {}, {}}, state, ui);
   EXPECT_TRUE(report.stopped);
-  EXPECT_EQ(report.messagesConverted, 2);
-  EXPECT_EQ(ui.messagesStarted, 2);  // nothing further was converted
+  EXPECT_EQ(report.messagesConverted, 3);
+  EXPECT_EQ(ui.messagesStarted, 3);  // nothing further was converted
   EXPECT_EQ(ui.log.back(), "box Done: Migration stopped.");
   EXPECT_TRUE(ui.mainWindowEnabled);
   ASSERT_EQ(ui.Lines("stopped ").size(), 1u);
   EXPECT_FALSE(platform::FileExists(temp / "dest/Contacts.ini"));  // later steps never ran
   EXPECT_FALSE(platform::FileExists(temp / "dest/Options.ini"));
-  // The mailbox cut short is a sound database holding the two messages.
+  // The mailbox cut short is a sound database holding its one message.
   const std::string line = ui.Lines("stopped ")[0];
   const std::string path = line.substr(8, line.rfind(" after ") - 8);
   qdb::TQDB mailbox;
   mailbox.SetReadOnly(true);
   mailbox.SetFileName(path);
-  EXPECT_EQ(mailbox.Count(), 2);
+  EXPECT_EQ(mailbox.Count(), 1);
   const std::vector<std::string> lines = mail::ReportLines(report, false);
   EXPECT_EQ(lines.front(), "The migration was stopped before its end.");
 }

@@ -162,6 +162,7 @@ TEST_F(VerifyTest, EachDamageIsNamedAndFails) {
   // A run writes message N of the source under the key "N - 1".
   const std::string key7 = SourceKeyAt(Inbox(), 7);
   const std::string key3 = SourceKeyAt(Inbox(), 3);
+  const std::string key1 = SourceKeyAt(Inbox(), 1);
   const std::vector<Case> cases = {
       {"a message deleted",
        [&] {
@@ -198,6 +199,11 @@ TEST_F(VerifyTest, EachDamageIsNamedAndFails) {
        {"  " + source_ + NativePath("/Mail/Archive.fld/Box2.trm") + ": the destination mailbox " +
         Converted("Archive.fld/Box2") + " is missing\n"},
        "Verification failed: 1 mailbox is missing.\n"},
+      {"a source message that cannot be read",
+       [&] { ChangeItem(Inbox(), 1, [](std::string& payload) { payload = "too\r\nshort\r\n"; }); },
+       {inboxHead + "49 of 50 messages in place in " + inbox + ", 1 message from elsewhere\n",
+        " in message 2 (key \"" + key1 + "\"): a run passes it over\n"},
+       "Verification failed: 1 message cannot be read in the source.\n"},
       {"a source damaged",
        [&] { testing_support::WriteFile(sent, "not a mailbox"); },
        {"  " + sent + ": the source cannot be read: "},
@@ -207,6 +213,7 @@ TEST_F(VerifyTest, EachDamageIsNamedAndFails) {
   const std::string soundInbox = ReadFile(inbox);
   const std::string soundBox2 = ReadFile(box2);
   const std::string soundSent = ReadFile(sent);
+  const std::string soundSourceInbox = ReadFile(Inbox());
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     test.damage();
@@ -221,6 +228,7 @@ TEST_F(VerifyTest, EachDamageIsNamedAndFails) {
     testing_support::WriteFile(inbox, soundInbox);
     testing_support::WriteFile(box2, soundBox2);
     testing_support::WriteFile(sent, soundSent);
+    testing_support::WriteFile(Inbox(), soundSourceInbox);
   }
 }
 

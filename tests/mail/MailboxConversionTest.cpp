@@ -21,6 +21,7 @@
 #include "platform/StringList.h"
 #include "platform/writeback/AbandonedFiles.h"
 #include "qdb/QDB.h"
+#include "support/MailboxContents.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -137,51 +138,6 @@ TEST_F(MailboxConversionTest, AnEmptyMailboxBecomesAnEmptyDatabase) {
   EXPECT_TRUE(Items(temp_ / "Empty.kmx").empty());
   EXPECT_EQ(ui_.Lines("mailbox"),
             (std::vector<std::string>{"mailbox " + temp_ / "Empty.trm" + " (0)"}));
-  ExpectNoWorkingFiles();
-}
-
-TEST_F(MailboxConversionTest, AFailureKeepsTheMessagesBeforeItAndReportsTheMailbox) {
-  // The third item has too few lines for a 3.5 message.
-  sample::WriteMailbox(temp_ / "Bad.trm",
-                       {Message("a", true), Message("b", true), Message("c", true)}, false, "");
-  {
-    qdb::TQDB database;
-    database.SetFileName(temp_ / "Bad.trm");
-    platform::MemoryStream item;
-    const std::string shortItem("\x06\0\0\0a\r\nb\r\n", 10);
-    item.WriteBuffer(shortItem.data(), static_cast<int64_t>(shortItem.size()));
-    database.AddItem(item, "3");
-    database.SetFileName("");
-  }
-  sample::WriteMailbox(temp_ / "Next.trm", {Message("next", true)}, false, "");
-
-  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_, Options());
-  mail::ConvertMailbox(temp_ / "Next.trm", temp_ / "Next.kmx", summary_, ui_, Options());
-
-  EXPECT_EQ(ui_.Lines("message"),
-            (std::vector<std::string>{"message: 'List index out of bounds (2) in message 4 (key "
-                                      "\"3\")' has occured in ConvertMailbox ()\r\nSrc: " +
-                                      temp_ / "Bad.trm" + "\r\nDst: " + temp_ / "Bad.kmx"}));
-  const auto kept = Items(temp_ / "Bad.kmx");
-  ASSERT_EQ(kept.size(), 3u);  // the three good messages, in a sound file
-  EXPECT_EQ(payloads::ReadTR36Payload(kept[2].second).message.Text4, "c");
-  EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "Next.kmx", "0", "1"}));
-  ExpectNoWorkingFiles();
-}
-
-TEST_F(MailboxConversionTest, AMailboxThatFailsBeforeItsFirstMessageIsNotCreated) {
-  // The only item is too short for a 3.5 message.
-  {
-    qdb::TQDB database;
-    database.SetFileName(temp_ / "Bad.trm");
-    platform::MemoryStream item;
-    item.WriteBuffer("a\r\n", 3);
-    database.AddItem(item, "0");
-    database.SetFileName("");
-  }
-  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_, Options());
-  EXPECT_EQ(ui_.Lines("message").size(), 1u);
-  EXPECT_FALSE(platform::FileExists(temp_ / "Bad.kmx"));
   ExpectNoWorkingFiles();
 }
 
@@ -403,12 +359,12 @@ TEST_F(MailboxConversionTest, AFileNamedTwiceByOneMessageIsMissingForOneMessage)
 // message converted and the mailbox ends as one uninterrupted run leaves it;
 // messages that were in the destination before stay as they were.
 TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
-  enum class Cut { Stop, Failure, PasswordOnlyNow };
+  enum class Cut { Stop, PasswordOnlyNow };
   // Read on the converting thread (too few messages for a reader thread),
   // and read ahead by two messages at a time, past where the run is cut.
   mail::MailboxOptions readAhead = Options();
   readAhead.readAhead = {2, 1 << 20, 2, 0};
-  for (const Cut cut : {Cut::Stop, Cut::Failure, Cut::PasswordOnlyNow}) {
+  for (const Cut cut : {Cut::Stop, Cut::PasswordOnlyNow}) {
     for (const bool existing : {false, true}) {
       for (const mail::MailboxOptions& options : {Options(), readAhead}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(cut)) +
@@ -432,23 +388,11 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
 
         testing_support::ScriptedUi first;
         platform::StringList firstSummary;
-        std::string goodThird;
         if (cut == Cut::Stop) {
           first.stopAfterMessages = 2;
           EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary,
                                             first, options),
                        mail::RunStopped);
-        } else if (cut == Cut::Failure) {
-          // The third message cannot be decoded until it is mended.
-          goodThird = Payload(Messages(subjects)[2]);
-          ReplaceItem(temp_ / "In.trm", "2", "too\r\nshort\r\n");
-          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, options);
-          EXPECT_EQ(first.Lines("message"),
-                    std::vector<std::string>{
-                        "message: 'List index out of bounds (2) in message 3 (key \"2\")' has "
-                        "occured in ConvertMailbox ()\r\nSrc: " +
-                        temp_ / "In.trm" + "\r\nDst: " + temp_ / "Out.kmx"});
-          ReplaceItem(temp_ / "In.trm", "2", goodThird);
         } else {
           // No password: nothing is converted, and no mailbox is made.
           mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, Options());
@@ -572,27 +516,35 @@ TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
 // A mailbox that fails at the same damaged message on every run gains
 // nothing after the first: later runs leave its file as it is, byte for
 // byte, and fail it with the same message.
-TEST_F(MailboxConversionTest, AMailboxThatFailsAtTheSameMessageIsNotWrittenAgain) {
+// The record remembers a message passed over: later runs neither stop there
+// nor convert anything twice, and say again that it was not converted.
+TEST_F(MailboxConversionTest, AnUnreadableMessageIsPassedOverByEveryLaterRun) {
   for (const bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "into a mailbox that held messages" : "into a new mailbox");
     sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b", "c"}), false, "");
     ReplaceItem(temp_ / "In.trm", "1", "too\r\nshort\r\n");
     platform::DeleteFile(temp_ / "Out.kmx");
     if (existing) sample::WriteMailbox(temp_ / "Out.kmx", Messages({"old"}), false, "");
-    std::vector<std::string> messages;
     std::string first;
     for (int run = 0; run < 3; ++run) {
       SCOPED_TRACE(run);
       testing_support::ScriptedUi ui;
-      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui, Options());
-      ASSERT_EQ(ui.Lines("message").size(), 1u);
-      messages.push_back(ui.Lines("message")[0]);
+      platform::StringList summary;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary, ui, Options());
+      EXPECT_TRUE(ui.Lines("message").empty());
+      ASSERT_EQ(ui.Lines("problem").size(), 1u);
+      EXPECT_EQ(summary.Lines(), (std::vector<std::string>{temp_ / "Out.kmx", "0", "2"}));
       if (run == 0) {
         first = ReadFile(temp_ / "Out.kmx");
-        EXPECT_EQ(Items(temp_ / "Out.kmx").size(), existing ? 2u : 1u);
+        EXPECT_EQ(Items(temp_ / "Out.kmx").size(), existing ? 3u : 2u);
+        EXPECT_NE(ui.Lines("problem")[0].find("in message 2 (key \"1\")"), std::string::npos);
       } else {
         EXPECT_EQ(ReadFile(temp_ / "Out.kmx"), first);
-        EXPECT_EQ(messages[run], messages[0]);
+        EXPECT_TRUE(ui.Lines("at ").empty()) << "nothing is converted again";
+        EXPECT_EQ(ui.Lines("problem")[0],
+                  "problem: " + temp_ / "In.trm" +
+                      ": 1 message could not be read by an earlier run and was not converted "
+                      "(message 2)");
       }
     }
   }
@@ -836,6 +788,11 @@ TEST(ConversionRecord, ReadsRecordsWithAndWithoutTheStoredIndex) {
       {"stored index not hex", earlier + "stored=" + std::string(40, 'g') + "\n", false, ""},
       {"stored index short", earlier + "stored=" + std::string(39, 'b') + "\n", false, ""},
       {"stored index twice", earlier + "stored=" + digest + "\nstored=" + digest + "\n", false, ""},
+      {"with unreadable messages", earlier + "unreadable=0,2\n", true, ""},
+      {"unreadable beyond the converted", earlier + "unreadable=3\n", false, ""},
+      {"unreadable out of order", earlier + "unreadable=2,1\n", false, ""},
+      {"unreadable empty", earlier + "unreadable=\n", false, ""},
+      {"unreadable with a trailing comma", earlier + "unreadable=1,\n", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -893,6 +850,203 @@ TEST(ResumePoint, FollowsTheRecordOfTheSourceUnlessTheRunRestarts) {
 TEST_F(MailboxConversionTest, ErrorTextDoublesQuotes) {
   EXPECT_EQ(mail::MailboxErrorText("The key 'x' does not exist", "s", "d"),
             "'The key ''x'' does not exist' has occured in ConvertMailbox ()\r\nSrc: s\r\nDst: d");
+}
+
+// A message whose bytes cannot be read is reported by its position and key,
+// and the mailbox goes on with the next one: the others are written exactly
+// as a run over a mailbox without it writes them, under keys that follow
+// one another.
+TEST_F(MailboxConversionTest, AnUnreadableMessageIsReportedAndTheMailboxGoesOn) {
+  const std::vector<std::string> subjects = {"a", "b", "unread", "d", "e"};
+  mail::MailboxOptions readAhead;
+  readAhead.readAhead = {2, 1 << 20, 2, 0};
+  struct Case {
+    const char* name;
+    std::vector<int> bad;  // positions whose items are damaged
+    bool compressed;       // damaged in their compressed blocks, else too short to decode
+  };
+  const Case cases[] = {
+      {"first", {0}, false},     {"middle", {2}, false},
+      {"last", {4}, false},      {"two", {1, 3}, false},
+      {"compressed", {1}, true}, {"compressed first and last", {0, 4}, true},
+  };
+  for (const Case& c : cases) {
+    for (const mail::MailboxOptions& options : {mail::MailboxOptions{}, readAhead}) {
+      SCOPED_TRACE(std::string(c.name) + (options.readAhead.messages == 2 ? " read ahead" : ""));
+      std::vector<mail::cTR3Message> kept;
+      for (size_t i = 0; i < subjects.size(); ++i) {
+        if (std::find(c.bad.begin(), c.bad.end(), static_cast<int>(i)) == c.bad.end()) {
+          kept.push_back(Messages(subjects)[i]);
+        }
+      }
+      sample::WriteMailbox(temp_ / "Sound.trm", kept, c.compressed, "");
+      platform::DeleteFile(temp_ / "Sound.kmx");
+      testing_support::ScriptedUi soundUi;
+      platform::StringList soundSummary;
+      mail::ConvertMailbox(temp_ / "Sound.trm", temp_ / "Sound.kmx", soundSummary, soundUi);
+
+      sample::WriteMailbox(temp_ / "Bad.trm", Messages(subjects), c.compressed, "");
+      if (c.compressed) {
+        // A block record whose length reaches past its item.
+        std::vector<int64_t> offsets;
+        {
+          qdb::TQDB database;
+          database.SetReadOnly(true);
+          database.SetFileName(temp_ / "Bad.trm");
+          for (const int bad : c.bad) {
+            offsets.push_back(8 +
+                              database.EntryAt(database.IndexOfKey(std::to_string(bad))).Offset);
+          }
+          database.SetFileName("");
+        }
+        std::string file = ReadFile(temp_ / "Bad.trm");
+        for (const int64_t at : offsets) file.replace(static_cast<size_t>(at), 2, "\xff\x7f");
+        WriteFile(temp_ / "Bad.trm", file);
+      } else {
+        for (const int bad : c.bad) {
+          ReplaceItem(temp_ / "Bad.trm", std::to_string(bad), "too\r\nshort\r\n");
+        }
+      }
+      platform::DeleteFile(temp_ / "Bad.kmx");
+      testing_support::ScriptedUi ui;
+      platform::StringList summary;
+      mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary, ui, options);
+
+      EXPECT_EQ(ui.Lines("message"), std::vector<std::string>{}) << "the mailbox does not fail";
+      std::vector<std::string> problems;
+      for (const int bad : c.bad) {
+        const std::string what = c.compressed
+                                     ? "The file " + temp_ / "Bad.trm" + " is not a valid QDB file"
+                                     : "List index out of bounds (2)";
+        problems.push_back("problem: " + temp_ / "Bad.trm" + ": " + what + " in message " +
+                           std::to_string(bad + 1) + " (key \"" + std::to_string(bad) +
+                           "\"): the message could not be read and was not converted");
+      }
+      EXPECT_EQ(ui.Lines("problem"), problems);
+      const auto sound = Items(temp_ / "Sound.kmx");
+      const auto got = Items(temp_ / "Bad.kmx");
+      ASSERT_EQ(got.size(), sound.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].first, sound[i].first);
+        EXPECT_EQ(testing_support::MaskBoundaries(got[i].second),
+                  testing_support::MaskBoundaries(sound[i].second));
+      }
+      EXPECT_EQ(summary.Lines(),
+                (std::vector<std::string>{temp_ / "Bad.kmx", soundSummary.Lines()[1],
+                                          std::to_string(kept.size())}));
+      EXPECT_EQ(ui.Lines("converted"),
+                (std::vector<std::string>{"converted " + temp_ / "Bad.kmx" + ": " +
+                                          std::to_string(kept.size())}));
+      ExpectNoWorkingFiles();
+    }
+  }
+}
+
+// It is converted as an empty mailbox whose record remembers the message.
+TEST_F(MailboxConversionTest, AMailboxWhoseOnlyMessageIsUnreadableBecomesAnEmptyOne) {
+  // The only item is too short for a 3.5 message.
+  {
+    qdb::TQDB database;
+    database.SetFileName(temp_ / "Bad.trm");
+    platform::MemoryStream item;
+    item.WriteBuffer("a\r\n", 3);
+    database.AddItem(item, "0");
+    database.SetFileName("");
+  }
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_, Options());
+  EXPECT_EQ(ui_.Lines("problem").size(), 1u);
+  EXPECT_TRUE(ui_.Lines("message").empty());
+  EXPECT_TRUE(Items(temp_ / "Bad.kmx").empty());
+  EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "Bad.kmx", "0", "0"}));
+  testing_support::ScriptedUi again;
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, again);
+  EXPECT_EQ(again.Lines("already"),
+            (std::vector<std::string>{"already converted " + temp_ / "Bad.kmx"}));
+  EXPECT_EQ(again.Lines("problem").size(), 1u);
+  ExpectNoWorkingFiles();
+}
+
+// A damaged mailbox is converted as far as its messages are whole: each
+// rescued message is what a sound run writes for it, the damage and the
+// rescue's numbers are reported, and a later run does not rescue it again.
+TEST_F(MailboxConversionTest, ADamagedMailboxIsConvertedAsFarAsItsMessagesAreWhole) {
+  std::vector<std::string> subjects;
+  for (int i = 0; i < 30; ++i) subjects.push_back("subject " + std::to_string(i));
+  struct Case {
+    const char* name;
+    bool compressed;
+    std::string (*damage)(std::string file);
+    size_t leastRescued;
+    std::string password = "";
+  };
+  static const auto marker = [](const std::string& file) {
+    return file.rfind(std::string("QIX\0", 4));
+  };
+  const Case cases[] = {
+      {"cut at 60%", false, [](std::string f) { return f.substr(0, f.size() * 6 / 10); }, 15},
+      {"compressed, cut at 60%", true, [](std::string f) { return f.substr(0, f.size() * 6 / 10); },
+       15},
+      {"index marker", false, [](std::string f) { return f.replace(marker(f), 3, "XXX"); }, 30},
+      {"index length", true,
+       [](std::string f) { return f.replace(marker(f) + 4, 4, "\x01\x00\x00\x00"); }, 30},
+      {"data length", false, [](std::string f) { return f.replace(4, 4, "\xff\xff\xff\x7f"); }, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sample::WriteMailbox(temp_ / "In.trm", Messages(subjects), c.compressed, c.password);
+    const auto answering = [&c](testing_support::ScriptedUi& ui) {
+      ui.givePassword = true;
+      ui.password = c.password;
+    };
+    platform::DeleteFile(temp_ / "Sound.kmx");
+    platform::DeleteFile(temp_ / "Out.kmx");
+    {
+      testing_support::ScriptedUi ui;
+      answering(ui);
+      platform::StringList summary;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Sound.kmx", summary, ui, Options());
+    }
+    std::vector<std::string> sound;
+    for (const auto& item : Items(temp_ / "Sound.kmx")) {
+      sound.push_back(testing_support::MaskBoundaries(item.second));
+    }
+    WriteFile(temp_ / "In.trm", c.damage(ReadFile(temp_ / "In.trm")));
+
+    testing_support::ScriptedUi ui;
+    answering(ui);
+    platform::StringList summary;
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary, ui, Options());
+    EXPECT_EQ(ui.passwordRequests, c.password.empty() ? 0 : 1);
+    const auto rescued = Items(temp_ / "Out.kmx");
+    EXPECT_GE(rescued.size(), c.leastRescued);
+    std::vector<std::string> got;
+    for (const auto& item : rescued) {
+      const std::string masked = testing_support::MaskBoundaries(item.second);
+      EXPECT_NE(std::find(sound.begin(), sound.end(), masked), sound.end()) << "invented";
+      EXPECT_EQ(std::count(got.begin(), got.end(), masked), 0) << "twice";
+      got.push_back(masked);
+    }
+    ASSERT_EQ(ui.Lines("problem").size(), 1u);
+    EXPECT_NE(ui.Lines("problem")[0].find(temp_ / "In.trm" + " is damaged: " +
+                                          std::to_string(rescued.size()) + " messages rescued"),
+              std::string::npos)
+        << ui.Lines("problem")[0];
+    ASSERT_EQ(ui.Lines("message").size(), 1u);
+    EXPECT_NE(ui.Lines("message")[0].find("is not a valid QDB file"), std::string::npos);
+    EXPECT_EQ(summary.Lines()[2], std::to_string(rescued.size()));
+    ExpectNoWorkingFiles();
+
+    const std::string once = ReadFile(temp_ / "Out.kmx");
+    testing_support::ScriptedUi again;
+    answering(again);
+    platform::StringList summaryAgain;
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summaryAgain, again);
+    EXPECT_EQ(ReadFile(temp_ / "Out.kmx"), once) << "rescued twice";
+    EXPECT_EQ(again.Lines("already"),
+              (std::vector<std::string>{"already converted " + temp_ / "Out.kmx"}));
+    EXPECT_EQ(summaryAgain.Lines(), summary.Lines());
+    ExpectNoWorkingFiles();
+  }
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_EQ(unknown.err,
             "Unknown command 'frob'; the commands are list, get, put, delete, verify, info, "
-            "check, dump, load, compact\n");
+            "check, dump, load, compact, salvage\n");
   const auto help = Run({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("Keys compare ignoring case"), std::string::npos) << help.out;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
@@ -10,6 +12,7 @@
 #include "app/run/RunMailboxes.h"
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/DamagedMailbox.h"
 #include "mail/DamagedMessage.h"
 #include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
@@ -62,6 +65,8 @@ class MailboxReader {
     qdb::TQDB source(*options_.env);
     source.SetCacheSize(0);
     bool sourceOpen = false;
+    // What the run would rescue of a damaged mailbox, looked at as the run would.
+    std::unique_ptr<mail::RescuedMailbox> rescued;
     try {
       mailbox.protectedFile =
           mail::OpenSourceMailbox(source, sourcePath, ui_, &sourcePassword.text);
@@ -69,6 +74,18 @@ class MailboxReader {
       mailbox.messages = source.Count();
     } catch (...) {
       mailbox.failure = ErrorMessageOf(std::current_exception());
+    }
+    if (!sourceOpen && mail::IsDamagedMailboxError(mailbox.failure, sourcePath)) {
+      try {
+        rescued = mail::RescueMailbox(*options_.env, sourcePath);
+        mail::OpenSourceMailbox(source, rescued->path, ui_);
+        sourceOpen = true;
+        mailbox.messages = source.Count();
+        mailbox.damage = mail::DamagedMailboxText(sourcePath, *rescued);
+        mailbox.failure.clear();
+      } catch (...) {
+        // The damage fails it.
+      }
     }
     if (platform::FileExists(destPath)) {
       ReadDestination(mailbox, sourceOpen ? &source : nullptr, sourcePassword.text);
@@ -83,7 +100,7 @@ class MailboxReader {
     if (sourceOpen && mailbox.failure.empty() &&
         mailbox.resume.kind != mail::ResumePoint::Kind::Converted) {
       try {
-        ReadMessages(source, mailbox.resume.start);
+        ReadMessages(source, mailbox.resume.start, mailbox.unreadable);
       } catch (...) {
         mailbox.failure = ErrorMessageOf(std::current_exception());
       }
@@ -127,7 +144,7 @@ class MailboxReader {
     }
   }
 
-  void ReadMessages(qdb::TQDB& source, int32_t start) {
+  void ReadMessages(qdb::TQDB& source, int32_t start, std::vector<std::string>& unreadable) {
     platform::MemoryStream item;
     mail::cTR3Message message;
     mail::tr3m_Reset(message);
@@ -135,9 +152,14 @@ class MailboxReader {
     for (int32_t i = start; i < source.Count(); ++i) {
       item.SetSize(0);
       source.SetItemIndex(i);
-      source.GetItem(item);
       try {
+        mail::ReadMailboxItem(source, item, i);
         mail::DecodeMailboxMessage(message, item, true, i, source.KeyAt(i));
+      } catch (const mail::EUnreadableMessage& error) {
+        // The run passes over it and goes on.
+        mail::tr3m_Dispose(message);
+        unreadable.emplace_back(error.what());
+        continue;
       } catch (...) {
         mail::tr3m_Dispose(message);
         throw;
@@ -207,14 +229,26 @@ mail::RunReport ForecastReport(const RunCheck& check) {
         report.messagesConverted += mailbox.messages;
         break;
     }
+    if (!mailbox.damage.empty()) report.problems.push_back(mailbox.damage);
+    // Passed over: counted above, never written.
+    const auto passed = static_cast<long long>(mailbox.unreadable.size());
+    report.messagesConverted -= passed;
+    if (mailbox.resume.kind == mail::ResumePoint::Kind::Continued) {
+      report.messagesContinued -= passed;
+    }
+    for (const auto& what : mailbox.unreadable) {
+      report.problems.push_back(mailbox.sourcePath + ": " + what +
+                                ": the message could not be read and would not be converted");
+    }
   }
   return report;
 }
 
 bool RunCheck::WouldFail() const {
   if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty()) return true;
-  return std::any_of(mailboxes.begin(), mailboxes.end(),
-                     [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
+  return std::any_of(mailboxes.begin(), mailboxes.end(), [](const Mailbox& mailbox) {
+    return !mailbox.failure.empty() || !mailbox.unreadable.empty() || !mailbox.damage.empty();
+  });
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
@@ -284,6 +318,12 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     if (mailbox.destMessages >= 0) {
       lines.push_back("    already in the destination: " + mailbox.destPath + " (" +
                       Plural(mailbox.destMessages, "message", "messages") + ")");
+    }
+    if (!mailbox.damage.empty())
+      lines.push_back("    " + mailbox.damage + ", as a run would rescue");
+    for (const auto& what : mailbox.unreadable) {
+      lines.push_back("    " + what +
+                      ": the message could not be read, a run would go on without it");
     }
     if (mailbox.resume.kind == mail::ResumePoint::Kind::Converted) {
       lines.push_back("    already converted by an earlier run: a run would skip it");

@@ -9,6 +9,7 @@
 #include "app/run/RunMailboxes.h"
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/DamagedMessage.h"
 #include "mail/EncodedMessages.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
@@ -166,6 +167,7 @@ class MailboxVerifier {
   void Compare(qdb::TQDB& source, qdb::TQDB& dest, RunVerification::Mailbox& mailbox) {
     std::exception_ptr indexFailure;
     std::vector<mail::PayloadDigests> made;
+    std::vector<int32_t> passedOver;
     {
       // Left by an exception, the scope asks the thread to stop and waits for it.
       std::jthread indexer([&](std::stop_token stop) {
@@ -175,7 +177,7 @@ class MailboxVerifier {
           indexFailure = std::current_exception();
         }
       });
-      MakeMessages(source, mailbox, made);
+      MakeMessages(source, mailbox, made, passedOver);
       indexer.join();  // the whole index: only a stop cuts it short
     }
     if (indexFailure) std::rethrow_exception(indexFailure);
@@ -183,7 +185,11 @@ class MailboxVerifier {
     // First every message found exactly, so that one that differs cannot take
     // the place of a copy of it that is in place.
     std::vector<Unmatched> unmatched;
-    for (size_t i = 0; i < made.size(); ++i) {
+    for (size_t i = 0, next = 0; i < made.size(); ++i) {
+      if (next < passedOver.size() && passedOver[next] == static_cast<int32_t>(i)) {
+        ++next;
+        continue;
+      }
       if (byContent_.Take(made[i].content, taken) >= 0) {
         ++mailbox.found;
       } else {
@@ -211,8 +217,9 @@ class MailboxVerifier {
 
   // The digests of the source's messages as a run makes them, up to the
   // first that cannot be made, which fails the mailbox.
+  // `passedOver` receives the messages a run passes over, unreadable.
   void MakeMessages(qdb::TQDB& source, RunVerification::Mailbox& mailbox,
-                    std::vector<mail::PayloadDigests>& made) {
+                    std::vector<mail::PayloadDigests>& made, std::vector<int32_t>& passedOver) {
     const int32_t count = source.Count();
     made.reserve(static_cast<size_t>(count));
     std::string scratch;
@@ -222,6 +229,11 @@ class MailboxVerifier {
       try {
         const mail::EncodedMessage& message = messages.Next(ui_);
         made.push_back(mail::DigestPayload(message.payload.View(), scratch));
+      } catch (const mail::EUnreadableMessage& error) {
+        // A run passes it over: it is not in the destination, and that is told.
+        mailbox.unreadable.push_back(error.what());
+        made.push_back({});
+        passedOver.push_back(i);
       } catch (...) {
         mailbox.failure = "message " + std::to_string(i + 1) + " (key \"" + source.KeyAt(i) +
                           "\") cannot be converted: " + ErrorMessageOf(std::current_exception());
@@ -307,9 +319,18 @@ int RunVerification::Unreadable() const {
                     [](const Mailbox& mailbox) { return !mailbox.failure.empty(); }));
 }
 
+long long RunVerification::UnreadableMessages() const {
+  long long unreadable = 0;
+  for (const auto& mailbox : mailboxes) {
+    unreadable += static_cast<long long>(mailbox.unreadable.size());
+  }
+  return unreadable;
+}
+
 bool RunVerification::Failed() const {
-  return destinationMissing || mailGoesNowhere || !missingLocations.empty() || Missing() > 0 ||
-         Differing() > 0 || MissingMailboxes() > 0 || Unreadable() > 0;
+  return destinationMissing || mailGoesNowhere || !missingLocations.empty() ||
+         UnreadableMessages() > 0 || Missing() > 0 || Differing() > 0 || MissingMailboxes() > 0 ||
+         Unreadable() > 0;
 }
 
 RunVerification VerifyMigration(const RunRequest& request, mail::MigrationUi& ui) {
@@ -378,6 +399,10 @@ std::vector<std::string> RunVerificationLines(const RunVerification& verificatio
                                      ? "is missing"
                                      : "differs, first in its " + problem.differingField));
     }
+    for (const std::string& unreadable : mailbox.unreadable) {
+      lines.push_back("    " + platform::EscapedControlCharacters(unreadable) +
+                      ": a run passes it over");
+    }
     if (!mailbox.failure.empty()) {
       lines.push_back("    " + platform::EscapedControlCharacters(mailbox.failure));
     }
@@ -401,6 +426,10 @@ std::vector<std::string> RunVerificationLines(const RunVerification& verificatio
   }
   if (const int mailboxes = verification.MissingMailboxes()) {
     reasons.push_back(Counted(mailboxes, "mailbox is", "mailboxes are") + " missing");
+  }
+  if (const long long unreadable = verification.UnreadableMessages()) {
+    reasons.push_back(Counted(unreadable, "message cannot", "messages cannot") +
+                      " be read in the source");
   }
   if (const int unreadable = verification.Unreadable()) {
     reasons.push_back(Counted(unreadable, "mailbox", "mailboxes") + " could not be read");

@@ -36,6 +36,8 @@ struct RunVerification {
     bool destMissing = false;
     std::string failure;  // why it could not be read (source, destination, a message)
     std::vector<Problem> problems;
+    // Messages of the source that cannot be read, which a run passes over.
+    std::vector<std::string> unreadable;
   };
 
   bool destinationMissing = false;
@@ -48,7 +50,8 @@ struct RunVerification {
   long long Missing() const;
   long long Differing() const;
   int MissingMailboxes() const;
-  int Unreadable() const;
+  int Unreadable() const;  // mailboxes
+  long long UnreadableMessages() const;
   // True unless every message was found in place.
   bool Failed() const;
 };

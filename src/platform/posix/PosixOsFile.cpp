@@ -105,6 +105,7 @@ void OsFile::Close() noexcept {
     handle_ = -1;
   }
   faults_ = nullptr;
+  readTally_ = nullptr;
 }
 
 int64_t OsFile::Read(void* buffer, size_t count) {
@@ -119,7 +120,23 @@ int64_t OsFile::Read(void* buffer, size_t count) {
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
-  return static_cast<int64_t>(done);
+  return Tallied(static_cast<int64_t>(done));
+}
+
+int64_t OsFile::ReadAt(void* buffer, size_t count, int64_t offset) {
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(Fd(handle_), out + done, count - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return Tallied(static_cast<int64_t>(done));
 }
 
 int64_t OsFile::Write(const void* buffer, size_t count) {
@@ -215,6 +232,7 @@ int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
       return -errno;
     }
     if (moved == 0) return done;  // end of the source
+    source.Tallied(moved);
     done += moved;
   }
   if (done == count) return done;

@@ -116,6 +116,7 @@ void OsFile::Close() noexcept {
     handle_ = -1;
   }
   faults_ = nullptr;
+  readTally_ = nullptr;
 }
 
 int64_t OsFile::Read(void* buffer, size_t count) {
@@ -131,7 +132,29 @@ int64_t OsFile::Read(void* buffer, size_t count) {
     if (got == 0) break;
     done += got;
   }
-  return static_cast<int64_t>(done);
+  return Tallied(static_cast<int64_t>(done));
+}
+
+int64_t OsFile::ReadAt(void* buffer, size_t count, int64_t offset) {
+  // A synchronous handle reads at the offset an OVERLAPPED gives and moves
+  // its position to the end of what was read.
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+    OVERLAPPED at{};
+    const auto from = static_cast<uint64_t>(offset) + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    if (!::ReadFile(H(handle_), out + done, chunk, &got, &at)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastError();
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return Tallied(static_cast<int64_t>(done));
 }
 
 int64_t OsFile::Write(const void* buffer, size_t count) {

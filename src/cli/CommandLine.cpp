@@ -76,6 +76,10 @@ int RunCommandLine(int argc, char** argv) {
   parser.add_flag("--restart", request.mailboxes.restart,
                   "Convert every mailbox from its first message, as though no earlier run had "
                   "converted any (messages converted before stay)");
+  parser.add_flag("--overwrite-changed", request.overwriteChanged,
+                  "Write the settings, address book and signature files that were changed or "
+                  "deleted since an earlier run wrote them (they are kept otherwise, "
+                  "--restart included)");
   parser.add_flag("--keep-protection", request.mailboxes.keepProtection,
                   "Write the mailboxes of password-protected sources protected with the same "
                   "password");

@@ -10,6 +10,9 @@
 namespace platform {
 class IniFile;
 }
+namespace mail {
+class ConvertedFiles;
+}
 
 namespace contacts {
 
@@ -21,21 +24,26 @@ using ProblemHandler = std::function<void(const std::string& text)>;
 // Both texts come without a trailing separator. A folder that cannot be
 // created and a copy that fails go to `onProblem`; the other files are
 // still copied. A new copy is readable by no more users than its original.
-// Here and below, the files are opened and written through `env`.
+// Here and below, the files are opened and written through `env`; with
+// `converted` every file goes through it too, so that one the user changed
+// since an earlier run is kept (ConvertedFiles::Put).
 void CopyFolderFiles(const std::string& from, const std::string& to,
                      const ProblemHandler& onProblem = {},
-                     platform::Env& env = platform::Env::Default());
+                     platform::Env& env = platform::Env::Default(),
+                     mail::ConvertedFiles* converted = nullptr);
 
 // `sourceFolder` and `destFolder` end in the separator; `contactsDir` is
 // the resolved contacts location (ending in the separator, or empty).
 void MigrateContacts(const std::string& sourceFolder, const std::string& destFolder,
                      const std::string& contactsDir, const ProblemHandler& onProblem = {},
-                     platform::Env& env = platform::Env::Default());
+                     platform::Env& env = platform::Env::Default(),
+                     mail::ConvertedFiles* converted = nullptr);
 
 // Raises EIniFileError when "Options.ini" cannot be written.
 void MigrateSignatures(const std::string& sourceFolder, const std::string& destFolder,
                        const std::string& signaturesDir, const platform::IniFile& optionsIni,
                        const ProblemHandler& onProblem = {},
-                       platform::Env& env = platform::Env::Default());
+                       platform::Env& env = platform::Env::Default(),
+                       mail::ConvertedFiles* converted = nullptr);
 
 }  // namespace contacts

@@ -1,5 +1,7 @@
 #include "mail/AccountSettings.h"
 
+#include "mail/ConvertedFiles.h"
+
 #include "platform/ControlCharacters.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -30,8 +32,8 @@ bool IsPlainFolderName(std::string_view name) {
 
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
-                                         const AccountFailureHandler& onFailure,
-                                         platform::Env& env) {
+                                         const AccountFailureHandler& onFailure, platform::Env& env,
+                                         ConvertedFiles* converted) {
   const std::string sourcePath = sourceFolder + "TR35_Accounts.ini";
   // Read once: every value of every account comes from this one reading.
   const platform::IniSnapshot source(sourcePath, env);
@@ -59,7 +61,16 @@ std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
         values.push_back({std::string(row.destSection), std::string(row.destKey),
                           source.ReadString(account, row.sourceKey, "")});
       }
-      platform::IniFile(settingsPath, env).WriteStrings(values);
+      const platform::IniFile settings(settingsPath, env);
+      if (converted == nullptr) {
+        platform::IniFile(settingsPath, env).WriteStrings(values);
+        continue;
+      }
+      const std::string contents = settings.ContentsWith(values);
+      const int error = converted->Put(
+          settingsPath, contents, ConvertedFiles::Unrecorded::Keep,
+          [&] { return platform::WriteFileAtomically(settingsPath, contents, env); });
+      if (error != 0) throw platform::EIniFileError(settingsPath, error);
     } catch (const platform::EIniFileError& error) {
       if (!onFailure) throw;
       onFailure(account, error.Message());

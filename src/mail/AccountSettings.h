@@ -12,6 +12,8 @@
 
 namespace mail {
 
+class ConvertedFiles;
+
 // One row of the key map: a key of the account's 3.5 section and where its
 // value goes in "Settings.ini".
 struct AccountKeyMapping {
@@ -43,10 +45,13 @@ using AccountFailureHandler =
 // character (with kControlCharacterReason), is passed to `onFailure` (its reason
 // the "Unable to write to %s" text) and skipped; the others are converted.
 // A new "Settings.ini" is readable by no more users than the accounts file.
-// The files are read and written through `env`.
+// The files are read and written through `env`. With `converted`, a
+// "Settings.ini" goes through it: one the user changed since is kept
+// (ConvertedFiles::Put); without, each is written.
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
                                          const AccountFailureHandler& onFailure = {},
-                                         platform::Env& env = platform::Env::Default());
+                                         platform::Env& env = platform::Env::Default(),
+                                         ConvertedFiles* converted = nullptr);
 
 }  // namespace mail

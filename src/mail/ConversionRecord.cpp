@@ -72,24 +72,6 @@ bool ParsePositions(std::string_view text, std::vector<int32_t>& positions) {
   return true;
 }
 
-bool IsHexDigest(std::string_view text) {
-  if (text.size() != 2 * qdb::kDigestSize) return false;
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-std::string Hex(const qdb::TDigest& digest) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (size_t i = 0; i < qdb::kDigestSize; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xF];
-  }
-  return hex;
-}
-
 bool IsRecordKey(std::string_view key) {
   if (key.size() < kConversionRecordPrefix.size()) return false;
   for (size_t i = 0; i < kConversionRecordPrefix.size(); ++i) {
@@ -150,7 +132,7 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
     } else if (name == "entries") {
       field = 1;
       read.entries = std::string(value);
-      valid = IsHexDigest(value);
+      valid = qdb::IsHexDigest(value);
     } else if (name == "converted") {
       field = 2;
       valid = ParseCount(value, read.converted);
@@ -164,11 +146,11 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
     } else if (name == "stored") {
       field = 5;
       read.storedIndex = std::string(value);
-      valid = IsHexDigest(value);
+      valid = qdb::IsHexDigest(value);
     } else if (name == "sample") {
       field = 7;
       read.sample = std::string(value);
-      valid = IsHexDigest(value);
+      valid = qdb::IsHexDigest(value);
     } else if (name == "keys") {
       field = 6;
       valid = ParseKeyRanges(value, read.keys);
@@ -202,7 +184,7 @@ std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count) {
     AppendInt32(entries, entry.StoredSize);
     AppendInt32(entries, entry.Flags);
   }
-  return Hex(qdb::TextDigest(entries));
+  return qdb::HexDigest(qdb::TextDigest(entries));
 }
 
 std::string SourceSampleDigest(qdb::TQDB& source, int32_t count) {
@@ -223,13 +205,13 @@ std::string SourceSampleDigest(qdb::TQDB& source, int32_t count) {
     bytes += std::to_string(item.View().size()) + ":";
     bytes += item.View();
   }
-  return Hex(qdb::TextDigest(bytes));
+  return qdb::HexDigest(qdb::TextDigest(bytes));
 }
 
 SourceStoredIndex ReadSourceStoredIndex(platform::Env& env, const std::string& sourcePath) {
   const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(env, sourcePath);
   if (!stored) return {};
-  return {Hex(stored->Digest), stored->Protected};
+  return {qdb::HexDigest(stored->Digest), stored->Protected};
 }
 
 ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,

@@ -182,7 +182,7 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
         ui.ProblemReported("The account \"" + platform::EscapedControlCharacters(account) +
                            "\" was not converted: " + reason);
       },
-      *settings.mailboxes.env);
+      *settings.mailboxes.env, settings.convertedFiles);
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
     for (const std::string& account : failedAccounts) {

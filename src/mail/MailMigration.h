@@ -12,6 +12,7 @@
 
 namespace mail {
 
+class ConvertedFiles;
 class MigrationUi;
 
 struct MailMigrationSettings {
@@ -20,6 +21,8 @@ struct MailMigrationSettings {
   MailboxOptions mailboxes;   // its Env is the one every file of the mail goes through
   // Folders that hold the files of the old machine's drives, for attachment paths.
   std::vector<DriveMapping> drives;
+  // What keeps the account settings the user changed since; null: none is kept.
+  ConvertedFiles* convertedFiles = nullptr;
 };
 
 // Converts accounts and mail from `sourceFolder` into `destFolder`, both

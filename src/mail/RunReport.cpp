@@ -56,6 +56,7 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
                     Messages(report.messagesBeforeFailure));
   }
   for (const auto& problem : report.problems) lines.push_back(problem);
+  for (const auto& kept : report.keptFiles) lines.push_back(kept);
   for (const auto& path : report.unprotectedMailboxes) {
     lines.push_back("Written without password protection: " + path);
   }

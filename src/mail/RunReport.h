@@ -39,6 +39,9 @@ struct RunReport {
   long long messagesChecked = 0;
   // Other failures the run went on from: accounts, copies, folders.
   std::vector<std::string> problems;
+  // Files an earlier run wrote that the user changed or deleted since, kept
+  // as they are: one line each, as the report says it.
+  std::vector<std::string> keptFiles;
   // Converted from a protected source and written without protection.
   std::vector<std::string> unprotectedMailboxes;
   // Attachment files named but not found, in the order first met, with the

@@ -188,11 +188,16 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   WriteStrings({{std::string(section), std::string(key), std::string(value)}});
 }
 
-void IniFile::WriteStrings(const std::vector<IniValue>& values) {
+std::string IniFile::ContentsWith(const std::vector<IniValue>& values) const {
   std::string contents = ReadContents(path_, *env_);
   for (const IniValue& entry : values) {
     contents = WithValue(contents, entry.section, entry.key, entry.value);
   }
+  return contents;
+}
+
+void IniFile::WriteStrings(const std::vector<IniValue>& values) {
+  const std::string contents = ContentsWith(values);
   const int error = WriteFileAtomically(path_, contents, *env_);
   if (error != 0) throw EIniFileError(path_, error);
 }

@@ -47,6 +47,8 @@ class IniFile {
   // and replacing it once: a program writing the same file meanwhile finds
   // all of them or none.
   void WriteStrings(const std::vector<IniValue>& values);
+  // What the file would hold after WriteStrings(values), without writing it.
+  std::string ContentsWith(const std::vector<IniValue>& values) const;
 
  private:
   std::string path_;

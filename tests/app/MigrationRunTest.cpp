@@ -448,6 +448,25 @@ TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {
   EXPECT_EQ(lines.front(), "The migration was stopped before its end.");
 }
 
+TEST(MigrationRun, ARerunReportsTheFilesItKeptAmongItsLinesAndNotAsFailures) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  const app::RunRequest request{temp / "src", temp / "dest", false, true, true, {}, {}};
+  ASSERT_TRUE(app::RunMigration(request, state, ui).keptFiles.empty());
+  const std::string signature = temp / NativePath("dest/Signatures/Work.sig");
+  WriteFile(signature, "-- \r\nedited in 3.6\r\n");
+  const mail::RunReport report = app::RunMigration(request, state, ui);
+  const std::string said = signature + " changed since it was converted; kept";
+  EXPECT_EQ(report.keptFiles, std::vector<std::string>{said});
+  EXPECT_FALSE(report.HadFailures());
+  // The line both front ends show, the window among its details.
+  const std::vector<std::string> lines = mail::ReportLines(report, false);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end());
+  EXPECT_EQ(ReadFile(signature), "-- \r\nedited in 3.6\r\n");
+}
+
 }  // namespace
 
 namespace {
@@ -509,6 +528,33 @@ TEST(MigrationRun, WritesEveryFileThroughTheRequestsEnv) {
       EXPECT_EQ(testing_support::ListTree(temp / "src"), sourceBefore);
     }
   }
+}
+
+TEST(MigrationRun, TheRecordOfConvertedFilesIsReadThroughTheRequestsEnv) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  app::RunRequest request{temp / "src", temp / "dest", false, false, true, {}, {}};
+  ASSERT_TRUE(app::RunMigration(request, state, ui).keptFiles.empty());
+  const std::string signature = temp / NativePath("dest/Signatures/Work.sig");
+  WriteFile(temp / NativePath("src/Sigs/Work.sig"), "-- \r\nnew in the source\r\n");
+  // A record the run cannot read names no file: the signature, as the
+  // program wrote it, is then taken for one it did not write.
+  testing_support::FaultInjectionEnv env;
+  env.Refuse(temp / NativePath("dest/vi36dova-converted-files.txt"),
+             testing_support::FaultInjectionEnv::Refused::Reading);
+  request.env = &env;
+  const mail::RunReport report = app::RunMigration(request, state, ui);
+  EXPECT_EQ(report.keptFiles,
+            std::vector<std::string>{signature +
+                                     " was not written by an earlier run and differs from the "
+                                     "converted file; kept"});
+  EXPECT_NE(ReadFile(signature), "-- \r\nnew in the source\r\n");
+  // Read, it lets the file take the source's new contents.
+  request.env = &platform::Env::Default();
+  EXPECT_TRUE(app::RunMigration(request, state, ui).keptFiles.empty());
+  EXPECT_EQ(ReadFile(signature), "-- \r\nnew in the source\r\n");
 }
 
 }  // namespace

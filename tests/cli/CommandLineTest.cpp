@@ -93,8 +93,10 @@ TEST_F(CommandLineTest, BoxesCanBeCleared) {
   const auto result = Run({"--no-mail", "--no-signatures", "--quiet", source_, dest_});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, "Migration completed!\n");
+  // Beside the address book, the run's report and the record of what it wrote.
   EXPECT_EQ(testing_support::ListTree(dest_),
-            "Contacts.ini\nContacts/Family.abk\nContacts/Friends.abk\nMigration report.txt\n");
+            "Contacts.ini\nContacts/Family.abk\nContacts/Friends.abk\nMigration report.txt\n"
+            "vi36dova-converted-files.txt\n");
 }
 
 TEST_F(CommandLineTest, TheChosenAccountIsUsedAndAnUnknownOneIsAUsageError) {
@@ -220,7 +222,8 @@ TEST_F(GeneratedInstallationTest, WrittenFilesAreNoMoreReadableThanTheirSources)
   testing_support::MakeFolders(dest);
   testing_support::WriteFile(dest + "/Contacts.ini", "old");
   ::chmod((dest + "/Contacts.ini").c_str(), 0604);  // an existing file keeps its mode
-  const auto result = Run({"--quiet", source_, dest});
+  // A file of that name that the program did not write is replaced only when told.
+  const auto result = Run({"--quiet", "--overwrite-changed", source_, dest});
   ::umask(oldMask);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::pair<std::string, unsigned> expected[] = {

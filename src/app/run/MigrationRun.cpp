@@ -10,6 +10,7 @@
 #include "app/run/ReportingUi.h"
 #include "app/run/RestartMark.h"
 #include "contacts/ContactsMigration.h"
+#include "mail/ConvertedFiles.h"
 #include "mail/MailMigration.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
@@ -223,6 +224,7 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   const auto reportProblem = [&ui](const std::string& text) { ui.ProblemReported(text); };
   for (const std::string& text : missingLocations) reportProblem(text);
   CreateDestinationSkeleton(dest, reportProblem);
+  mail::ConvertedFiles converted(dest, request.overwriteChanged, env);
 
   {
     RunScope scope(state, ui);
@@ -242,19 +244,21 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
         } else {
           mailboxes.restartChanged = RestartMarked(dest, source, env);
         }
-        mail::MigrateMail(source, dest,
-                          {state.ConvertSignatures, state.SourceMailDir, mailboxes, request.drives},
-                          ui);
+        mail::MigrateMail(
+            source, dest,
+            {state.ConvertSignatures, state.SourceMailDir, mailboxes, request.drives, &converted},
+            ui);
         if (mailboxes.restart || mailboxes.restartChanged) ClearRestartMark(dest);
         checkStop();
       }
       if (state.ConvertAddressBook) {
-        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem, env);
+        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem, env,
+                                  &converted);
         checkStop();
       }
       if (state.ConvertSignatures) {
         contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni,
-                                    reportProblem, env);
+                                    reportProblem, env, &converted);
       }
     } catch (const mail::RunStopped&) {
       report.stopped = true;
@@ -268,6 +272,11 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       }
       std::rethrow_exception(error);
     }
+  }
+  report.keptFiles = converted.KeptFiles();
+  if (!converted.Save()) {
+    ui.ProblemReported("Unable to write to " + dest + mail::kConvertedFilesName +
+                       ": the files written by this run may be taken for changed ones later.");
   }
   const char* const ending = report.stopped ? "Migration stopped." : "Migration completed!";
   // Added while the destination is held, so that no other run's section crosses it.

@@ -37,6 +37,9 @@ struct RunRequest {
   // What every file of the run is opened and written through (the mailboxes'
   // options get it from here); it outlives the run.
   platform::Env* env = &platform::Env::Default();
+  // Write the settings, address book and signature files that the user
+  // changed or deleted since an earlier run wrote them, in place of keeping them.
+  bool overwriteChanged = false;
 };
 
 // The state of the last run, read by the conversions. Kept after a run

@@ -111,4 +111,22 @@ TDigest TextDigest(std::string_view text) noexcept {
   return digest;
 }
 
+std::string HexDigest(const TDigest& digest) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (std::size_t i = 0; i < kDigestSize; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+bool IsHexDigest(std::string_view text) noexcept {
+  if (text.size() != 2 * kDigestSize) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 }  // namespace qdb

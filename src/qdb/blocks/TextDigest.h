@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qdb {
@@ -46,5 +47,10 @@ class TDigest {
 // SHA-1 (FIPS 180-1) of the text's bytes, without length or terminator. Any
 // length is accepted, the empty text included.
 TDigest TextDigest(std::string_view text) noexcept;
+
+// A digest as text: 40 small hexadecimal digits, as files of the program store it.
+std::string HexDigest(const TDigest& digest);
+// True when `text` is such a text.
+bool IsHexDigest(std::string_view text) noexcept;
 
 }  // namespace qdb

@@ -19,6 +19,18 @@
 // same shuffled (stored in an order unrelated to the keys, as real mailboxes
 // are), and four times the messages of about 0.9 KiB each, shuffled.
 //   cli_s, cli_cpu_s, cp_sync_s, cp_sync_cpu_s  the means behind the ratios
+//
+// BM_VerifyAgainstMigration (the key-order installation): every iteration
+// migrates the installation, then verifies the destination with "--verify"
+// (manual time: the verification's wall time), both whole processes:
+//   x_wall   verification wall time / migration wall time (means of the run)
+//   x_cpu    the same for user+sys CPU
+//   peak_MiB largest resident set of the verification
+//   verify_s, verify_cpu_s, cli_s, cli_cpu_s  the means behind the ratios
+//
+// BM_CheckAfterWriting (the same installation): pairs of migrations, with
+// --no-verify and without (every written mailbox read back before it is put
+// in place); x_wall and x_cpu are checked / unchecked.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -79,11 +91,17 @@ ChildRun CopyAndSync(const fs::path& installation) {
           std::max(copy.peakKiB, sync.peakKiB)};
 }
 
-ChildRun Migrate(const fs::path& installation) {
+// A migration into `dest`, which is emptied first; `keep`: left as written.
+// `checked`: each mailbox read back after writing, as by default.
+ChildRun Migrate(const fs::path& installation, bool keep = false, bool checked = true) {
   const fs::path dest = gRoot / "tr36";
   fs::remove_all(dest);
-  const ChildRun run = bench::RunChild({gCli, "--quiet", installation.string(), dest.string()});
-  fs::remove_all(dest);
+  std::vector<std::string> command{gCli, "--quiet"};
+  if (!checked) command.push_back("--no-verify");
+  command.push_back(installation.string());
+  command.push_back(dest.string());
+  const ChildRun run = bench::RunChild(command);
+  if (!keep) fs::remove_all(dest);
   return run;
 }
 
@@ -123,6 +141,53 @@ void MigrateAgainstCopyAndSync(benchmark::State& state, const Shape& shape) {
     state.counters["rw_calls_per_msg"] = (cli.readCalls + cli.writeCalls) / messages;
 }
 
+void BM_VerifyAgainstMigration(benchmark::State& state) {
+  const fs::path installation = Installation(kKeyOrder);
+  const fs::path dest = gRoot / "tr36";
+  ChildRun verify{0, 0, 0};
+  ChildRun cli{0, 0, 0};
+  for (auto _ : state) {
+    const ChildRun migrated = Migrate(installation, true);
+    const ChildRun verified =
+        bench::RunChild({gCli, "--verify", installation.string(), dest.string()});
+    fs::remove_all(dest);
+    state.SetIterationTime(verified.seconds);
+    cli.seconds += migrated.seconds;
+    cli.cpuSeconds += migrated.cpuSeconds;
+    verify.seconds += verified.seconds;
+    verify.cpuSeconds += verified.cpuSeconds;
+    verify.peakKiB = std::max(verify.peakKiB, verified.peakKiB);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["verify_s"] = verify.seconds / n;
+  state.counters["verify_cpu_s"] = verify.cpuSeconds / n;
+  state.counters["cli_s"] = cli.seconds / n;
+  state.counters["cli_cpu_s"] = cli.cpuSeconds / n;
+  state.counters["peak_MiB"] = static_cast<double>(verify.peakKiB) / 1024.0;
+  if (cli.seconds > 0) state.counters["x_wall"] = verify.seconds / cli.seconds;
+  if (cli.cpuSeconds > 0) state.counters["x_cpu"] = verify.cpuSeconds / cli.cpuSeconds;
+}
+
+void BM_CheckAfterWriting(benchmark::State& state) {
+  const fs::path installation = Installation(kKeyOrder);
+  ChildRun checked{0, 0, 0};
+  ChildRun unchecked{0, 0, 0};
+  for (auto _ : state) {
+    const ChildRun without = Migrate(installation, false, false);
+    const ChildRun with = Migrate(installation);
+    state.SetIterationTime(with.seconds);
+    unchecked.seconds += without.seconds;
+    unchecked.cpuSeconds += without.cpuSeconds;
+    checked.seconds += with.seconds;
+    checked.cpuSeconds += with.cpuSeconds;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["checked_s"] = checked.seconds / n;
+  state.counters["unchecked_s"] = unchecked.seconds / n;
+  if (unchecked.seconds > 0) state.counters["x_wall"] = checked.seconds / unchecked.seconds;
+  if (unchecked.cpuSeconds > 0) state.counters["x_cpu"] = checked.cpuSeconds / unchecked.cpuSeconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +213,14 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, shape] : shapes) {
     benchmark::RegisterBenchmark(name, MigrateAgainstCopyAndSync, *shape)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(gPairs);
+  }
+  for (const auto& [name, run] :
+       {std::pair{"BM_VerifyAgainstMigration", &BM_VerifyAgainstMigration},
+        std::pair{"BM_CheckAfterWriting", &BM_CheckAfterWriting}}) {
+    benchmark::RegisterBenchmark(name, run)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(gPairs);

@@ -7,8 +7,10 @@
 
 #include "app/run/MigrationRun.h"
 #include "app/run/RunCheck.h"
+#include "app/run/RunVerification.h"
 #include "cli/ConsoleUi.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/RunStopped.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
@@ -57,6 +59,7 @@ int RunCommandLine(int argc, char** argv) {
   std::string passwordFile;
   std::vector<std::string> driveTexts;
   bool check = false;
+  bool verify = false;
   ConsoleOptions options;
   app::RunRequest request;
 
@@ -84,6 +87,15 @@ int RunCommandLine(int argc, char** argv) {
                   "Write nothing; print what a run would do: accounts, mailboxes and their "
                   "message counts, which a run would skip or continue, which would lose their "
                   "protection, what would fail, attachment files that would not be found");
+  bool noCheckAfterWriting = false;
+  parser.add_flag("--no-verify", noCheckAfterWriting,
+                  "Do not read each written mailbox back before it replaces the old one");
+  parser
+      .add_flag("--verify", verify,
+                "Write nothing; look for every message of the source in the destination, made "
+                "as a run makes it, and name every mailbox and message missing and every "
+                "message that differs (exit status 0 only when all are in place)")
+      ->excludes("--check");
   parser.add_option("--drive", driveTexts,
                     "X:=FOLDER: look for attachment files and [Locations] folders written with "
                     "drive X: in FOLDER "
@@ -162,6 +174,8 @@ int RunCommandLine(int argc, char** argv) {
   request.convertAddressBook = !noAddressBook;
   request.convertSignatures = !noSignatures;
   request.drives = drives;
+  request.frontEnd = "command line";
+  request.mailboxes.checkWritten = !noCheckAfterWriting;
   if (check) {
     return ReportingFailures([&] {
       const app::RunCheck result = app::CheckMigration(request, ui);
@@ -170,6 +184,23 @@ int RunCommandLine(int argc, char** argv) {
       }
       if (std::fflush(stdout) != 0) return kRunFailed;
       return result.WouldFail() ? kCompletedWithErrors : kCompleted;
+    });
+  }
+  if (verify) {
+    return ReportingFailures([&]() -> int {
+      app::RunVerification result;
+      try {
+        result = app::VerifyMigration(request, ui);
+      } catch (const mail::RunStopped&) {
+        platform::WriteTerminalText(stdout, "Verification stopped: nothing was verified.\n");
+        std::fflush(stdout);
+        return platform::ExitStatusForSignal(platform::StopSignalReceived());
+      }
+      for (const auto& line : app::RunVerificationLines(result)) {
+        platform::WriteTerminalText(stdout, line + "\n");
+      }
+      if (std::fflush(stdout) != 0) return kRunFailed;
+      return result.Failed() ? kCompletedWithErrors : kCompleted;
     });
   }
   app::RunState state;

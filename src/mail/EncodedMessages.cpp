@@ -60,6 +60,7 @@ class EncodedMessages::Maker {
       MapMessageTakingLines(source_records_, target_, handling_);
       message.unread = !source_records_.Flag2;
       mm_Encode(target_, message.payload);
+      message.hash = platform::HashContent(message.payload.View());
     } catch (const EUnreadableMessage&) {
       message.payload.SetSize(0);
       message.failure = std::current_exception();

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ContentHash.h"
 #include "platform/MemoryStream.h"
 
 namespace qdb {
@@ -47,6 +48,9 @@ struct AttachmentNote {
 // One message made ready.
 struct EncodedMessage {
   platform::MemoryStream payload;  // the 3.6 item
+  // Of the payload, made with it (on the reader thread when reading ahead),
+  // for the check of the mailbox after writing (WrittenMessages).
+  platform::ContentHash hash;
   bool unread = false;
   std::vector<AttachmentNote> notes;
   // What making the message raised; the payload is then empty.

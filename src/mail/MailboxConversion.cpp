@@ -15,6 +15,7 @@
 #include "mail/MigrationUi.h"
 #include "mail/ProgressText.h"
 #include "mail/RunStopped.h"
+#include "mail/WrittenMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
@@ -98,17 +99,19 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
 }
 
 void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
-                                    const qdb::TPassword& sourcePassword) {
+                                    const qdb::TPassword& sourcePassword, qdb::TPassword* given) {
   // A protected destination (written so by an earlier run) has the source's
   // password; otherwise the user is asked for it.
-  dest.OnDemandPassword = [&ui, &sourcePassword](qdb::TQDB& sender, qdb::TPassword& password) {
+  dest.OnDemandPassword = [&ui, &sourcePassword, given](qdb::TQDB& sender,
+                                                        qdb::TPassword& password) {
     if (!sourcePassword.empty()) {
       password = sourcePassword;
-      return;
+    } else {
+      std::string answer;
+      if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
+      qdb::WipePassword(answer);
     }
-    std::string answer;
-    if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
-    qdb::WipePassword(answer);
+    if (given != nullptr) *given = password;
   };
 }
 
@@ -199,9 +202,13 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
 
   // A new mailbox is readable by no more users than its source.
   const platform::NewFilePermissionLimit limit(sourcePath);
+  // Declared before the mailbox, whose write-back checks the new file against them.
+  WrittenMessages writtenMessages;
+  KeptPassword destPassword;
+  bool writtenChecked = false;
   qdb::TQDB dest(*options.env);
   dest.SetCacheSize(0);
-  SetDestinationPasswordQuestion(dest, ui, sourcePassword.text);
+  SetDestinationPasswordQuestion(dest, ui, sourcePassword.text, &destPassword.text);
   // A mailbox that did not exist appears only when it is written back
   // complete: a run cut short leaves no empty file that looks converted.
   dest.SetCreateOnWriteBack(true);
@@ -211,7 +218,20 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
   // keeps its own.
   if (source.IsProtected() && keepProtection && dest.IsNewFile()) {
     dest.SetPassword(sourcePassword.text);
+    destPassword.text = sourcePassword.text;
   }
+  if (options.checkWritten) {
+    dest.BeforePutInPlace = [&](const std::string& newFile) {
+      writtenMessages.Check(*options.env, newFile, destPath, destPassword.text, dest.Count());
+      writtenChecked = true;
+    };
+  }
+  // Told once the mailbox stands, checked, in place of the old one.
+  const auto reportChecked = [&] {
+    if (writtenChecked) {
+      ui.MailboxWrittenChecked(destPath, static_cast<int>(writtenMessages.Count()));
+    }
+  };
   // Messages of a protected source that end up unprotected are reported.
   const bool unprotects = source.IsProtected() && !dest.IsProtected();
   const auto reportProtection = [&] {
@@ -316,7 +336,9 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
         record.unreadable.push_back(i);
       }
       if (message != nullptr) {
-        dest.AddItem(message->payload, std::to_string(firstKey + written));
+        std::string key = std::to_string(firstKey + written);
+        dest.AddItem(message->payload, key);
+        if (options.checkWritten) writtenMessages.Add(std::move(key), message->hash);
         ++written;
         if (message->unread) ++unread;
       }
@@ -333,6 +355,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
         keepRecord(false);
         sourceOpen.Close();
         destOpen.Close();
+        reportChecked();
         ui.MailboxStopped(destPath, written);
         reportProtection();
         throw RunStopped();
@@ -356,6 +379,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
   keepRecord(true);
   sourceOpen.Close();
   destOpen.Close();
+  reportChecked();
   AddSummary(mailboxSummary, destPath, unread, Written(record, count));
   ui.MailboxConverted(destPath, written);
   reportProtection();

@@ -36,6 +36,10 @@ struct MailboxOptions {
   // Messages are made ready on a second thread while the ones before them
   // are written, when ReadAheadPays says so.
   ReadAheadBatches readAhead;
+  // The new mailbox file is read back before it replaces the old one and
+  // must hold every message as written (WrittenMessages); else the old file
+  // stays and the mailbox fails.
+  bool checkWritten = true;
   // What the mailboxes and attachment files are opened through; it outlives
   // the run (which sets it: app::RunRequest::env).
   platform::Env* env = &platform::Env::Default();
@@ -76,8 +80,10 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
 // it: a protected one (written so by an earlier run) is opened with the
 // password its source took, `sourcePassword`, or, when that is empty, with
 // the user's answer through `ui`. Both must outlive the opening of `dest`.
+// `given`, when not null, receives the password handed to `dest`.
 void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
-                                    const qdb::TPassword& sourcePassword);
+                                    const qdb::TPassword& sourcePassword,
+                                    qdb::TPassword* given = nullptr);
 
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,

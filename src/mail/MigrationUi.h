@@ -89,6 +89,9 @@ class MigrationUi {
   // messages into it, which it keeps; MailboxFailed follows.
   virtual void MailboxKeptBeforeFailure(const std::string& /*destPath*/,
                                         int /*messagesConverted*/) {}
+  // A mailbox whose new file was read back before it replaced the old one,
+  // holding the `messageCount` messages this run wrote as written.
+  virtual void MailboxWrittenChecked(const std::string& /*destPath*/, int /*messageCount*/) {}
   // A mailbox converted from a protected source and written without protection.
   virtual void MailboxUnprotected(const std::string& /*destPath*/) {}
   // An attachment file found elsewhere than the path written in its message.

@@ -70,6 +70,12 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
       lines.push_back("Attachment " + AttachmentPathText(written) + " found as " + used);
     }
   }
+  if (report.mailboxesChecked > 0) {
+    lines.push_back("Checked after writing: " + Messages(report.messagesChecked) + " in " +
+                    std::to_string(report.mailboxesChecked) +
+                    (report.mailboxesChecked == 1 ? " mailbox" : " mailboxes"));
+  }
+  if (!report.reportFile.empty()) lines.push_back("The reports of every run: " + report.reportFile);
   return lines;
 }
 

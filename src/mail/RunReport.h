@@ -33,6 +33,10 @@ struct RunReport {
   long long messagesStopped = 0;
   long long messagesConvertedBefore = 0;  // in resumed mailboxes, by the earlier runs
   long long messagesBeforeFailure = 0;    // kept in failed mailboxes, of messagesConverted
+  // Mailboxes whose new file was read back and found to hold what this run
+  // wrote, before it replaced the old one, and the messages so checked.
+  int mailboxesChecked = 0;
+  long long messagesChecked = 0;
   // Other failures the run went on from: accounts, copies, folders.
   std::vector<std::string> problems;
   // Files an earlier run wrote that the user changed or deleted since, kept
@@ -46,6 +50,8 @@ struct RunReport {
   // Attachment files found elsewhere than written: (as written, path used).
   std::vector<std::pair<std::string, std::string>> attachmentsFoundElsewhere;
   bool stopped = false;  // the user asked the run to stop before its end
+  // The file that keeps the reports of every run, once this one's is in it.
+  std::string reportFile;
 
   // The mailboxes the run reached, each counted once.
   int MailboxesReached() const {

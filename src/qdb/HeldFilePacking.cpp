@@ -19,20 +19,22 @@ bool ReplacedMeanwhile(const platform::OsFile& holder, const std::string& fileNa
 }  // namespace
 
 void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-                  platform::OsFile& holder, bool mustBeNew) {
+                  platform::OsFile& holder, bool mustBeNew,
+                  const TBeforePutInPlace& beforePutInPlace) {
   // The holder's lock keeps cooperating writers out, but where a holder must
   // let go before its replace (Windows), another one may have replaced the
   // file meanwhile: writing back now would drop that one's items.
   if (ReplacedMeanwhile(holder, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
   if constexpr (platform::kOpenFilesCanBeReplaced) {
-    PackFile(fileName, files, key, mustBeNew);
+    PackFile(fileName, files, key, mustBeNew, beforePutInPlace);
     return;
   }
   // The one moment the file is not held: the handle is closed once the new
   // file is complete, and the new file renamed over the file at once. The
   // replacement lock keeps other programs from opening the file meanwhile.
   std::optional<platform::ReplacementLock> replacing;
-  PackFile(fileName, files, key, mustBeNew, [&] {
+  PackFile(fileName, files, key, mustBeNew, [&](const std::string& newFile) {
+    if (beforePutInPlace) beforePutInPlace(newFile);
     replacing.emplace(fileName);
     if (ReplacedMeanwhile(holder, fileName)) RaiseFileError(kFileErrorInUse, {}, fileName);
     holder.Close();

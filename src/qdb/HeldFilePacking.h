@@ -22,8 +22,10 @@ namespace qdb {
 // stands, a platform::ReplacementLock keeps other programs from opening it
 // (TQDB takes that lock while it opens and locks a file). Errors are PackFile's and
 // name `fileName`; on failure the old file is untouched and no new file stays.
-// `mustBeNew` as for PackFile.
+// `mustBeNew` and `beforePutInPlace` as for PackFile; the hook runs while
+// the holder still holds the file.
 void PackHeldFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-                  platform::OsFile& holder, bool mustBeNew = false);
+                  platform::OsFile& holder, bool mustBeNew = false,
+                  const TBeforePutInPlace& beforePutInPlace = {});
 
 }  // namespace qdb

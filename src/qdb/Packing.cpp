@@ -75,13 +75,13 @@ void RemoveAbandonedSiblingsOf(const std::string& fileName) {
 // `beforePutInPlace` has run, renamed over it.
 void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
                       const std::string& fileName, bool mustBeNew,
-                      const std::function<void()>& beforePutInPlace) {
+                      const TBeforePutInPlace& beforePutInPlace) {
   const int error = packed.Sync();
   if (error != 0) RaiseOsFileError(error, fileName);
   packed.Close();
   // The new file was created private; it takes over the old file's permissions.
   platform::GivePermissionsOf(packedName, fileName);
-  if (beforePutInPlace) beforePutInPlace();
+  if (beforePutInPlace) beforePutInPlace(packedName);
   if (!platform::CommitWorkingFile(packedName, fileName, mustBeNew)) {
     // A new file's name taken by a link to nothing is no other program's doing.
     RaiseFileError(platform::IsDanglingLink(fileName) ? kFileErrorDanglingLink : kFileErrorInUse,
@@ -92,7 +92,7 @@ void CommitPackedFile(platform::OsFile& packed, const std::string& packedName,
 // The data section already stands in the new file: append the index
 // section, fill in the data length and put the file in place.
 void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool mustBeNew,
-                 const std::function<void()>& beforePutInPlace) {
+                 const TBeforePutInPlace& beforePutInPlace) {
   RemoveAbandonedSiblingsOf(fileName);
   FileRemover remover(files.DataName);
   platform::OsFile packed;
@@ -149,7 +149,7 @@ std::string BeginFileInPlace(platform::Env& env, const std::string& fileName,
 }
 
 void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-              bool mustBeNew, const std::function<void()>& beforePutInPlace) {
+              bool mustBeNew, const TBeforePutInPlace& beforePutInPlace) {
   if (files.DataInPlace) {
     // Written in place only while unprotected; a key now would be a fault.
     if (key != nullptr) throw EQDBFileError(platform::FormatMessage(kMsgNotValid, fileName));

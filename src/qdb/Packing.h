@@ -24,6 +24,9 @@ namespace qdb {
 // Bytes before the data section in an unprotected file: signature and data length.
 inline constexpr int64_t kInPlaceDataOffset = kMarkerSize + kLengthSize;
 
+// Called with a path that opens a new database file before it is put in place.
+using TBeforePutInPlace = std::function<void(const std::string& newFile)>;
+
 // Writes a new database file beside `fileName` from the working files,
 // protected with `key` when it is not null, flushes it to disk and renames it
 // over `fileName`; a data working file written in place (never protected)
@@ -31,12 +34,13 @@ inline constexpr int64_t kInPlaceDataOffset = kMarkerSize + kLengthSize;
 // anything is written. On failure the old file is untouched and the new one
 // is deleted. With `mustBeNew` the file is put in place only where no file
 // has its name yet; where one has, EQDBFileError "in use" and nothing changes.
-// `beforePutInPlace`, when given, runs once the new file is complete, just
-// before the rename; what it raises passes on and the new file is deleted.
+// `beforePutInPlace`, when given, runs once the new file is complete and
+// flushed, just before the rename, with a path that opens the new file; what
+// it raises passes on and the new file is deleted.
 // Siblings of `fileName` that killed writers left (platform::SiblingName)
 // are removed first.
 void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDigest* key,
-              bool mustBeNew = false, const std::function<void()>& beforePutInPlace = {});
+              bool mustBeNew = false, const TBeforePutInPlace& beforePutInPlace = {});
 
 // Begins a new unprotected database file beside `fileName`, for a data
 // section written in place: a private working file holding the room for the

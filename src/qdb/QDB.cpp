@@ -127,10 +127,10 @@ void TQDB::CloseFile() {
     // A new file closed without saving is not written at all.
     if (!readOnly_ && !working_.DataName.empty() && !(newFile_ && !saveOnClose_)) {
       if (password_.empty()) {
-        PackHeldFile(fileName_, working_, nullptr, lockHandle_, newFile_);
+        PackHeldFile(fileName_, working_, nullptr, lockHandle_, newFile_, BeforePutInPlace);
       } else {
         const TDigest key = PasswordKey(password_);
-        PackHeldFile(fileName_, working_, &key, lockHandle_, newFile_);
+        PackHeldFile(fileName_, working_, &key, lockHandle_, newFile_, BeforePutInPlace);
       }
     }
     DeleteWorkingFiles(working_);

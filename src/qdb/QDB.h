@@ -22,6 +22,7 @@
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
 #include "qdb/DataFile.h"
+#include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/Progress.h"
 #include "qdb/WorkingFiles.h"
@@ -230,7 +231,15 @@ class TQDB {
   // the bytes move leaves the component closed and the file as it was.
   void Compact();
 
+  // Read-only, opens the file without taking its lock: for reading back a
+  // new file that its writer still holds locked (BeforePutInPlace).
+  void SetUnlockedRead(bool value) { unlockedRead_ = value; }
+
   // --- Events ---------------------------------------------------------------
+  // Runs at write-back once the new file is complete and flushed, with a
+  // path that opens it, just before it is put in place; what it raises
+  // keeps the old file (the new one is deleted) and passes on.
+  TBeforePutInPlace BeforePutInPlace;
   TProgressEvent ProgressUpdate;
   TNotifyEvent WarnNoData;
   TNotifyEvent WarnOutOfBounds;
@@ -334,6 +343,7 @@ class TQDB {
 
   std::string fileName_;
   bool readOnly_ = false;
+  bool unlockedRead_ = false;
   bool saveOnClose_ = true;
   bool compression_ = false;
   bool expandedFileNames_ = true;

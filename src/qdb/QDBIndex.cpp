@@ -56,7 +56,10 @@ void TQDB::LoadIndex() {
     for (int attempt = 0;; ++attempt) {
       const int error = Env().Open(lockHandle_, fileName_, platform::OpenMode::ReadOnly);
       if (error != 0) RaiseOsFileError(error, fileName_);
-      if (lockHandle_.Lock(!readOnly_) != 0) RaiseFileError(kFileErrorInUse, {}, fileName_);
+      const bool locks = !(readOnly_ && unlockedRead_);
+      if (locks && lockHandle_.Lock(!readOnly_) != 0) {
+        RaiseFileError(kFileErrorInUse, {}, fileName_);
+      }
       if (lockHandle_.IsFileAt(fileName_)) break;
       lockHandle_.Close();
       if (attempt == kLockAttempts) RaiseFileError(kFileErrorInUse, {}, fileName_);

@@ -137,7 +137,8 @@ TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
     }
     EXPECT_EQ(ui.log.back(), "box Done: Migration completed!");
   }
-  EXPECT_EQ(testing_support::ListTree(temp / "dest"), "");
+  // Empty folders, and the report file that tells of both runs.
+  EXPECT_EQ(testing_support::ListTree(temp / "dest"), "Migration report.txt\n");
   EXPECT_EQ(state.SourceMailDir, temp / NativePath("src/Mail/"));
   EXPECT_EQ(state.OptionsIni, nullptr);
   EXPECT_TRUE(ui.mainWindowEnabled);
@@ -490,7 +491,9 @@ TEST(MigrationRun, WritesEveryFileThroughTheRequestsEnv) {
       {"account settings", true, false, false, 0, nullptr, "Mail/Work/Settings.ini", ""},
       // The mailboxes read their sources through working files of their own,
       // which a full disk would fail first: only the destination is refused.
-      {"mailboxes", true, false, false, -1, "Mail/", "Mail/Inbox.kmx", "Mailboxes.txt\n"},
+      // The root's files, the report file among them, are not refused.
+      {"mailboxes", true, false, false, -1, "Mail/", "Mail/Inbox.kmx",
+       "Mailboxes.txt\nMigration report.txt\n"},
       {"address book", false, true, false, 0, nullptr, "Contacts.ini", ""},
       {"signatures", false, false, true, 0, nullptr, "Options.ini", ""},
   };

@@ -4,7 +4,6 @@
 // follows does what it said.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "app/run/MigrationRun.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
+#include "support/ExpectLines.h"
 #include "support/MailboxContents.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
@@ -19,29 +19,14 @@
 
 namespace {
 
+using testing_support::ExpectLines;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
+using testing_support::SnapshotTree;
 using testing_support::TempFolder;
 
 const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
-
-// Every file below `folder`, with its bytes.
-std::string Snapshot(const std::string& folder) {
-  const std::string tree = testing_support::ListTree(folder);
-  std::string snapshot = tree;
-  std::istringstream listing(tree);
-  for (std::string name; std::getline(listing, name);) {
-    snapshot += name + ":" + ReadFile(folder + NativePath("/" + name)) + "\n";
-  }
-  return snapshot;
-}
-
-void ExpectLines(const std::string& output, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    EXPECT_NE(output.find(line), std::string::npos) << line << "not in\n" << output;
-  }
-}
 
 // A mailbox's item count and its payloads, boundaries masked, in key order.
 std::string MaskedItems(const std::string& path) {
@@ -79,12 +64,12 @@ class CheckAgainTest : public testing::Test {
   }
   // `--check` with `options`, which must leave every file as it was.
   testing_support::ProgramResult Check(std::vector<std::string> options) {
-    const std::string before = Snapshot(temp_.Path());
+    const std::string before = SnapshotTree(temp_.Path());
     options.insert(options.begin(), "--check");
     options.push_back(source_);
     options.push_back(dest_);
     auto result = Run(options);
-    EXPECT_EQ(Snapshot(temp_.Path()), before) << "--check wrote";
+    EXPECT_EQ(SnapshotTree(temp_.Path()), before) << "--check wrote";
     return result;
   }
   std::string Inbox() const { return source_ + NativePath("/Mail/Inbox.trm"); }
@@ -227,10 +212,10 @@ TEST(CheckProtection, SaysWhichProtectedMailboxesWouldBeWrittenWithoutProtection
     std::vector<std::string> arguments{"--check", "--password-file", temp / "password.txt", source,
                                        dest};
     if (keep) arguments.insert(arguments.begin(), "--keep-protection");
-    const std::string before = Snapshot(temp.Path());
+    const std::string before = SnapshotTree(temp.Path());
     const auto result = RunProgram(kCli, arguments);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(Snapshot(temp.Path()), before) << "--check wrote";
+    EXPECT_EQ(SnapshotTree(temp.Path()), before) << "--check wrote";
     return result.out;
   };
   for (const bool keepFirst : {false, true}) {

@@ -93,9 +93,9 @@ TEST_F(CommandLineTest, BoxesCanBeCleared) {
   const auto result = Run({"--no-mail", "--no-signatures", "--quiet", source_, dest_});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, "Migration completed!\n");
-  // Beside the address book, the record of what the run wrote.
+  // Beside the address book, the run's report and the record of what it wrote.
   EXPECT_EQ(testing_support::ListTree(dest_),
-            "Contacts.ini\nContacts/Family.abk\nContacts/Friends.abk\n"
+            "Contacts.ini\nContacts/Family.abk\nContacts/Friends.abk\nMigration report.txt\n"
             "vi36dova-converted-files.txt\n");
 }
 

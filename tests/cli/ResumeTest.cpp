@@ -215,7 +215,8 @@ TEST(RunAgain, TheReportCountsWhatTheRunWrote) {
 }
 
 // A run with nothing to add leaves every file as it was, a mailbox with a
-// damaged message that every run passes over included; each says so.
+// damaged message that every run passes over included; each says so. Only
+// the report file gains the run's section.
 TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
   TempFolder temp;
   sample::SampleOptions options;
@@ -239,6 +240,13 @@ TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
     const auto files = FileBytes(dest);
     EXPECT_EQ(files.size(), written.size());
     for (const auto& [name, bytes] : written) {
+      if (name == "Migration report.txt") {
+        // The one file every run adds to: its earlier sections stay as they were.
+        EXPECT_TRUE(files.count(name) == 1 && files.at(name).size() > bytes.size() &&
+                    files.at(name).compare(0, bytes.size(), bytes) == 0)
+            << name << " lost what it held";
+        continue;
+      }
       EXPECT_TRUE(files.count(name) == 1 && files.at(name) == bytes) << name << " was changed";
     }
   }

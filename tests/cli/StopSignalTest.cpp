@@ -113,6 +113,21 @@ TEST_F(StopSignalTest, SigintAndSigtermStopSoundlyWithTheirStatus) {
   }
 }
 
+TEST_F(StopSignalTest, SigintStopsAVerificationWhichLeavesNothing) {
+  const std::string dest = temp_ / "out";
+  const pid_t run = Start({"--quiet", source_, dest}, temp_ / "out.txt", temp_ / "err.txt");
+  ASSERT_EQ(WaitFor(run), 0) << ReadFile(temp_ / "err.txt");
+  const std::string before = testing_support::SnapshotTree(temp_.Path());
+  const pid_t child = Start({"--verify", source_, dest}, temp_ / "verify.txt", temp_ / "err.txt");
+  // Well before 40,000 messages are made again and looked for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(child, SIGINT);
+  EXPECT_EQ(WaitFor(child), 130) << ReadFile(temp_ / "err.txt");
+  EXPECT_EQ(ReadFile(temp_ / "verify.txt"), "Verification stopped: nothing was verified.\n");
+  std::filesystem::remove(temp_ / "verify.txt");
+  EXPECT_EQ(testing_support::SnapshotTree(temp_.Path()), before);
+}
+
 TEST_F(StopSignalTest, AClosedPipeIsAWriteErrorNotADeath) {
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);

@@ -136,6 +136,9 @@ class StoredOrderTest : public testing::TestWithParam<Source> {
     env.SetTempDirectory(temp_ / "tmp");
     mail::MailboxOptions options;
     options.env = &env;
+    // The new mailbox read back goes through a handle's path, which the
+    // tally could not tell from the source's.
+    options.checkWritten = false;
     platform::StringList summary;
     mail::ConvertMailbox(temp_ / (name + ".trm"), temp_ / (name + ".kmx"), summary, ui_, options);
     const std::string working = temp_ / "tmp";

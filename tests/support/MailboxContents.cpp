@@ -32,6 +32,8 @@ std::map<std::string, std::string> DescribeDestination(
   std::istringstream listing(ListTree(folder));
   for (std::string name; std::getline(listing, name);) {
     const std::string path = folder + NativePath(name);
+    // Every run adds its own section, with its time, to the report file.
+    if (name == "Migration report.txt") continue;
     if (name.size() > 4 && name.substr(name.size() - 4) == ".kmx") {
       files[name] = describeMailbox(path);
     } else if (name == "Mailboxes.txt") {

@@ -14,7 +14,8 @@ std::string MaskBoundaries(std::string_view payload);
 
 // Every file below `folder` by its name there: mailboxes (".kmx") as
 // `describeMailbox` gives them, "Mailboxes.txt" with the folder's own path
-// taken out, other files as `describeOther` gives their bytes.
+// taken out, other files as `describeOther` gives their bytes. The report
+// file that every run adds to is left out.
 std::map<std::string, std::string> DescribeDestination(
     const std::string& folder,
     const std::function<std::string(const std::string&)>& describeMailbox,

@@ -82,4 +82,14 @@ std::string ListTree(const std::string& folder) {
   return listing;
 }
 
+std::string SnapshotTree(const std::string& folder) {
+  const std::string tree = ListTree(folder);
+  std::string snapshot = tree;
+  std::istringstream listing(tree);
+  for (std::string name; std::getline(listing, name);) {
+    snapshot += name + ":" + ReadFile(folder + NativePath("/" + name)) + "\n";
+  }
+  return snapshot;
+}
+
 }  // namespace testing_support

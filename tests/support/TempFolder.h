@@ -36,5 +36,8 @@ void CopyTree(const std::string& from, const std::string& to);
 // Every file below `folder`, as paths relative to it with "/" between
 // folders on every system, sorted.
 std::string ListTree(const std::string& folder);
+// ListTree followed by every file's bytes: equal only for trees that hold
+// the same files with the same contents.
+std::string SnapshotTree(const std::string& folder);
 
 }  // namespace testing_support

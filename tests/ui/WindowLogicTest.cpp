@@ -163,6 +163,15 @@ TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
   EXPECT_NE(done.details.find("Mailboxes converted: 2 (30 messages)\n"), std::string::npos);
   EXPECT_NE(done.details.find("Attachment files not found: 1\n"), std::string::npos);
   EXPECT_NE(done.details.find(report.missingAttachments.front().first), std::string::npos);
+  // The details hold the check after writing, and end with where the
+  // reports of every run are kept.
+  EXPECT_NE(done.details.find("Checked after writing: 30 messages in 2 mailboxes\n"),
+            std::string::npos)
+      << done.details;
+  const std::string reportFile = dest_ + "Migration report.txt";
+  const std::string lastLine = "The reports of every run: " + reportFile + "\n";
+  EXPECT_TRUE(done.details.ends_with(lastLine)) << done.details;
+  EXPECT_NE(testing_support::ReadFile(reportFile).find("Front end: window\r\n"), std::string::npos);
   EXPECT_EQ(ItemsBelow(dest_ + "Mail"), 30);
   EXPECT_FALSE(logic_.LastRun().OptionsIni);
 
@@ -198,6 +207,12 @@ TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   EXPECT_NE(views_.boxes[0].text.find("Cannot create file " + dest_ + "Mailboxes.txt"),
             std::string::npos)
       << views_.boxes[0].text;
+  // The report file tells how the run ended.
+  const std::string kept = testing_support::ReadFile(dest_ + "Migration report.txt");
+  EXPECT_NE(kept.find("\r\nThe migration ended with an error: Cannot create file " + dest_ +
+                      "Mailboxes.txt"),
+            std::string::npos)
+      << kept;
 
   // The next run goes ahead.
   logic_.DestFolderChanged(temp_ / NativePath("Other36"));

@@ -1,12 +1,14 @@
 #include "app/run/MigrationRun.h"
 
-#include "app/run/DestinationWritable.h"
-#include "app/run/ReportingUi.h"
-#include "app/run/RestartMark.h"
-
 #include <algorithm>
+#include <exception>
 #include <string_view>
 
+#include "app/run/DestinationWritable.h"
+#include "app/run/ErrorMessage.h"
+#include "app/run/MigrationReportFile.h"
+#include "app/run/ReportingUi.h"
+#include "app/run/RestartMark.h"
 #include "contacts/ContactsMigration.h"
 #include "mail/ConvertedFiles.h"
 #include "mail/MailMigration.h"
@@ -157,6 +159,23 @@ void CreateDestinationSkeleton(const std::string& destFolder,
   for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) create(destFolder + name);
 }
 
+namespace {
+
+// Adds the run's section to the report file at the destination's root; the
+// report then names the file, or tells why it could not be added to.
+void KeepReport(const RunRequest& request, mail::RunReport& report, const std::string& ending) {
+  const std::string path = MigrationReportPath(request.destFolder);
+  const std::string failure = AppendMigrationReport(
+      path, MigrationReportSection(request, report, ReportTimeNow(), ending), *request.env);
+  if (failure.empty()) {
+    report.reportFile = path;
+  } else {
+    report.problems.push_back("The report could not be added to " + path + ": " + failure);
+  }
+}
+
+}  // namespace
+
 void TakeDestination(const std::string& destFolder, platform::FolderInUseLock& lock,
                      platform::Env& env) {
   const std::string folder = platform::RemoveTrailingSlash(destFolder);
@@ -243,6 +262,15 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       }
     } catch (const mail::RunStopped&) {
       report.stopped = true;
+    } catch (...) {
+      // The run ends here; its report file still tells how far it got.
+      const std::exception_ptr error = std::current_exception();
+      try {
+        KeepReport(request, report, "The migration ended with an error: " + ErrorMessageOf(error));
+      } catch (...) {
+        // The error that ended the run is the one passed on.
+      }
+      std::rethrow_exception(error);
     }
   }
   report.keptFiles = converted.KeptFiles();
@@ -250,9 +278,12 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
     ui.ProblemReported("Unable to write to " + dest + mail::kConvertedFilesName +
                        ": the files written by this run may be taken for changed ones later.");
   }
+  const char* const ending = report.stopped ? "Migration stopped." : "Migration completed!";
+  // Added while the destination is held, so that no other run's section crosses it.
+  KeepReport(request, report, ending);
   // Everything is written: the box that follows may stay open a long time.
   destinationLock.Release();
-  ui.ShowCompletion(report.stopped ? "Migration stopped." : "Migration completed!", "Done", report);
+  ui.ShowCompletion(ending, "Done", report);
   return report;
 }
 

@@ -32,6 +32,8 @@ struct RunRequest {
   mail::MailboxOptions mailboxes;  // restart, keep protection
   // Where the old machine's drives now are, for attachment paths with a drive letter.
   std::vector<mail::DriveMapping> drives;
+  // Which program runs it, for the report file: "window" or "command line".
+  std::string frontEnd = "window";
   // What every file of the run is opened and written through (the mailboxes'
   // options get it from here); it outlives the run.
   platform::Env* env = &platform::Env::Default();

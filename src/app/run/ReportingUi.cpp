@@ -112,6 +112,12 @@ void ReportingUi::MailboxKeptBeforeFailure(const std::string& destPath, int mess
   frontEnd_.MailboxKeptBeforeFailure(destPath, messagesConverted);
 }
 
+void ReportingUi::MailboxWrittenChecked(const std::string& destPath, int messageCount) {
+  ++report_.mailboxesChecked;
+  report_.messagesChecked += messageCount;
+  frontEnd_.MailboxWrittenChecked(destPath, messageCount);
+}
+
 void ReportingUi::MailboxUnprotected(const std::string& destPath) {
   report_.unprotectedMailboxes.push_back(destPath);
   frontEnd_.MailboxUnprotected(destPath);

@@ -1,13 +1,15 @@
 #include "app/run/RunCheck.h"
 
-#include "app/run/RestartMark.h"
-
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
+#include "app/run/ErrorMessage.h"
+#include "app/run/RestartMark.h"
+#include "app/run/RunMailboxes.h"
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
 #include "mail/DamagedMailbox.h"
@@ -28,21 +30,6 @@
 namespace app {
 
 namespace {
-
-// The longest name most file systems take for one folder.
-constexpr size_t kMaxFolderName = 255;
-
-std::string MessageOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return "Out of memory";
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown error";
-  }
-}
 
 // Counts the messages of a mailbox and looks for their attachment files.
 class MailboxReader {
@@ -86,7 +73,7 @@ class MailboxReader {
       sourceOpen = true;
       mailbox.messages = source.Count();
     } catch (...) {
-      mailbox.failure = MessageOf(std::current_exception());
+      mailbox.failure = ErrorMessageOf(std::current_exception());
     }
     if (!sourceOpen && mail::IsDamagedMailboxError(mailbox.failure, sourcePath)) {
       try {
@@ -115,7 +102,7 @@ class MailboxReader {
       try {
         ReadMessages(source, mailbox.resume.start, mailbox.unreadable);
       } catch (...) {
-        mailbox.failure = MessageOf(std::current_exception());
+        mailbox.failure = ErrorMessageOf(std::current_exception());
       }
     }
     try {
@@ -153,7 +140,7 @@ class MailboxReader {
       }
       dest.SetFileName("");
     } catch (...) {
-      if (mailbox.failure.empty()) mailbox.failure = MessageOf(std::current_exception());
+      if (mailbox.failure.empty()) mailbox.failure = ErrorMessageOf(std::current_exception());
     }
   }
 
@@ -265,56 +252,20 @@ bool RunCheck::WouldFail() const {
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
-  CheckRunFolders(request.sourceFolder, request.destFolder, *request.env);
-  const std::string source = platform::AddTrailingSlash(request.sourceFolder);
-  const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunCheck check;
-  const platform::IniFile options(source + "TR35_Options.ini", *request.env);
-  // As the run finds them.
-  std::string mailFolder;
-  for (const auto& [key, read] : {std::pair<std::string, bool>{"Mail", request.convertMail},
-                                  {"Contacts", request.convertAddressBook},
-                                  {"Signatures", request.convertSignatures}}) {
-    if (!read) continue;
-    const std::string resolved = ResolveLocation(options, source, key);
-    const std::string found = FindLocation(resolved, source, request.drives);
-    if (found.empty()) check.missingLocations.push_back(MissingLocationText(key, resolved));
-    if (key == "Mail") mailFolder = found;
-  }
-  if (!request.convertMail) return check;
-
-  check.accounts = platform::IniFile(source + "TR35_Accounts.ini", *request.env).ReadSections();
-  for (const std::string& account : check.accounts) {
-    if (platform::HoldsControlCharacter(account)) {
-      check.badAccounts.emplace_back(account, mail::kControlCharacterReason);
-    } else if (!mail::IsPlainFolderName(account)) {
-      check.badAccounts.emplace_back(account, "its name cannot be a folder name");
-    } else if (account.size() > kMaxFolderName) {
-      check.badAccounts.emplace_back(account, "its name is too long for a folder name");
-    }
-  }
-  if (check.accounts.empty()) return check;
-
-  std::string destMail = dest + "Mail" + platform::kPathDelimiter;
-  const int chosen = ui.ChooseDestinationAccount(check.accounts);
-  if (chosen >= 0 && chosen < static_cast<int>(check.accounts.size())) {
-    const std::string& account = check.accounts[static_cast<size_t>(chosen)];
-    const bool bad = std::any_of(check.badAccounts.begin(), check.badAccounts.end(),
-                                 [&](const auto& entry) { return entry.first == account; });
-    if (bad) return check;  // the mail would go nowhere
-    check.destinationAccount = account;
-    destMail += account + platform::kPathDelimiter;
-  }
-
-  const mail::AttachmentLookup lookup(source, request.drives);
   mail::MailboxOptions mailboxes = MailboxOptionsOf(request);
   // As the run would: a restart stopped before its end is taken up again.
-  mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source, *request.env);
-  MailboxReader reader(check, lookup, mailboxes, ui);
-  mail::WalkMailFolder(mailFolder, destMail,
-                       {{},
-                        [&reader](const std::string& sourcePath, const std::string& destPath) {
-                          reader.Read(sourcePath, destPath);
+  mailboxes.restartChanged =
+      !mailboxes.restart &&
+      RestartMarked(platform::AddTrailingSlash(request.destFolder),
+                    platform::AddTrailingSlash(request.sourceFolder), *request.env);
+  std::optional<MailboxReader> reader;
+  RunMailboxes found =
+      WalkRunMailboxes(request, ui,
+                       {[&](const std::string& sourcePath, const std::string& destPath,
+                            const mail::AttachmentLookup& lookup) {
+                          if (!reader) reader.emplace(check, lookup, mailboxes, ui);
+                          reader->Read(sourcePath, destPath);
                         },
                         [&check](const std::string& sourcePath, bool isFolder) {
                           RunCheck::Mailbox refused;
@@ -326,6 +277,10 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
                         [&check](const std::string& path, const std::string& first) {
                           check.repeatedFolders.push_back(mail::RepeatedFolderText(path, first));
                         }});
+  check.missingLocations = std::move(found.missingLocations);
+  check.accounts = std::move(found.accounts);
+  check.badAccounts = std::move(found.badAccounts);
+  check.destinationAccount = std::move(found.destinationAccount);
   return check;
 }
 

@@ -136,6 +136,7 @@ void ReportEarlierUnreadable(MigrationUi& ui, const std::string& sourcePath,
                      " could not be read by an earlier run and " +
                      (positions.size() == 1 ? "was" : "were") + " not converted (message " +
                      numbers + ")");
+  ui.MessagesPassedOver(sourcePath, static_cast<int>(positions.size()));
 }
 
 int32_t Written(const ConversionRecord& record, int32_t converted) {
@@ -333,6 +334,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
         // The message's own bytes are damaged: it is passed over, now and
         // by every later run, which continues after it.
         ui.ProblemReported(UnreadableMessageText(sourcePath, error.what()));
+        ui.MessagesPassedOver(sourcePath, 1);
         record.unreadable.push_back(i);
       }
       if (message != nullptr) {
@@ -455,7 +457,10 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
     ui.ShowMessage(MailboxErrorText(*failure, sourcePath, destPath) + "\r\n" + text);
     failure = TryConvert(sourcePath, rescued->path, destPath, mailboxSummary, ui, options,
                          protectedFile ? &password.text : nullptr);
-    if (!failure) return;
+    if (!failure) {
+      ui.MailboxRescued(sourcePath);
+      return;
+    }
   }
   ui.MailboxFailed(sourcePath, *failure);
   ui.ShowMessage(MailboxErrorText(*failure, sourcePath, destPath));

@@ -89,6 +89,12 @@ class MigrationUi {
   // messages into it, which it keeps; MailboxFailed follows.
   virtual void MailboxKeptBeforeFailure(const std::string& /*destPath*/,
                                         int /*messagesConverted*/) {}
+  // `count` messages of `sourcePath` that could not be read were passed over
+  // and are not in its destination (this run's, or an earlier run's again).
+  virtual void MessagesPassedOver(const std::string& /*sourcePath*/, int /*count*/) {}
+  // The damaged `sourcePath` was rescued, and its outcome is that of what
+  // was rescued of it.
+  virtual void MailboxRescued(const std::string& /*sourcePath*/) {}
   // A mailbox whose new file was read back before it replaced the old one,
   // holding the `messageCount` messages this run wrote as written.
   virtual void MailboxWrittenChecked(const std::string& /*destPath*/, int /*messageCount*/) {}

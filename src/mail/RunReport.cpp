@@ -38,6 +38,14 @@ std::vector<std::string> MailboxOutcomeLines(const RunReport& report) {
                     " (" + Messages(report.messagesStopped) + ")");
   }
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
+  if (report.mailboxesRescued > 0) {
+    lines.push_back("Of these, rescued from damaged files: " +
+                    std::to_string(report.mailboxesRescued));
+  }
+  if (report.messagesPassedOver > 0) {
+    lines.push_back("Messages passed over, since they could not be read: " +
+                    Messages(report.messagesPassedOver));
+  }
   return lines;
 }
 

@@ -33,6 +33,10 @@ struct RunReport {
   long long messagesStopped = 0;
   long long messagesConvertedBefore = 0;  // in resumed mailboxes, by the earlier runs
   long long messagesBeforeFailure = 0;    // kept in failed mailboxes, of messagesConverted
+  // Messages that could not be read, passed over and not converted; and the
+  // damaged mailboxes rescued (each also counted in its outcome above).
+  long long messagesPassedOver = 0;
+  int mailboxesRescued = 0;
   // Mailboxes whose new file was read back and found to hold what this run
   // wrote, before it replaced the old one, and the messages so checked.
   int mailboxesChecked = 0;

@@ -56,6 +56,28 @@ TEST(ReportingUi, CountsEveryMailboxInExactlyOneOutcome) {
             }));
 }
 
+// A damaged mailbox rescued counts in the outcome of what was rescued of it;
+// messages passed over are counted apart, as never written.
+TEST(ReportingUi, CountsRescuedMailboxesAndMessagesPassedOverOnLinesOfTheirOwn) {
+  testing_support::ScriptedUi frontEnd;
+  mail::RunReport report;
+  app::ReportingUi ui(frontEnd, report);
+  ui.MessagesPassedOver("/s/Bad.trm", 1);  // this run's, then an earlier run's again
+  ui.MessagesPassedOver("/s/Bad.trm", 2);
+  ui.MailboxConverted("/d/Bad.kmx", 7);
+  ui.MailboxConverted("/d/Damaged.kmx", 2);
+  ui.MailboxRescued("/s/Damaged.trm");
+  EXPECT_EQ(report.MailboxesReached(), 2);
+  EXPECT_EQ(report.messagesConverted, 9);
+  EXPECT_EQ(mail::MailboxOutcomeLines(report),
+            (std::vector<std::string>{
+                "Mailboxes converted: 2 (9 messages)",
+                "Mailboxes failed: 0",
+                "Of these, rescued from damaged files: 1",
+                "Messages passed over, since they could not be read: 3 messages",
+            }));
+}
+
 TEST(ReportingUi, AStoppedRunCountsTheMailboxItCutShortOnItsOwn) {
   testing_support::ScriptedUi frontEnd;
   mail::RunReport report;

@@ -54,7 +54,8 @@ TEST_F(CommandLineTest, MigratesTheSampleInstallation) {
                 "\nDst: " + dest_ + NativePath("/Mail/Work/Damaged.kmx") + "\n" + rescued);
   EXPECT_NE(result.out.find("Destination account: Work\n"
                             "Mailboxes converted: 7 (19 messages)\n"
-                            "Mailboxes failed: 0\n" +
+                            "Mailboxes failed: 0\n"
+                            "Of these, rescued from damaged files: 1\n" +
                             rescued + "Written without password protection: " + dest_ +
                             NativePath("/Mail/Work/Private.kmx") +
                             "\n"

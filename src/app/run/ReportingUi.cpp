@@ -112,6 +112,16 @@ void ReportingUi::MailboxKeptBeforeFailure(const std::string& destPath, int mess
   frontEnd_.MailboxKeptBeforeFailure(destPath, messagesConverted);
 }
 
+void ReportingUi::MessagesPassedOver(const std::string& sourcePath, int count) {
+  report_.messagesPassedOver += count;
+  frontEnd_.MessagesPassedOver(sourcePath, count);
+}
+
+void ReportingUi::MailboxRescued(const std::string& sourcePath) {
+  ++report_.mailboxesRescued;
+  frontEnd_.MailboxRescued(sourcePath);
+}
+
 void ReportingUi::MailboxWrittenChecked(const std::string& destPath, int messageCount) {
   ++report_.mailboxesChecked;
   report_.messagesChecked += messageCount;

@@ -50,6 +50,8 @@ class ReportingUi final : public mail::MigrationUi {
   void MailboxResumed(const std::string& destPath, int messagesBefore) override;
   void MailboxStopped(const std::string& destPath, int messagesConverted) override;
   void MailboxKeptBeforeFailure(const std::string& destPath, int messagesConverted) override;
+  void MessagesPassedOver(const std::string& sourcePath, int count) override;
+  void MailboxRescued(const std::string& sourcePath) override;
   void MailboxWrittenChecked(const std::string& destPath, int messageCount) override;
   void MailboxUnprotected(const std::string& destPath) override;
   void AttachmentFoundElsewhere(const std::string& written, const std::string& used) override;

@@ -229,9 +229,13 @@ mail::RunReport ForecastReport(const RunCheck& check) {
         report.messagesConverted += mailbox.messages;
         break;
     }
-    if (!mailbox.damage.empty()) report.problems.push_back(mailbox.damage);
+    if (!mailbox.damage.empty()) {
+      report.problems.push_back(mailbox.damage);
+      ++report.mailboxesRescued;
+    }
     // Passed over: counted above, never written.
     const auto passed = static_cast<long long>(mailbox.unreadable.size());
+    report.messagesPassedOver += passed;
     report.messagesConverted -= passed;
     if (mailbox.resume.kind == mail::ResumePoint::Kind::Continued) {
       report.messagesContinued -= passed;

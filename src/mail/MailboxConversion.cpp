@@ -98,6 +98,39 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
   }
 }
 
+void OpenMailboxWithPassword(qdb::TQDB& source, const std::string& path,
+                             const qdb::TPassword& password) {
+  source.SetReadOnly(true);
+  source.SetItemSizeLimit(kLargestMessageItem);
+  source.OnDemandPassword = [&password](qdb::TQDB&, qdb::TPassword& answer) { answer = password; };
+  struct ForgetQuestion {
+    qdb::TQDB& source;
+    ~ForgetQuestion() { source.OnDemandPassword = nullptr; }
+  } forget{source};
+  source.SetFileName(path);
+}
+
+std::unique_ptr<RescuedMailbox> RescueDamagedMailbox(platform::Env& env,
+                                                     const std::string& sourcePath, MigrationUi& ui,
+                                                     KeptPassword& password, bool& protectedFile) {
+  protectedFile = false;
+  const int answersAllowed = ui.PasswordAnswersAllowed();
+  for (int answers = 0; answers <= answersAllowed; ++answers) {
+    try {
+      return RescueMailbox(env, sourcePath, protectedFile ? &password.text : nullptr);
+    } catch (const qdb::EQDBInvalidPW&) {
+      protectedFile = true;
+      std::string answer;
+      if (answers == answersAllowed || !ui.RequestPassword(sourcePath, answer)) break;
+      password.text = answer;
+      qdb::WipePassword(answer);
+    } catch (...) {
+      break;  // nothing to rescue from
+    }
+  }
+  return nullptr;
+}
+
 void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
                                     const qdb::TPassword& sourcePassword, qdb::TPassword* given) {
   // A protected destination (written so by an earlier run) has the source's
@@ -184,12 +217,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
   source.SetCacheSize(0);
   if (readPassword != nullptr) {
     sourcePassword.text = *readPassword;
-    source.SetReadOnly(true);
-    source.OnDemandPassword = [readPassword](qdb::TQDB&, qdb::TPassword& password) {
-      password = *readPassword;
-    };
-    source.SetFileName(readPath);
-    source.OnDemandPassword = nullptr;
+    OpenMailboxWithPassword(source, readPath, *readPassword);
   } else {
     OpenSourceMailbox(source, readPath, ui, &sourcePassword.text);
   }
@@ -436,20 +464,7 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
   KeptPassword password;
   bool protectedFile = false;
   if (IsDamagedMailboxError(*failure, sourcePath)) {
-    const int kPasswordAnswers = ui.PasswordAnswersAllowed();
-    for (int answers = 0; !rescued && answers <= kPasswordAnswers; ++answers) {
-      try {
-        rescued = RescueMailbox(*options.env, sourcePath, protectedFile ? &password.text : nullptr);
-      } catch (const qdb::EQDBInvalidPW&) {
-        protectedFile = true;
-        std::string answer;
-        if (answers == kPasswordAnswers || !ui.RequestPassword(sourcePath, answer)) break;
-        password.text = answer;
-        qdb::WipePassword(answer);
-      } catch (...) {
-        break;  // nothing to rescue from: the damage fails the mailbox
-      }
-    }
+    rescued = RescueDamagedMailbox(*options.env, sourcePath, ui, password, protectedFile);
   }
   if (rescued) {
     const std::string text = DamagedMailboxText(sourcePath, *rescued);

@@ -3,8 +3,10 @@
 // user interface and three summary lines for "Mailboxes.txt".
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "mail/DamagedMailbox.h"
 #include "mail/EncodedMessages.h"
 #include "platform/Env.h"
 #include "qdb/Password.h"
@@ -75,6 +77,20 @@ struct KeptPassword {
 // `acceptedPassword`, when given, receives the password the file took.
 bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
                        qdb::TPassword* acceptedPassword = nullptr);
+
+// Opens the mailbox file `path` read-only in `source` with `password`,
+// without asking: a rescued mailbox, whose password was asked for already.
+void OpenMailboxWithPassword(qdb::TQDB& source, const std::string& path,
+                             const qdb::TPassword& password);
+
+// Rescues the damaged mailbox `sourcePath` (IsDamagedMailboxError) as a run
+// does: a protected one asks `ui` for its password, as many answers as any
+// protected mailbox gets. Null when nothing can be rescued: the damage then
+// fails the mailbox. For a protected file `protectedFile` is set and
+// `password` receives the password it took.
+std::unique_ptr<RescuedMailbox> RescueDamagedMailbox(platform::Env& env,
+                                                     const std::string& sourcePath, MigrationUi& ui,
+                                                     KeptPassword& password, bool& protectedFile);
 
 // Gives the destination mailbox `dest` the password question a run gives
 // it: a protected one (written so by an earlier run) is opened with the

@@ -1,5 +1,7 @@
 #include "mail/WrittenMessages.h"
 
+#include <algorithm>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/Exceptions.h"
@@ -63,13 +65,18 @@ void WrittenMessages::Check(platform::Env& env, const std::string& newFile,
       Differs(destPath, "lacks the message written under the key \"" + written_[i].first + "\"");
     }
   }
-  // Read in the order the file stores them, in large reads.
-  reader.ReadItemsInStoredOrder(std::move(toRead), [&](int32_t index, std::string_view bytes) {
-    const auto& [key, hash] = written_[writtenOf[static_cast<size_t>(index)]];
-    if (!(platform::HashContent(bytes) == hash)) {
-      Differs(destPath, "the message written under the key \"" + key + "\" differs from it");
-    }
-  });
+  // Read in the order the file stores them, in large reads, on a few
+  // threads: the check is as much hashing as reading.
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  reader.ReadItemsInStoredOrder(
+      std::move(toRead),
+      [&](int32_t index, std::string_view bytes) {
+        const auto& [key, hash] = written_[writtenOf[static_cast<size_t>(index)]];
+        if (!(platform::HashContent(bytes) == hash)) {
+          Differs(destPath, "the message written under the key \"" + key + "\" differs from it");
+        }
+      },
+      threads);
 }
 
 }  // namespace mail

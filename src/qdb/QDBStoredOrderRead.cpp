@@ -1,11 +1,15 @@
 // Reading many items of an open TQDB in the order the data section stores
-// them: the section goes through two buffers in large sequential reads, the
-// next one read on a second thread while the caller looks at the items of
-// the other, each uncompressed item handed over where it stands in the
-// buffer, so that reading a whole file back costs about what copying it costs.
+// them: the section is read in large sequential reads, shared out among a
+// few threads that each look at the items of what they read, each
+// uncompressed item handed over where it stands in the buffer, so that
+// reading a whole file back costs little more than copying it.
 #include <algorithm>
-#include <future>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
@@ -31,7 +35,8 @@ struct StoredItem {
 
 }  // namespace
 
-void TQDB::ReadItemsInStoredOrder(std::vector<int32_t> indices, const TStoredItemVisit& visit) {
+void TQDB::ReadItemsInStoredOrder(std::vector<int32_t> indices, const TStoredItemVisit& visit,
+                                  int threads) {
   RequireOpen();
   // The items are reached through the current item's machinery only to
   // raise their errors and expand them; the caller's current item stays.
@@ -84,68 +89,69 @@ void TQDB::ReadItemsInStoredOrder(std::vector<int32_t> indices, const TStoredIte
     first = last;
   }
 
-  // Two buffers: the next group is read into one while the items of the
-  // other are visited, so that reading and the caller's work overlap.
-  struct Buffer {
-    std::unique_ptr<uint8_t[]> bytes;
-    int64_t size = 0;
-  } buffers[2];
-  const auto readGroup = [this, &groups, &buffers](size_t group) {
-    const Group& range = groups[group];
-    Buffer& buffer = buffers[group % 2];
-    try {
-      if (dataFile_->Seek(range.start, platform::SeekOrigin::Begin) != range.start) {
-        RaiseNotValidIndex();
-      }
-      dataFile_->ReadBuffer(buffer.bytes.get(), range.end - range.start);
-    } catch (const EQDBError&) {
-      RaiseNotValidIndex();
-    } catch (const std::exception&) {
-      RaiseNotValidIndex();
-    }
-  };
-  // Made room for on this thread, before any read into it starts.
-  const auto makeRoom = [&](size_t group) {
-    Buffer& buffer = buffers[group % 2];
-    const int64_t size = groups[group].end - groups[group].start;
-    if (size > buffer.size) {
-      buffer.size = std::max(size, std::min(kReadBytes, dataSize_));
-      buffer.bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(buffer.size));
-    }
-  };
-  const auto readAhead = [&](size_t group) {
-    return group < groups.size() && !items[groups[group].first].compressed;
-  };
-
+  // Compressed items are expanded through the current item, on this thread,
+  // before any other thread reads.
   platform::MemoryStream expanded;
-  // Declared after the buffers: leaving early waits for a read under way.
-  std::future<void> reading;
+  std::vector<size_t> reads;  // the groups of uncompressed items
   for (size_t group = 0; group < groups.size(); ++group) {
-    const Group& range = groups[group];
-    if (items[range.first].compressed) {
-      // Expanded through the current item: nothing is being read meanwhile.
-      itemIndex_ = items[range.first].index;
-      expanded.SetSize(0);
-      GetItem(expanded);
-      visit(items[range.first].index, expanded.View());
+    const StoredItem& item = items[groups[group].first];
+    if (!item.compressed) {
+      reads.push_back(group);
       continue;
     }
-    if (reading.valid()) {
-      reading.get();
-    } else {
-      makeRoom(group);
-      readGroup(group);
+    itemIndex_ = item.index;
+    expanded.SetSize(0);
+    GetItem(expanded);
+    visit(item.index, expanded.View());
+  }
+  if (reads.empty()) return;
+  dataFile_->Flush();
+
+  // Each thread takes the next group not taken yet, reads it into its own
+  // buffer and visits its items, until none is left or one failed.
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    std::unique_ptr<uint8_t[]> buffer;
+    int64_t bufferSize = 0;
+    try {
+      for (size_t taken = next++; taken < reads.size() && !failed; taken = next++) {
+        const Group& range = groups[reads[taken]];
+        const int64_t size = range.end - range.start;
+        if (size > bufferSize) {
+          bufferSize = std::max(size, std::min(kReadBytes, dataSize_));
+          buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(bufferSize));
+        }
+        if (size > 0 && dataFile_->ReadFromFileAt(buffer.get(), size, range.start) != size) {
+          RaiseNotValidIndex();
+        }
+        for (size_t i = range.first; i < range.last; ++i) {
+          const auto* item =
+              reinterpret_cast<const char*>(buffer.get() + (items[i].offset - range.start));
+          visit(items[i].index, std::string_view(item, static_cast<size_t>(items[i].size)));
+        }
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed = true;
     }
-    if (readAhead(group + 1)) {
-      makeRoom(group + 1);
-      reading = std::async(std::launch::async, readGroup, group + 1);
-    }
-    const uint8_t* bytes = buffers[group % 2].bytes.get();
-    for (size_t i = range.first; i < range.last; ++i) {
-      const auto* item = reinterpret_cast<const char*>(bytes + (items[i].offset - range.start));
-      visit(items[i].index, std::string_view(item, static_cast<size_t>(items[i].size)));
+  };
+  std::vector<std::thread> helpers;
+  const size_t helpersWanted =
+      std::min(reads.size(), static_cast<size_t>(std::max(threads, 1))) - 1;
+  for (size_t i = 0; i < helpersWanted; ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads do the same work
     }
   }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace qdb

@@ -1,10 +1,13 @@
 // Reading items in the order the data section stores them: every item asked
-// for comes once with its exact bytes (a compressed one expanded), in stored
-// order across several large reads, and a damaged entry or the caller's own
-// failure ends the read.
+// for comes once with its exact bytes (a compressed one expanded), across
+// several large reads on one thread or several, and a damaged entry or the
+// caller's own failure ends the read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,7 +50,7 @@ Sample WriteSample(TQDB& db) {
 
 class StoredOrderRead : public QDBTest {};
 
-TEST_F(StoredOrderRead, GivesEveryItemAskedForOnceInStoredOrder) {
+TEST_F(StoredOrderRead, GivesEveryItemAskedForOnce) {
   const std::string path = Path("items.qdb");
   Sample sample;
   {
@@ -73,21 +76,30 @@ TEST_F(StoredOrderRead, GivesEveryItemAskedForOnceInStoredOrder) {
         {"a few far apart", {59, 0, 31}},
         {"none", {}},
     };
+    std::vector<std::string> keys;
+    for (int32_t i = 0; i < db.Count(); ++i) keys.push_back(db.KeyAt(i));
     for (const Case& test : cases) {
-      SCOPED_TRACE(test.what);
-      std::vector<std::string> seen;
-      db.ReadItemsInStoredOrder(test.indices, [&](int32_t index, std::string_view bytes) {
-        const std::string key = db.KeyAt(index);
-        EXPECT_TRUE(bytes == sample.items.at(key)) << "item " << key;
-        seen.push_back(key);
-      });
-      std::vector<std::string> expected;
-      for (const std::string& key : sample.added) {
+      for (const int threads : {1, 3}) {
+        SCOPED_TRACE(std::string(test.what) + ", threads: " + std::to_string(threads));
+        std::mutex lock;
+        std::vector<std::string> seen;
+        db.ReadItemsInStoredOrder(
+            test.indices,
+            [&](int32_t index, std::string_view bytes) {
+              const std::string& key = keys.at(static_cast<size_t>(index));
+              const std::lock_guard<std::mutex> hold(lock);
+              EXPECT_TRUE(bytes == sample.items.at(key)) << "item " << key;
+              seen.push_back(key);
+            },
+            threads);
+        std::vector<std::string> expected;
         for (const int32_t index : test.indices) {
-          if (db.KeyAt(index) == key) expected.push_back(key);
+          expected.push_back(keys.at(static_cast<size_t>(index)));
         }
+        std::sort(seen.begin(), seen.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
       }
-      EXPECT_EQ(seen, expected);
     }
     EXPECT_EQ(db.ItemIndex(), 3) << "the current item stays";
     db.SetFileName("");
@@ -107,13 +119,17 @@ TEST_F(StoredOrderRead, ADamagedEntryOrTheCallersFailureEndsTheRead) {
   db.SetFileName(path);
   std::vector<int32_t> all;
   for (int32_t i = 0; i < db.Count(); ++i) all.push_back(i);
-  int visited = 0;
-  EXPECT_THROW(db.ReadItemsInStoredOrder(all,
-                                         [&](int32_t, std::string_view) {
-                                           if (++visited == 20) throw std::runtime_error("caller");
-                                         }),
-               std::runtime_error);
-  EXPECT_EQ(visited, 20);
+  for (const int threads : {1, 3}) {
+    std::atomic<int> visited{0};
+    EXPECT_THROW(db.ReadItemsInStoredOrder(
+                     all,
+                     [&](int32_t, std::string_view) {
+                       if (++visited == 20) throw std::runtime_error("caller");
+                     },
+                     threads),
+                 std::runtime_error);
+    EXPECT_LT(visited, db.Count()) << "the read ends at the failure";
+  }
   EXPECT_THROW(db.ReadItemsInStoredOrder({db.Count()}, [](int32_t, std::string_view) {}),
                qdb::EQDBIndexError);
   db.SetFileName("");

@@ -1,8 +1,11 @@
 // Opens arbitrary bytes as a database file and fetches every item: damaged
 // files must end in a database error, never in a crash, a hang or a read
 // outside a buffer.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/Files.h"
@@ -14,14 +17,24 @@
 
 namespace {
 
+// A folder of this process's own, removed at its end: two fuzzing runs at
+// once (two clones tested side by side) must not write each other's input.
+struct OwnFolder {
+  OwnFolder()
+      : path(platform::SystemTempFolder() + "/fuzz_open_database." + std::to_string(::getpid())) {
+    platform::CreateFolder(path);
+    qdb::TempDirectory = path;
+  }
+  ~OwnFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
 const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string f = platform::SystemTempFolder() + "/fuzz_open_database";
-    platform::CreateFolder(f);
-    qdb::TempDirectory = f;
-    return f;
-  }();
-  return folder;
+  static const OwnFolder folder;
+  return folder.path;
 }
 
 }  // namespace

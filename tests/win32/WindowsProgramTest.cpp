@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "DrivenProgram.h"
 #include "SampleWriter.h"
 #include "app/ui/MainWindowLogic.h"
 #include "app/win32/ControlIds.h"
@@ -29,42 +30,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace win = app::win32;
 namespace fs = std::filesystem;
-
-// Polls `done` until it holds or `limit` has passed.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[128] = {};
-  ::GetClassNameW(window, name, 128);
-  return name;
-}
-
-// Text of a window of another process (WM_GETTEXT crosses processes).
-std::wstring TextOf(HWND window) {
-  wchar_t text[4096] = {};
-  DWORD_PTR copied = 0;
-  ::SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        5000, &copied);
-  return text;
-}
-
-void SetText(HWND window, const std::wstring& text) {
-  ::SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-// A key pressed and released, queued for the window's thread like typed input.
-void PressKey(HWND window, UINT key) {
-  const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-  ::PostMessageW(window, WM_KEYDOWN, key, 1 | (scan << 16));
-  ::PostMessageW(window, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
-}
+using driven::PressKey;
+using driven::Program;
+using driven::SetText;
+using driven::TextOf;
+using driven::WaitFor;
 
 // Saves what the screen shows of `window` as a 24-bit bitmap file.
 void Screenshot(HWND window, const std::string& name) {
@@ -104,107 +74,6 @@ void Screenshot(HWND window, const std::string& name) {
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
 }
-
-// vi36dova.exe, started for one test and ended with it.
-class Program {
- public:
-  // `folder`: the working folder, which relative attachment paths of the
-  // sample are found from; empty: this process's.
-  explicit Program(const std::string& folder = {}) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    std::wstring command = L"\"" + win::Wide(VI36_WINDOWS_PROGRAM) + L"\"";
-    const std::wstring workingFolder = win::Wide(folder);
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.empty() ? nullptr : workingFolder.c_str(), &startup, &process_)) {
-      ADD_FAILURE() << "vi36dova.exe did not start: error " << ::GetLastError();
-      return;
-    }
-    ::WaitForInputIdle(process_.hProcess, 20000);
-    main_ = WaitForWindow(win::kMainWindowClass, 30s);
-  }
-  ~Program() {
-    if (process_.hProcess == nullptr) return;
-    if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      ::TerminateProcess(process_.hProcess, 1);
-      ::WaitForSingleObject(process_.hProcess, 10000);
-    }
-    ::CloseHandle(process_.hThread);
-    ::CloseHandle(process_.hProcess);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  HWND Main() const { return main_; }
-
-  // A visible top-level window of the program of the given class, or null.
-  HWND FindWindow(const std::wstring& className) const {
-    struct Search {
-      DWORD process;
-      const std::wstring* className;
-      HWND found = nullptr;
-    } search{process_.dwProcessId, &className};
-    ::EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(data);
-          DWORD owner = 0;
-          ::GetWindowThreadProcessId(window, &owner);
-          if (owner != s.process || !::IsWindowVisible(window)) return TRUE;
-          if (ClassOf(window) != *s.className) return TRUE;
-          s.found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-
-  HWND WaitForWindow(const std::wstring& className, std::chrono::milliseconds limit = 10s) const {
-    HWND found = nullptr;
-    WaitFor([&] { return (found = FindWindow(className)) != nullptr; }, limit);
-    return found;
-  }
-
-  // The control numbered `id` anywhere inside `root`.
-  static HWND Control(HWND root, int id) {
-    struct Search {
-      int id;
-      HWND found = nullptr;
-    } search{id};
-    ::EnumChildWindows(
-        root,
-        [](HWND window, LPARAM data) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(data);
-          if (::GetDlgCtrlID(window) != s.id) return TRUE;
-          s.found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-  HWND Control(int id) const { return Control(main_, id); }
-
-  // The control that has the keyboard focus in the program.
-  HWND Focus() const {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    ::GetGUIThreadInfo(process_.dwThreadId, &info);
-    return info.hwndFocus;
-  }
-
-  bool Ended(std::chrono::milliseconds limit) const {
-    return ::WaitForSingleObject(process_.hProcess, static_cast<DWORD>(limit.count())) ==
-           WAIT_OBJECT_0;
-  }
-  DWORD ExitCode() const {
-    DWORD code = 0;
-    ::GetExitCodeProcess(process_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION process_{};
-  HWND main_ = nullptr;
-};
 
 bool Ticked(HWND box) {
   return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -434,7 +303,9 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       }
       progressShown = true;
     }
-    if (HWND prompt = program.FindWindow(win::kPromptWindowClass)) {
+    // Each dialog is answered once it has taken the focus: keys sent before
+    // that would reach the window below it.
+    if (HWND prompt = program.FindDialog(win::kPromptWindowClass)) {
       ++prompts;
       EXPECT_FALSE(::IsWindowEnabled(main));
       HWND accounts = Program::Control(prompt, win::kIdAccounts);
@@ -457,7 +328,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(prompt); })) << "Enter left the prompt";
       continue;
     }
-    if (HWND question = program.FindWindow(win::kPasswordWindowClass)) {
+    if (HWND question = program.FindDialog(win::kPasswordWindowClass)) {
       ++passwords;
       EXPECT_TRUE(PeeksOutFrom(main, question));
       ::SetWindowPos(question, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -468,7 +339,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(question); }));
       continue;
     }
-    if (HWND box = program.FindWindow(win::kDetailsBoxClass)) {
+    if (HWND box = program.FindDialog(win::kDetailsBoxClass)) {
       EXPECT_TRUE(PeeksOutFrom(main, box));
       Screenshot(box, "done");
       doneText = TextOf(Program::Control(box, win::kIdBoxText));
@@ -477,11 +348,10 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       ::PostMessageW(Program::Control(box, win::kIdOk), BM_CLICK, 0, 0);
       break;
     }
-    if (HWND box = program.FindWindow(L"#32770")) {
-      // A message box of the run (a mailbox that could not be converted):
-      // its text is the static numbered 0xFFFF.
+    if (HWND box = program.FindMessageBox()) {
+      // A message box of the run (a mailbox that could not be converted).
       EXPECT_TRUE(PeeksOutFrom(main, box));
-      errorBoxes.push_back(TextOf(::GetDlgItem(box, 0xFFFF)));
+      errorBoxes.push_back(driven::MessageBoxText(box));
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
       ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
       continue;
@@ -519,7 +389,7 @@ bool AnswerUntil(const Program& program, const std::function<bool()>& until,
                  std::chrono::seconds limit) {
   return WaitFor(
       [&] {
-        if (HWND prompt = program.FindWindow(win::kPromptWindowClass)) {
+        if (HWND prompt = program.FindDialog(win::kPromptWindowClass)) {
           ::PostMessageW(Program::Control(prompt, win::kIdOk), BM_CLICK, 0, 0);
           WaitFor([&] { return !::IsWindowVisible(prompt); });
         }
@@ -540,7 +410,7 @@ HWND RunToTheDoneBox(const Program& program, const testing_support::TempFolder& 
   ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
   HWND done = nullptr;
   AnswerUntil(
-      program, [&] { return (done = program.FindWindow(win::kDetailsBoxClass)) != nullptr; }, 120s);
+      program, [&] { return (done = program.FindDialog(win::kDetailsBoxClass)) != nullptr; }, 120s);
   return done;
 }
 
@@ -619,8 +489,11 @@ TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
   Screenshot(done, "done-box");
 
   // Alt+D opens the report below the buttons; the box grows down to hold it.
+  // The report is shown first, the label and the size follow in the same
+  // handler: once the box answers, they are in place.
   PressAltD(done);
   ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(details) != FALSE; }, 5s));
+  ASSERT_TRUE(driven::Answers(done));
   EXPECT_EQ(TextOf(toggle), L"Hide &Details...");
   RECT open, field;
   ::GetWindowRect(done, &open);
@@ -637,6 +510,7 @@ TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
   ASSERT_TRUE(TabTo(program, details));
   PressAltD(done);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(details); }, 5s));
+  ASSERT_TRUE(driven::Answers(done));
   RECT again;
   ::GetWindowRect(done, &again);
   EXPECT_EQ(again.bottom, closed.bottom);
@@ -649,7 +523,10 @@ TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
 TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   testing_support::TempFolder temp;
   sample::SampleOptions options;
-  options.messages = 40000;
+  // Enough messages that the run cannot end before the test has seen it
+  // move and pressed Esc, even when both programs share a busy machine.
+  constexpr int kMessages = 150000;
+  options.messages = kMessages;
   options.mailboxes = 1;
   options.bodyBytes = 200;
   sample::WriteInstallation(temp / "Old35\\", options);
@@ -663,7 +540,7 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
 
   // The second account chosen, and the prompt closed by its close box: the
   // run takes the row that was selected.
-  HWND prompt = program.WaitForWindow(win::kPromptWindowClass, 120s);
+  HWND prompt = program.WaitForDialog(win::kPromptWindowClass, 120s);
   ASSERT_NE(prompt, nullptr);
   HWND accounts = Program::Control(prompt, win::kIdAccounts);
   ASSERT_EQ(::SendMessageW(accounts, CB_GETCOUNT, 0, 0), 2);
@@ -673,36 +550,39 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
 
   // Under way: the count of the progress window moves, and the window
   // answers at once while it does.
-  HWND progress = nullptr;
-  HWND count = nullptr;
-  ASSERT_TRUE(AnswerUntil(
-      program,
-      [&] {
-        progress = program.FindWindow(win::kProgressWindowClass);
-        count = progress != nullptr ? Program::Control(progress, win::kIdMessageCount) : nullptr;
-        return count != nullptr && TextOf(count).find(L" of 40000 messages") != std::wstring::npos;
-      },
-      120s));
+  HWND progress = program.WaitForWindow(win::kProgressWindowClass, 120s);
+  ASSERT_NE(progress, nullptr);
+  HWND count = Program::Control(progress, win::kIdMessageCount);
+  const std::wstring total = std::to_wstring(kMessages);
+  ASSERT_TRUE(WaitFor(
+      [&] { return TextOf(count).find(L" of " + total + L" messages") != std::wstring::npos; },
+      120s))
+      << win::Narrow(TextOf(count));
   const std::wstring first = TextOf(count);
   ASSERT_TRUE(WaitFor([&] { return TextOf(count) != first; }, 10s)) << win::Narrow(first);
   DWORD_PTR ignored = 0;
   EXPECT_NE(::SendMessageTimeoutW(progress, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
   EXPECT_FALSE(::IsWindowEnabled(main));
 
-  // Esc on the progress window asks first; the run waits for the answer.
+  // Esc on the progress window asks first. The question is answered only
+  // once it shows its text.
   PressKey(progress, VK_ESCAPE);
-  HWND question = program.WaitForWindow(L"#32770");
-  ASSERT_NE(question, nullptr);
-  EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
-  const std::wstring held = TextOf(count);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(TextOf(count), held);
+  HWND question = program.WaitForMessageBox(app::win32::Wide(app::ui::kStopQuestion), 30s);
+  ASSERT_NE(question, nullptr) << "no stop question; the count shows "
+                               << win::Narrow(TextOf(count));
+  // The run waits for the answer: the count comes to rest (a refresh handed
+  // over just before the question may still land) while a running count
+  // moves every few hundredths of a second.
+  std::wstring held;
+  EXPECT_TRUE(driven::WaitUntilSteady(count, 1s, 20s, held)) << win::Narrow(held);
+  EXPECT_EQ(held.find(total + L" of " + total), std::wstring::npos) << "the run had ended";
   ::PostMessageW(question, WM_COMMAND, IDYES, 0);
 
-  HWND done = program.WaitForWindow(win::kDetailsBoxClass, 60s);
+  HWND done = program.WaitForDialog(win::kDetailsBoxClass, 60s);
   ASSERT_NE(done, nullptr);
   const std::wstring report = TextOf(Program::Control(done, win::kIdDetails));
-  EXPECT_NE(report.find(L"The migration was stopped before its end."), std::wstring::npos);
+  EXPECT_NE(report.find(L"The migration was stopped before its end."), std::wstring::npos)
+      << win::Narrow(report);
   EXPECT_NE(report.find(L"Destination account: Home"), std::wstring::npos) << win::Narrow(report);
   ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));

@@ -19,7 +19,7 @@ build=build/windows
 # VI36_HOST_BUILD names a Linux build folder that already holds vi36dova-cli
 # and qdbtool (the test command passes its own); otherwise they are built here.
 host=${VI36_HOST_BUILD:-build/windows-host}
-# Jobs for the builds and the tests: the processors, or VI36_JOBS on a shared machine.
+# Jobs for the builds: the processors, or VI36_JOBS on a shared machine.
 jobs=${VI36_JOBS:-$(nproc)}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
@@ -65,21 +65,28 @@ passed=0
 failed=0
 logs="$root/$build/test-logs"
 mkdir -p "$logs"
-# Every test program under Wine (CMake's emulator for this build), as many
-# at once as there are jobs; a program that needs a thing of its own (the
-# display) says so in its tests' CMake properties. The tests find the
-# sources and the build by their Linux paths, which Wine resolves on the
-# drive of the working folder (Z:, the root of the Linux tree).
+# The test programs one after another. Run through CTest several at once
+# under one Wine prefix, a program ended at once with no output in one stage
+# of ten here, and in most stages the program that happened to start Wine's
+# own background processes was reported ended only with the last one (those
+# processes held its output open). The tests find the sources and the build
+# by their Linux paths, which Wine resolves on the drive of the working
+# folder (Z:, the root of the Linux tree).
 cd "$root/$build"
-ctest -j"$jobs" --timeout 900 --output-on-failure -O "$logs/ctest.log" >"$logs/ctest.out" 2>&1 || true
-# One line per program: its name, its result and its time.
-results=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$logs/ctest.out" || true)
-echo "$results" | sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: //'
-passed=$(echo "$results" | grep -c ' Passed ' || true)
-failed=$(($(echo "$results" | grep -c ' Test ' || true) - passed))
-# No result at all (CTest found no tests or did not run) is a failure too.
-if [ "$passed" -eq 0 ]; then failed=$((failed + 1)); fi
-if [ "$failed" -ne 0 ]; then cat "$logs/ctest.out"; fi
+for program in tests/test_*.exe; do
+  name=$(basename "$program" .exe)
+  if timeout 900 "$wine" "$program" --gtest_brief=1 >"$logs/$name.log" 2>&1; then
+    status=passed
+    passed=$((passed + 1))
+  else
+    status=FAILED
+    failed=$((failed + 1))
+    cat "$logs/$name.log"
+  fi
+  # A program that crashed prints no summary; that must not end the script.
+  summary=$(grep -E '^\[  (PASSED|FAILED)  \] [0-9]+ test|tests? ran' "$logs/$name.log" | tr '\n' ' ' || true)
+  echo "$name: $status $summary"
+done
 cd "$root"
 
 # End to end: the sample migrated by the Windows program and by the Linux one.

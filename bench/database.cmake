@@ -1,2 +1,3 @@
-# The database benchmark compares against SQLite (Debian's libsqlite3-dev).
-target_link_libraries(${target} PRIVATE sqlite3)
+# The database benchmark compares against SQLite and LMDB (Debian's
+# libsqlite3-dev and liblmdb-dev).
+target_link_libraries(${target} PRIVATE sqlite3 lmdb)

@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev
-  liblz4-dev libsqlite3-dev libssl-dev
+  liblz4-dev libsqlite3-dev liblmdb-dev libssl-dev
 )
 if (($#)); then packages=("$@"); fi
 

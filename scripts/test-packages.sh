@@ -155,6 +155,19 @@ deb_files() {
 }
 check "deb holds the programs, desktop entry, icon and manual pages" deb_files
 
+# Both packages carry the licence of LICENSE: the permission notice word for
+# word (the .deb's copyright file indents it as its format asks).
+licence_in_packages() {
+  local notice
+  notice=$(sed -n '/^Permission is hereby granted/,$p' LICENSE | tr -s ' \n' ' ')
+  unzip -p "$zip" "$folder/README.txt" | tr -d '\r' | grep -q 'released under the MIT licence' || return 1
+  unzip -p "$zip" "$folder/README.txt" | tr -d '\r' | tr -s ' \n' ' ' | grep -qF "$notice" || return 1
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vi36dova/copyright >"$work/copyright"
+  grep -qx 'License: Expat' "$work/copyright" || return 1
+  sed 's/^ \.$//; s/^ //' "$work/copyright" | tr -s ' \n' ' ' | grep -qF "$notice"
+}
+check "zip and deb carry the MIT licence of LICENSE" licence_in_packages
+
 no_lintian_errors() {
   # Lintian warns that it runs as root; that is no finding about the package.
   timeout 600 lintian --fail-on error "$deb"

@@ -4,9 +4,10 @@
 # linked) and runs them under Wine on a virtual X display: every test
 # program, then vi36dova-cli.exe on the bundled sample, whose output is
 # compared with the Linux build's, as is the output of the sample's run
-# through vi36dova.exe's windows (made by test_win32). Pictures of the
-# windows land in build/windows/screenshots. Installs the cross compiler,
-# Wine and the X server when they are missing. Run as root on Debian 12.
+# through vi36dova.exe's windows (made by test_win32); each build's qdbtool
+# verifies the other's files. Pictures of the windows land in
+# build/windows/screenshots. Installs the cross compiler, Wine and the X
+# server when they are missing. Run as root on Debian 12.
 # Ends with one line "windows: N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -120,6 +121,42 @@ if [ -d "$VI36_GUI_RUN_FOLDER/tr36" ] && bash "$root/scripts/compare-migrations.
   passed=$((passed + 1))
 else
   echo "vi36dova.exe end to end: FAILED (see test_win32's log)"
+  failed=$((failed + 1))
+fi
+# One key order: keys holding the characters Windows' word sort passes over
+# or weighs apart, put by each build's qdbtool, are listed in the same order
+# and verified by the other build's qdbtool; so are the migrations' mailboxes.
+order="$root/$build/key-order"
+rm -rf "$order"
+mkdir -p "$order"
+linux_qdbtool="$root/$host/tools/qdbtool/qdbtool"
+windows_qdbtool="$root/$build/tools/qdbtool/qdbtool.exe"
+order_status=0
+for key in ab a-b a_b "a'b" -ab Ab-c co-op coop "it's" its itself 1-0 10 9 _x "a b" "a~b"; do
+  printf '%s' "$key" | "$linux_qdbtool" put "$order/linux.kmx" -- "$key" || order_status=1
+  (cd "$order" && printf '%s' "$key" | "$wine" "$windows_qdbtool" put windows.kmx -- "$key") ||
+    order_status=1
+done
+keys_of() { cut -f2 | tr -d '\r'; }
+if ! diff <("$linux_qdbtool" list "$order/linux.kmx" | keys_of) \
+  <(cd "$order" && "$wine" "$windows_qdbtool" list windows.kmx | keys_of); then
+  echo "qdbtool: the builds list the keys in different orders"
+  order_status=1
+fi
+"$linux_qdbtool" verify "$order/windows.kmx" || order_status=1
+(cd "$order" && "$wine" "$windows_qdbtool" verify linux.kmx) || order_status=1
+while read -r mailbox; do
+  "$linux_qdbtool" verify "$mailbox" >/dev/null || order_status=1
+done < <(find "$e2e/windows/tr36" -name '*.kmx')
+while read -r mailbox; do
+  (cd "$(dirname "$mailbox")" && "$wine" "$windows_qdbtool" verify "$(basename "$mailbox")" \
+    >/dev/null) || order_status=1
+done < <(find "$e2e/linux/tr36" -name '*.kmx')
+if [ "$order_status" = 0 ]; then
+  echo "key order across the builds: passed (each qdbtool verifies the other's files)"
+  passed=$((passed + 1))
+else
+  echo "key order across the builds: FAILED"
   failed=$((failed + 1))
 fi
 # The pictures as PNG files where ImageMagick is at hand.

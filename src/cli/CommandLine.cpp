@@ -13,23 +13,13 @@
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
+#include "platform/PasswordFile.h"
 #include "platform/StopSignals.h"
 #include "platform/SystemText.h"
 
 namespace cli {
 
 namespace {
-
-// The first line of the password file, without its line end and without the
-// UTF-8 byte-order mark that some editors put first.
-bool ReadPasswordFile(const std::string& path, std::string& password) {
-  std::string contents;
-  if (!platform::ReadWholeFile(path, contents)) return false;
-  const size_t start = contents.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  password = contents.substr(start, contents.find_first_of("\r\n", start) - start);
-  std::fill(contents.begin(), contents.end(), '\0');
-  return true;
-}
 
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string joined;
@@ -44,10 +34,10 @@ int ReportingFailures(Body&& body) {
   try {
     return body();
   } catch (const app::ERunRefused& refused) {
-    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
+    platform::WriteTerminalText(stderr, refused.what() + std::string("\n"));
     return kUsageError;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", platform::TerminalText(error.what()).c_str());
+    platform::WriteTerminalText(stderr, error.what() + std::string("\n"));
     return kRunFailed;
   }
 }
@@ -78,7 +68,8 @@ int RunCommandLine(int argc, char** argv) {
   parser.add_option("--account", options.account,
                     "The account that receives the converted mail (default: the first)");
   parser.add_option("--password-file", passwordFile,
-                    "A file whose first line is the password of protected mailboxes");
+                    "A file of passwords, one a line (UTF-8, UTF-16 with a byte-order mark, or "
+                    "the ANSI code page), each tried on every protected mailbox");
   parser.add_flag("--restart", request.mailboxes.restart,
                   "Convert every mailbox from its first message, as though no earlier run had "
                   "converted any (messages converted before stay)");
@@ -90,7 +81,8 @@ int RunCommandLine(int argc, char** argv) {
                   "message counts, which a run would skip or continue, which would lose their "
                   "protection, what would fail, attachment files that would not be found");
   parser.add_option("--drive", driveTexts,
-                    "X:=FOLDER: look for attachment files written with drive X: in FOLDER "
+                    "X:=FOLDER: look for attachment files and [Locations] folders written with "
+                    "drive X: in FOLDER "
                     "(repeatable)");
   CLI::Option* quiet = parser.add_flag("-q,--quiet", options.quiet,
                                        "Print nothing but errors and the final message");
@@ -112,21 +104,27 @@ int RunCommandLine(int argc, char** argv) {
   for (const std::string& text : driveTexts) {
     mail::DriveMapping mapping;
     if (!mail::ParseDriveMapping(text, mapping)) {
-      std::fprintf(stderr, "--drive wants X:=FOLDER, not \"%s\"\n",
-                   platform::TerminalText(text).c_str());
+      platform::WriteTerminalText(stderr, "--drive wants X:=FOLDER, not \"" + text + "\"\n");
       return kUsageError;
     }
     mapping.folder = platform::ExpandFileName(mapping.folder);
+    // A mistyped folder would only show later, as files not found.
+    if (!platform::FolderExists(mapping.folder)) {
+      platform::WriteTerminalText(stderr, std::string("--drive ") + mapping.letter +
+                                              ": names the folder " + mapping.folder +
+                                              ", which does not exist\n");
+      return kUsageError;
+    }
     drives.push_back(std::move(mapping));
   }
 
   if (!passwordFile.empty()) {
-    if (!ReadPasswordFile(passwordFile, options.password)) {
-      std::fprintf(stderr, "Cannot read the password file %s\n",
-                   platform::TerminalText(passwordFile).c_str());
+    try {
+      options.passwords = platform::ReadPasswordFile(passwordFile);
+    } catch (const platform::Exception& refused) {
+      platform::WriteTerminalText(stderr, refused.what() + std::string("\n"));
       return kUsageError;
     }
-    options.hasPassword = true;
   }
 
   // Paths in "Mailboxes.txt" must hold from any folder, as a folder picker gives them.
@@ -135,7 +133,7 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app::CheckRunFolders(source, dest);
   } catch (const app::ERunRefused& refused) {
-    std::fprintf(stderr, "%s\n", platform::TerminalText(refused.what()).c_str());
+    platform::WriteTerminalText(stderr, refused.what() + std::string("\n"));
     return kUsageError;
   }
 
@@ -144,9 +142,8 @@ int RunCommandLine(int argc, char** argv) {
     const platform::IniFile accounts(sourceFolder + "TR35_Accounts.ini");
     const std::vector<std::string> names = accounts.ReadSections();
     if (std::find(names.begin(), names.end(), options.account) == names.end()) {
-      std::fprintf(stderr, "Unknown account \"%s\"; the accounts are: %s\n",
-                   platform::TerminalText(options.account).c_str(),
-                   platform::TerminalText(JoinNames(names)).c_str());
+      platform::WriteTerminalText(stderr, "Unknown account \"" + options.account +
+                                              "\"; the accounts are: " + JoinNames(names) + "\n");
       return kUsageError;
     }
   }
@@ -165,7 +162,7 @@ int RunCommandLine(int argc, char** argv) {
     return ReportingFailures([&] {
       const app::RunCheck result = app::CheckMigration(request, ui);
       for (const auto& line : app::RunCheckLines(result)) {
-        std::printf("%s\n", platform::TerminalText(line).c_str());
+        platform::WriteTerminalText(stdout, line + "\n");
       }
       if (std::fflush(stdout) != 0) return kRunFailed;
       return result.WouldFail() ? kCompletedWithErrors : kCompleted;

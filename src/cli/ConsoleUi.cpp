@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "mail/ProgressText.h"
 #include "mail/RunReport.h"
+#include "platform/Console.h"
 #include "platform/FolderText.h"
 #include "platform/StopSignals.h"
 #include "platform/SystemText.h"
@@ -13,20 +15,18 @@ namespace cli {
 ConsoleUi::ConsoleUi(ConsoleOptions options, std::FILE* out, std::FILE* err)
     : options_(std::move(options)), out_(out), err_(err) {}
 
-ConsoleUi::~ConsoleUi() {
-  // The password stays in memory no longer than the run.
-  std::fill(options_.password.begin(), options_.password.end(), '\0');
-}
+// The passwords stay in memory no longer than the run: the list wipes them.
+ConsoleUi::~ConsoleUi() = default;
 
 void ConsoleUi::ShowMessageBox(const std::string& text, const std::string& /*caption*/,
                                mail::MessageIcon icon) {
   ClearProgressLine();
   if (icon == mail::MessageIcon::Information) {
-    std::fprintf(out_, "%s\n", platform::TerminalText(text).c_str());
+    platform::WriteTerminalText(out_, text + "\n");
     std::fflush(out_);
   } else {
     ++failures_;
-    std::fprintf(err_, "%s\n", platform::TerminalText(text).c_str());
+    platform::WriteTerminalText(err_, text + "\n");
   }
 }
 
@@ -35,10 +35,10 @@ void ConsoleUi::ShowCompletion(const std::string& text, const std::string& /*cap
   ClearProgressLine();
   if (!options_.quiet) {
     for (const auto& line : mail::ReportLines(report, options_.verbose)) {
-      std::fprintf(out_, "%s\n", platform::TerminalText(line).c_str());
+      platform::WriteTerminalText(out_, line + "\n");
     }
   }
-  std::fprintf(out_, "%s\n", platform::TerminalText(text).c_str());
+  platform::WriteTerminalText(out_, text + "\n");
   std::fflush(out_);
 }
 
@@ -46,38 +46,38 @@ void ConsoleUi::ShowMessage(const std::string& text) {
   ClearProgressLine();
   ++failures_;
   // Message boxes break lines with CR LF; a terminal wants LF alone.
-  std::fprintf(err_, "%s\n",
-               platform::TerminalText(platform::ReplaceAll(text, "\r\n", "\n")).c_str());
+  platform::WriteTerminalText(err_, platform::ReplaceAll(text, "\r\n", "\n") + "\n");
 }
 
 void ConsoleUi::ProblemReported(const std::string& text) {
   ClearProgressLine();
   ++failures_;
-  std::fprintf(err_, "%s\n", platform::TerminalText(text).c_str());
+  platform::WriteTerminalText(err_, text + "\n");
 }
 
 void ConsoleUi::ShowProgress(const std::string& sourceFolder, const std::string& destFolder) {
   if (options_.quiet) return;
-  std::fprintf(out_, "Source folder: %s\nDest folder:   %s\n",
-               platform::TerminalText(sourceFolder).c_str(),
-               platform::TerminalText(destFolder).c_str());
+  platform::WriteTerminalText(
+      out_, "Source folder: " + sourceFolder + "\nDest folder:   " + destFolder + "\n");
   std::fflush(out_);
 }
 
-void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount) {
+void ConsoleUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                   int messagesDone) {
   mailbox_ = mailboxPath;
   messageCount_ = messageCount;
   if (!options_.showProgress) return;
   ClearProgressLine();
-  std::fprintf(err_, "Processing mailbox %s\n", platform::TerminalText(mailboxPath).c_str());
+  platform::WriteTerminalText(err_, "Processing mailbox " + mailboxPath + "\n");
+  SetProgressMessage(messagesDone, mail::MessageCountText(messagesDone, messageCount));
 }
 
 void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
   if (!options_.showProgress) return;
   // A terminal is redrawn about 30 times a second at most, and always for
-  // the first and the last message of a mailbox.
+  // the empty bar and the full one of a mailbox.
   const auto now = std::chrono::steady_clock::now();
-  const bool edge = position == 0 || position + 1 >= messageCount_;
+  const bool edge = position == 0 || position >= messageCount_;
   if (!edge && progressLineShown_ && now - lastDraw_ < kRedrawInterval) return;
   lastDraw_ = now;
   constexpr int kBarWidth = 30;
@@ -85,9 +85,12 @@ void ConsoleUi::SetProgressMessage(int position, const std::string& text) {
       messageCount_ > 0
           ? static_cast<int>(static_cast<long long>(position) * kBarWidth / messageCount_)
           : 0;
-  std::fprintf(err_, "\r[%s%s] %s", std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(),
-               platform::TerminalText(text).c_str());
+  // The carriage return that redraws the line is the program's own: the
+  // text after it is written as any text is, with its control characters shown.
+  std::fputc('\r', err_);
+  platform::WriteTerminalText(err_, "[" + std::string(static_cast<size_t>(filled), '#') +
+                                        std::string(static_cast<size_t>(kBarWidth - filled), '.') +
+                                        "] " + text);
   std::fflush(err_);
   progressLineShown_ = true;
 }
@@ -116,11 +119,20 @@ bool ConsoleUi::StopRequested() {
 }
 
 bool ConsoleUi::RequestPassword(const std::string& fileName, std::string& password) {
-  // The file gives one answer: asked again for the same mailbox, it was wrong.
-  if (!options_.hasPassword || fileName == passwordGivenFor_) return false;
-  passwordGivenFor_ = fileName;
-  password = options_.password;
+  // Asked again for the same file, the last answer was wrong: the next one
+  // follows, until there are none left.
+  if (fileName != passwordAskedFor_) {
+    passwordAskedFor_ = fileName;
+    nextPassword_ = 0;
+  }
+  const std::vector<std::string>& passwords = options_.passwords.Texts();
+  if (nextPassword_ >= passwords.size()) return false;
+  password = passwords[nextPassword_++];
   return true;
+}
+
+int ConsoleUi::PasswordAnswersAllowed() const {
+  return std::max<int>(1, static_cast<int>(options_.passwords.Texts().size()));
 }
 
 }  // namespace cli

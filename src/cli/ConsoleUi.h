@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mail/MigrationUi.h"
+#include "platform/PasswordFile.h"
 
 namespace cli {
 
@@ -17,8 +18,8 @@ struct ConsoleOptions {
   bool verbose = false;
   bool showProgress = false;  // standard error is a terminal and not quiet
   std::string account;        // empty: the first account
-  std::string password;       // from --password-file; empty: none
-  bool hasPassword = false;
+  // From --password-file: each is tried in turn on every protected file.
+  platform::PasswordList passwords;
 };
 
 class ConsoleUi final : public mail::MigrationUi {
@@ -30,11 +31,14 @@ class ConsoleUi final : public mail::MigrationUi {
                       mail::MessageIcon icon) override;
   void ShowMessage(const std::string& text) override;
   void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) override;
-  void SetProgressMailbox(const std::string& mailboxPath, int messageCount) override;
+  void SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                          int messagesDone) override;
   void SetProgressMessage(int position, const std::string& text) override;
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
+  std::string PasswordRemedy() const override { return "use --password-file FILE"; }
+  int PasswordAnswersAllowed() const override;
   // True once SIGINT or SIGTERM has asked the program to stop.
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
@@ -57,7 +61,8 @@ class ConsoleUi final : public mail::MigrationUi {
   bool progressLineShown_ = false;
   std::chrono::steady_clock::time_point lastDraw_;
   int failures_ = 0;
-  std::string passwordGivenFor_;  // the file the password was last given for
+  std::string passwordAskedFor_;  // the file the last password was given for
+  size_t nextPassword_ = 0;       // the next of `passwords` to give it
 };
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
+#include "platform/OsErrors.h"
 
 namespace contacts {
 
@@ -14,15 +15,17 @@ void Report(const ProblemHandler& onProblem, const std::string& text) {
 
 void CopyReporting(const std::string& from, const std::string& to,
                    const ProblemHandler& onProblem) {
-  if (!platform::CopyFileReplacing(from, to)) Report(onProblem, platform::CopyFailedText(from, to));
+  const int error = platform::CopyFileReplacing(from, to);
+  if (error != 0) Report(onProblem, platform::CopyFailedText(from, to, error));
 }
 
 }  // namespace
 
 void CopyFolderFiles(const std::string& from, const std::string& to,
                      const ProblemHandler& onProblem) {
-  if (!platform::CreateFolder(to) && !platform::FolderExists(to)) {
-    Report(onProblem, platform::FolderFailedText(to));
+  if (!platform::CreateFolder(to)) {
+    const int error = platform::LastOsError();
+    if (!platform::FolderExists(to)) Report(onProblem, platform::FolderFailedText(to, error));
   }
   // An empty location names no folder; listing it would list the current
   // folder (or the root of the drive on the original platform).

@@ -1,5 +1,6 @@
 #include "mail/AccountSettings.h"
 
+#include "platform/ControlCharacters.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -31,13 +32,19 @@ std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
                                          const AccountFailureHandler& onFailure) {
   const std::string sourcePath = sourceFolder + "TR35_Accounts.ini";
-  const platform::IniFile source(sourcePath);
+  // Read once: every value of every account comes from this one reading.
+  const platform::IniSnapshot source(sourcePath);
   // The settings hold the accounts' passwords.
   const platform::NewFilePermissionLimit limit(sourcePath);
-  std::vector<std::string> accountNames = source.ReadSections();
+  std::vector<std::string> accountNames = source.Sections();
   for (const std::string& account : accountNames) {
     const std::string accountFolder = destFolder + "Mail" + platform::kPathDelimiter + account;
     const std::string settingsPath = accountFolder + platform::kPathDelimiter + "Settings.ini";
+    if (platform::HoldsControlCharacter(account)) {
+      if (!onFailure) throw platform::EIniFileError(settingsPath, 0);
+      onFailure(account, std::string(kControlCharacterReason));
+      continue;
+    }
     try {
       // A name that is no plain folder name would reach outside "Mail"; it
       // fails like a folder that cannot be created, before anything is written.

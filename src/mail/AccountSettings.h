@@ -26,6 +26,10 @@ extern const std::vector<AccountKeyMapping> kAccountKeyMap;
 // not "." or "..", and free of folder separators of either platform.
 bool IsPlainFolderName(std::string_view name);
 
+// Why a name holding a control character is not converted: it would be
+// written raw into a file name, a line-based file or the terminal.
+inline constexpr std::string_view kControlCharacterReason = "its name holds a control character";
+
 // Told of an account that could not be converted, with the reason.
 using AccountFailureHandler =
     std::function<void(const std::string& account, const std::string& reason)>;
@@ -33,7 +37,8 @@ using AccountFailureHandler =
 // Converts every account and returns the account names in file order, those
 // that failed included. `sourceFolder` and `destFolder` end in the folder
 // separator. An account whose name is no plain folder name, or whose folder
-// or "Settings.ini" cannot be written, is passed to `onFailure` (its reason
+// or "Settings.ini" cannot be written, or whose name holds a control
+// character (with kControlCharacterReason), is passed to `onFailure` (its reason
 // the "Unable to write to %s" text) and skipped; the others are converted.
 // A new "Settings.ini" is readable by no more users than the accounts file.
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,

@@ -61,6 +61,19 @@ AttachmentLookup::Found AttachmentLookup::Find(const std::string& written) const
 
 AttachmentLookup::Found AttachmentLookup::Find(
     const std::string& written, const std::function<bool(const std::string& path)>& take) const {
+  // A file's tail holds at least one folder besides its name.
+  return Search(written, take, 2);
+}
+
+AttachmentLookup::Found AttachmentLookup::FindFolder(const std::string& written) const {
+  return Search(
+      platform::RemoveTrailingSlash(written),
+      [](const std::string& path) { return platform::FolderExists(path); }, 1);
+}
+
+AttachmentLookup::Found AttachmentLookup::Search(
+    const std::string& written, const std::function<bool(const std::string& path)>& take,
+    size_t minTailNames) const {
   const std::string local = LocalAttachmentPath(written);
   const bool drive = HasDrive(written);
   if (IsAbsolute(local)) {
@@ -88,7 +101,7 @@ AttachmentLookup::Found AttachmentLookup::Find(
     }
   }
   // Longest first; a tail that climbs out with ".." is no place below the source.
-  for (size_t first = 0; first + 2 <= names.size(); ++first) {
+  for (size_t first = 0; first + minTailNames <= names.size(); ++first) {
     bool climbs = false;
     std::string tail = sourceFolder_;
     for (size_t i = first; i < names.size(); ++i) {

@@ -46,7 +46,15 @@ class AttachmentLookup {
   Found Find(const std::string& written,
              const std::function<bool(const std::string& path)>& take) const;
 
+  // A folder of the old machine, looked for in the same order; its tail may
+  // be the folder's name alone.
+  Found FindFolder(const std::string& written) const;
+
  private:
+  // The lookup, with tails of at least `minTailNames` names.
+  Found Search(const std::string& written, const std::function<bool(const std::string& path)>& take,
+               size_t minTailNames) const;
+
   std::string sourceFolder_;
   std::vector<DriveMapping> drives_;
 };

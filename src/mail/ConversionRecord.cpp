@@ -1,11 +1,13 @@
 #include "mail/ConversionRecord.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "qdb/Packing.h"
+#include "platform/MemoryStream.h"
+#include "qdb/FileLayout.h"
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
 
@@ -22,6 +24,34 @@ bool ParseCount(std::string_view text, int32_t& value) {
   if (text.empty() || text.size() > 10) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
+// A decimal key number as keys are written: digits only, no leading zero.
+bool ParseKeyNumber(std::string_view text, int64_t& value) {
+  if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
+// "first-last" ranges joined by commas, each after the one before.
+bool ParseKeyRanges(std::string_view text, std::vector<ConversionRecord::KeyRange>& ranges) {
+  if (text.empty()) return false;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    const std::string_view range = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (comma != std::string_view::npos && text.empty()) return false;
+    const size_t dash = range.find('-');
+    if (dash == std::string_view::npos) return false;
+    ConversionRecord::KeyRange read;
+    if (!ParseKeyNumber(range.substr(0, dash), read.first) ||
+        !ParseKeyNumber(range.substr(dash + 1), read.last) || read.last < read.first ||
+        (!ranges.empty() && read.first <= ranges.back().last)) {
+      return false;
+    }
+    ranges.push_back(read);
+  }
+  return true;
 }
 
 bool IsHexDigest(std::string_view text) {
@@ -62,12 +92,21 @@ std::string EncodeConversionRecord(const ConversionRecord& record) {
   text += "unread=" + std::to_string(record.unread) + "\n";
   text += std::string("complete=") + (record.complete ? "1" : "0") + "\n";
   if (!record.storedIndex.empty()) text += "stored=" + record.storedIndex + "\n";
+  if (!record.sample.empty()) text += "sample=" + record.sample + "\n";
+  if (!record.keys.empty()) {
+    text += "keys=";
+    for (size_t i = 0; i < record.keys.size(); ++i) {
+      if (i > 0) text += ',';
+      text += std::to_string(record.keys[i].first) + "-" + std::to_string(record.keys[i].last);
+    }
+    text += "\n";
+  }
   return text;
 }
 
 bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
   ConversionRecord read;
-  bool seen[6] = {};
+  bool seen[8] = {};
   while (!bytes.empty()) {
     const size_t end = bytes.find('\n');
     if (end == std::string_view::npos) return false;  // every line ends
@@ -100,13 +139,21 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
       field = 5;
       read.storedIndex = std::string(value);
       valid = IsHexDigest(value);
+    } else if (name == "sample") {
+      field = 7;
+      read.sample = std::string(value);
+      valid = IsHexDigest(value);
+    } else if (name == "keys") {
+      field = 6;
+      valid = ParseKeyRanges(value, read.keys);
     } else {
       continue;  // a later version may say more
     }
     if (!valid || seen[field]) return false;
     seen[field] = true;
   }
-  // The stored index is optional: records of earlier versions lack it.
+  // The stored index, the sample and the keys are optional: records of
+  // earlier versions lack them.
   for (int field = 0; field < 5; ++field) {
     if (!seen[field]) return false;
   }
@@ -128,6 +175,20 @@ std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count) {
   return Hex(qdb::TextDigest(entries));
 }
 
+std::string SourceSampleDigest(qdb::TQDB& source, int32_t count) {
+  if (count <= 0) return {};
+  std::string bytes;
+  platform::MemoryStream item;
+  for (const int32_t index : {int32_t{0}, count - 1}) {
+    source.SetItemIndex(index);
+    item.Clear();
+    source.GetItem(item);
+    bytes += std::to_string(item.View().size()) + ":";
+    bytes += item.View();
+  }
+  return Hex(qdb::TextDigest(bytes));
+}
+
 SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath) {
   const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(sourcePath);
   if (!stored) return {};
@@ -136,7 +197,7 @@ SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath) {
 
 ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
                                              const std::string& sourcePath,
-                                             const std::string& destPath) {
+                                             const std::string& destPath, bool restart) {
   std::vector<std::string> keys;
   for (int32_t i = 0; i < dest.InternalCount(); ++i) {
     std::string key = dest.InternalKeyAt(i);
@@ -147,15 +208,24 @@ ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
     std::string bytes;
     ConversionRecord record;
     if (!dest.ReadInternalItem(key, bytes) || !DecodeConversionRecord(bytes, record)) {
+      if (restart) {
+        search.changed.push_back(key);
+        continue;
+      }
       throw platform::Exception("The record of an earlier conversion in " + destPath +
                                 " is damaged; only a migration restarted from the start "
-                                "converts this mailbox again");
+                                "(vi36dova-cli --restart) converts this mailbox again");
     }
-    // Another source converted into the same mailbox, even a copy of this one.
-    if (record.sourcePath != sourcePath) continue;
-    if (record.converted > source.Count() ||
-        SourceEntriesDigest(source, record.converted) != record.entries) {
-      search.changed.push_back(key);
+    const bool samePath = platform::IsSamePath(record.sourcePath, sourcePath);
+    // At another path only a record that knows its messages can name this source.
+    if (!samePath && (record.sample.empty() || record.converted == 0)) continue;
+    const bool holds =
+        record.converted <= source.Count() &&
+        SourceEntriesDigest(source, record.converted) == record.entries &&
+        (record.sample.empty() || SourceSampleDigest(source, record.converted) == record.sample);
+    if (!holds) {
+      // Another source converted into the same mailbox, or this one changed since.
+      if (samePath) search.changed.push_back(key);
       continue;
     }
     if (search.match && search.match->record.converted >= record.converted) continue;
@@ -181,7 +251,7 @@ ResumePoint FindResumePoint(const ConversionRecordSearch& earlier, int32_t sourc
 std::string SourceChangedText(const std::string& sourcePath) {
   return "The source " + sourcePath +
          " no longer holds the messages that an earlier run converted into this mailbox; only a "
-         "migration restarted from the start converts it again";
+         "migration restarted from the start (vi36dova-cli --restart) converts it again";
 }
 
 std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stored,
@@ -205,7 +275,7 @@ std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stor
         found.reset();
         break;
       }
-      if (record.sourcePath != sourcePath || !record.complete ||
+      if (!platform::IsSamePath(record.sourcePath, sourcePath) || !record.complete ||
           record.storedIndex != stored.digest) {
         continue;
       }
@@ -225,6 +295,73 @@ std::string NewConversionRecordKey(qdb::TQDB& dest) {
     std::string key = std::string(kConversionRecordPrefix) + std::to_string(n);
     if (!dest.InternalItemExists(key)) return key;
   }
+}
+
+int64_t NextMessageKey(qdb::TQDB& dest) {
+  int64_t next = dest.Count();
+  for (int32_t i = 0; i < dest.Count(); ++i) {
+    int64_t number = 0;
+    if (ParseKeyNumber(dest.KeyAt(i), number) && number >= next) next = number + 1;
+  }
+  return next;
+}
+
+void AddKeyRange(ConversionRecord& record, int64_t first, int64_t last) {
+  if (last < first) return;
+  // Joined to the last range when they follow it or overlap its end (the
+  // same keys written twice).
+  if (!record.keys.empty() && first >= record.keys.back().first &&
+      first <= record.keys.back().last + 1) {
+    record.keys.back().last = std::max(record.keys.back().last, last);
+    return;
+  }
+  record.keys.push_back({first, last});
+}
+
+int32_t RemoveEarlierConversions(qdb::TQDB& dest, const ConversionRecordSearch& earlier) {
+  std::vector<std::string> recordKeys = earlier.changed;
+  if (earlier.match) recordKeys.push_back(earlier.match->key);
+  std::vector<ConversionRecord::KeyRange> added;
+  for (const std::string& key : recordKeys) {
+    std::string bytes;
+    ConversionRecord record;
+    // FindConversionRecords has read every one of them.
+    if (dest.ReadInternalItem(key, bytes) && DecodeConversionRecord(bytes, record)) {
+      added.insert(added.end(), record.keys.begin(), record.keys.end());
+    }
+  }
+  // Sorted and joined where they overlap (two records of one source), so
+  // that one search finds the range a number may lie in.
+  std::sort(added.begin(), added.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ConversionRecord::KeyRange> joined;
+  for (const auto& range : added) {
+    if (!joined.empty() && range.first <= joined.back().last) {
+      joined.back().last = std::max(joined.back().last, range.last);
+    } else {
+      joined.push_back(range);
+    }
+  }
+  const auto wasAdded = [&joined](int64_t number) {
+    const auto after =
+        std::upper_bound(joined.begin(), joined.end(), number,
+                         [](int64_t n, const auto& range) { return n < range.first; });
+    return after != joined.begin() && std::prev(after)->last >= number;
+  };
+  // Over the items the file holds, not over the ranges it says: a damaged
+  // range cannot make this loop long.
+  std::vector<int32_t> doomed;
+  for (int32_t i = 0; i < dest.Count(); ++i) {
+    int64_t number = 0;
+    if (ParseKeyNumber(dest.KeyAt(i), number) && wasAdded(number)) doomed.push_back(i);
+  }
+  // From the last one back, so that the positions before stay as they are.
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    dest.SetItemIndex(*it);
+    dest.Delete();
+  }
+  for (const std::string& key : recordKeys) dest.DeleteInternalItem(key);
+  return static_cast<int32_t>(doomed.size());
 }
 
 }  // namespace mail

@@ -11,8 +11,10 @@
 // source's index as stored (qdb::ReadStoredIndex), which a later run reads
 // from a protected source without its password: a source converted in full
 // is then skipped without asking for it. A destination may hold one record
-// for each source converted into it: two sources, even copies of one
-// another, each add their messages.
+// for each source converted into it: two sources with other messages each
+// add theirs, while a source whose messages a record names (the same file
+// under another spelling of its path, a copy, a moved file) is that
+// record's source.
 //
 // Plain functions over an open `TQDB`; nothing is kept between calls.
 #pragma once
@@ -39,6 +41,19 @@ struct ConversionRecord {
   // (ReadSourceStoredIndex); empty when it could not be read, and in records of
   // earlier versions.
   std::string storedIndex;
+  // The keys of the destination's items that this conversion added, as
+  // ranges of the decimal numbers they are, in the order added; empty in
+  // records of earlier versions. A restart removes these items.
+  struct KeyRange {
+    int64_t first = 0;
+    int64_t last = 0;
+    bool operator==(const KeyRange&) const = default;
+  };
+  std::vector<KeyRange> keys;
+  // Hex SHA-1 of the bytes of the first and the last converted message as
+  // the source stores them (SourceSampleDigest): with `entries`, what knows
+  // the source again at another path. Empty in records of earlier versions.
+  std::string sample;
 };
 
 // The keys of the records begin with this text; the rest is a number.
@@ -51,6 +66,10 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record);
 
 // The hex SHA-1 of the first `count` entries of the open `source`, in position order.
 std::string SourceEntriesDigest(qdb::TQDB& source, int32_t count);
+
+// The hex SHA-1 of the stored bytes of the first and the `count`th items of
+// the open `source`; empty for no items.
+std::string SourceSampleDigest(qdb::TQDB& source, int32_t count);
 
 // The index of the source file at `sourcePath` as stored, read without its
 // password: its hex digest, empty when the file is damaged or unreadable,
@@ -67,19 +86,24 @@ struct FoundConversionRecord {
 };
 
 struct ConversionRecordSearch {
-  // The record of the source's path whose converted entries are the first
-  // entries of the source; of several, the one that converted most.
+  // The record of the source whose converted entries are the first entries
+  // of the source; of several, the one that converted most. A record names
+  // the source when its path is the source's (compared as IsSamePath does),
+  // or, at any other path, when the sample of the messages it converted is
+  // the source's too: a copy or a moved file is the same source.
   std::optional<FoundConversionRecord> match;
   // Keys of the records that name the source's path but whose converted
-  // entries the source no longer holds: it changed since.
+  // messages the source no longer holds: it changed since.
   std::vector<std::string> changed;
 };
 
 // Searches the records of `dest` for those of `source` (at `sourcePath`).
-// Raises platform::Exception naming `destPath` for a record that cannot be read.
+// Raises platform::Exception naming `destPath` for a record that cannot be
+// read, unless `restart`: then such a record is among `changed`, for the
+// restart to set aside (its messages, which it cannot name, stay).
 ConversionRecordSearch FindConversionRecords(qdb::TQDB& dest, qdb::TQDB& source,
                                              const std::string& sourcePath,
-                                             const std::string& destPath);
+                                             const std::string& destPath, bool restart = false);
 
 // Where a run starts a mailbox, given what `FindConversionRecords` found.
 struct ResumePoint {
@@ -122,5 +146,23 @@ std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stor
 
 // A key that no internal item of `dest` has yet.
 std::string NewConversionRecordKey(qdb::TQDB& dest);
+
+// The number that the key of the next message added to `dest` takes: past
+// every decimal key it holds and no less than its count, so that the keys
+// of a conversion never meet those of messages kept there, and the keys
+// from there on are free.
+int64_t NextMessageKey(qdb::TQDB& dest);
+
+// Adds the keys `first` to `last` to the record's ranges, joined to the
+// last range when they follow or overlap it.
+void AddKeyRange(ConversionRecord& record, int64_t first, int64_t last);
+
+// What a restart sets aside before it converts again: the records `earlier`
+// names (its match and those of the source changed since) and the items of
+// `dest` that their conversions added. Items kept from elsewhere (those the
+// destination held before, those of other sources) stay. Records of earlier
+// versions do not know their items: theirs stay too. The number of items
+// removed.
+int32_t RemoveEarlierConversions(qdb::TQDB& dest, const ConversionRecordSearch& earlier);
 
 }  // namespace mail

@@ -1,8 +1,10 @@
 #include "mail/EncodedMessages.h"
 
-#include <algorithm>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
+#include "mail/DamagedMessage.h"
 #include "mail/MailMessage.h"
 #include "mail/MapMessage.h"
 #include "mail/MigrationUi.h"
@@ -52,7 +54,7 @@ class EncodedMessages::Maker {
       item_.SetSize(0);  // emptied, not released: one buffer serves every message
       source_.SetItemIndex(index);
       source_.GetItem(item_);
-      tr3m_Decode(source_records_, item_, true);
+      DecodeMailboxMessage(source_records_, item_, true, index, source_.KeyAt(index));
       MapMessageTakingLines(source_records_, target_, handling_);
       message.unread = !source_records_.Flag2;
       mm_Encode(target_, message.payload);
@@ -123,7 +125,10 @@ EncodedMessage& EncodedMessages::Next(MigrationUi& ui) {
   } else {
     maker_->Make(next_++, message_);
   }
+  // A file the message names twice is one file it lacks or found elsewhere.
+  std::unordered_set<std::string_view> told;
   for (const AttachmentNote& note : message->notes) {
+    if (!told.insert(note.written).second) continue;
     if (note.used.empty()) {
       ui.AttachmentMissing(note.written);
     } else {

@@ -1,10 +1,18 @@
 #include "mail/MailMigration.h"
 
+#include <map>
+
 #include "mail/AccountSettings.h"
+#include "mail/DestinationPathLimit.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
+#include "platform/FolderIdentity.h"
+#include "platform/FolderText.h"
+#include "platform/OsErrors.h"
+#include "platform/StringList.h"
 
 namespace mail {
 
@@ -37,18 +45,39 @@ std::string FoldedExtension(const std::string& name) {
   return extension;
 }
 
-void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                    const MailFolderVisitor& visitor) {
-  // An empty mail location names no folder (listing it would list the current one).
-  if (sourceFolder.empty()) return;
+namespace {
+
+// The walk of one folder; `entered` holds every folder entered so far, with
+// the path it was entered by.
+void WalkFolder(const std::string& sourceFolder, const std::string& destFolder,
+                const MailFolderVisitor& visitor,
+                std::map<platform::FolderIdentity, std::string>& entered) {
   for (const platform::FolderEntry& entry : platform::ListFolder(sourceFolder)) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string extension = FoldedExtension(entry.name);
-    if (entry.kind == platform::EntryKind::Folder) {
-      if (extension != ".fld" || entry.isLink) continue;
-      if (visitor.enterFolder) visitor.enterFolder(destFolder + entry.name);
-      WalkMailFolder(sourceFolder + entry.name + platform::kPathDelimiter,
-                     destFolder + entry.name + platform::kPathDelimiter, visitor);
+    const bool isFolder = entry.kind == platform::EntryKind::Folder;
+    if (platform::HoldsControlCharacter(entry.name) &&
+        (isFolder ? extension == ".fld"
+                  : entry.kind == platform::EntryKind::File && extension == ".trm")) {
+      if (visitor.refuseName) visitor.refuseName(sourceFolder + entry.name, isFolder);
+      continue;
+    }
+    if (isFolder) {
+      if (extension != ".fld") continue;
+      const std::string path = sourceFolder + entry.name;
+      const auto identity = platform::IdentifyFolder(path);
+      // A link that cannot be told apart from the folders entered could lead back.
+      if (!identity && entry.isLink) continue;
+      if (identity) {
+        const auto [first, isNew] = entered.emplace(*identity, path);
+        if (!isNew) {
+          if (visitor.folderRepeated) visitor.folderRepeated(path, first->second);
+          continue;
+        }
+      }
+      if (visitor.enterFolder) visitor.enterFolder(path, destFolder + entry.name);
+      WalkFolder(path + platform::kPathDelimiter,
+                 destFolder + entry.name + platform::kPathDelimiter, visitor, entered);
     } else if (entry.kind == platform::EntryKind::File && extension == ".trm") {
       const std::string baseName = entry.name.substr(0, entry.name.size() - extension.size());
       visitor.visitMailbox(sourceFolder + entry.name, destFolder + baseName + ".kmx");
@@ -56,18 +85,76 @@ void WalkMailFolder(const std::string& sourceFolder, const std::string& destFold
   }
 }
 
+}  // namespace
+
+void WalkMailFolder(const std::string& sourceFolder, const std::string& destFolder,
+                    const MailFolderVisitor& visitor) {
+  // An empty mail location names no folder (listing it would list the current one).
+  if (sourceFolder.empty()) return;
+  std::map<platform::FolderIdentity, std::string> entered;
+  if (const auto root = platform::IdentifyFolder(sourceFolder)) {
+    entered.emplace(*root, platform::RemoveTrailingSlash(sourceFolder));
+  }
+  WalkFolder(sourceFolder, destFolder, visitor, entered);
+}
+
+std::string RepeatedFolderText(const std::string& path, const std::string& first) {
+  const std::string above = first + platform::kPathDelimiter;
+  if (path.compare(0, above.size(), above) == 0) {
+    return "The folder " + path + " is a link back to " + first +
+           ", a folder above it: this link loop is not followed";
+  }
+  return "The folder " + path + " is the folder " + first +
+         ", entered already: its mailboxes are converted once";
+}
+
 void ConvertMailFolder(const std::string& sourceFolder, const std::string& destFolder,
-                       platform::StringList& mailboxSummary, MigrationUi& ui,
-                       const MailboxOptions& options) {
+                       MailboxList& mailboxes, MigrationUi& ui, const MailboxOptions& options) {
   WalkMailFolder(sourceFolder, destFolder,
-                 {[&ui](const std::string& folder) {
-                    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder)) {
-                      ui.ProblemReported(platform::FolderFailedText(folder));
+                 {[&ui](const std::string& source, const std::string& folder) {
+                    // Its mailboxes are each reported as too deep to be written.
+                    if (!DestinationPathProblem(folder).empty()) return;
+                    if (platform::CreateFolderLike(folder, source)) return;
+                    const int error = platform::LastOsError();
+                    if (!platform::FolderExists(folder)) {
+                      ui.ProblemReported(platform::FolderFailedText(folder, error));
                     }
                   },
                   [&](const std::string& sourcePath, const std::string& destPath) {
                     if (ui.StopRequested()) throw RunStopped();
-                    ConvertMailbox(sourcePath, destPath, mailboxSummary, ui, options);
+                    const std::string tooLong = DestinationPathProblem(destPath);
+                    if (!tooLong.empty()) {
+                      ui.MailboxFailed(sourcePath, tooLong);
+                      ui.ShowMessage(MailboxErrorText(tooLong, sourcePath, destPath));
+                      return;
+                    }
+                    // The list on disk names the mailbox as soon as it stands, so
+                    // that a run killed after it still leaves it listed.
+                    platform::StringList summary;
+                    try {
+                      ConvertMailbox(sourcePath, destPath, summary, ui, options);
+                    } catch (const RunStopped&) {
+                      mailboxes.Put(summary);
+                      mailboxes.Save();
+                      throw;
+                    }
+                    mailboxes.Put(summary);
+                    mailboxes.Save();
+                  },
+                  [&ui](const std::string& sourcePath, bool isFolder) {
+                    const std::string reason(kControlCharacterReason);
+                    const std::string text = (isFolder ? "The folder " : "The mailbox ") +
+                                             platform::EscapedControlCharacters(sourcePath) +
+                                             " was not converted: " + reason;
+                    if (isFolder) {
+                      ui.ProblemReported(text);
+                    } else {
+                      ui.MailboxFailed(sourcePath, reason);
+                      ui.ShowMessage(text);
+                    }
+                  },
+                  [&ui](const std::string& path, const std::string& first) {
+                    ui.ProblemReported(RepeatedFolderText(path, first));
                   }});
 }
 
@@ -85,13 +172,15 @@ std::string ChooseDestinationAccount(const std::string& destFolder,
 void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
                  const MailMigrationSettings& settings, MigrationUi& ui) {
   ProgressWindowScope progress(ui, sourceFolder, destFolder);
-  platform::StringList mailboxSummary;
+  // What earlier runs listed stays listed.
+  MailboxList mailboxes(destFolder + "Mailboxes.txt");
   std::vector<std::string> failedAccounts;
   const std::vector<std::string> accountNames = ConvertAccounts(
       sourceFolder, destFolder, settings.convertSignatures,
       [&](const std::string& account, const std::string& reason) {
         failedAccounts.push_back(account);
-        ui.ProblemReported("The account \"" + account + "\" was not converted: " + reason);
+        ui.ProblemReported("The account \"" + platform::EscapedControlCharacters(account) +
+                           "\" was not converted: " + reason);
       });
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
@@ -101,23 +190,23 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
         continue;
       }
       // Its folder is missing or lies elsewhere: the mail has nowhere to go.
-      ui.ProblemReported("No mail was converted: the chosen account \"" + account +
-                         "\" was not converted.");
-      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      ui.ProblemReported("No mail was converted: the chosen account \"" +
+                         platform::EscapedControlCharacters(account) + "\" was not converted.");
+      mailboxes.Save();
       return;
     }
     try {
       const AttachmentLookup attachments(sourceFolder, settings.drives);
       MailboxOptions options = settings.mailboxes;
       options.attachments = &attachments;
-      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxSummary, ui, options);
+      ConvertMailFolder(settings.sourceMailDir, destMailFolder, mailboxes, ui, options);
     } catch (const RunStopped&) {
       // The mailboxes converted before the stop are listed all the same.
-      mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+      mailboxes.Save();
       throw;
     }
   }
-  mailboxSummary.SaveToFile(destFolder + "Mailboxes.txt");
+  mailboxes.Save();
 }
 
 }  // namespace mail

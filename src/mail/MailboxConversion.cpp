@@ -6,13 +6,15 @@
 
 #include "mail/ConversionRecord.h"
 #include "mail/EncodedMessages.h"
+#include "mail/MessageItemLimit.h"
 #include "mail/MigrationUi.h"
+#include "mail/ProgressText.h"
 #include "mail/RunStopped.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/StringList.h"
-#include "qdb/AbandonedFiles.h"
+#include "qdb/Packing.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
 
@@ -50,10 +52,11 @@ struct PasswordCancelled {};
 
 bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
                        qdb::TPassword* acceptedPassword) {
-  constexpr int kPasswordAnswers = 3;
+  const int answersAllowed = ui.PasswordAnswersAllowed();
   int answers = 0;
   bool asked = false;
   source.SetReadOnly(true);
+  source.SetItemSizeLimit(kLargestMessageItem);
   source.OnDemandPassword = [&ui, &answers, &asked, acceptedPassword](qdb::TQDB& sender,
                                                                       qdb::TPassword& password) {
     asked = true;
@@ -76,12 +79,15 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
       source.SetFileName(sourcePath);
       return asked;
     } catch (const qdb::EQDBInvalidPW&) {
-      if (answers >= kPasswordAnswers) throw;
+      if (answers >= answersAllowed) throw;
+      ui.PasswordRefused(sourcePath);
     } catch (const PasswordCancelled&) {
       // After a wrong answer, the wrong answer is what failed the mailbox.
       if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));
+      const std::string remedy = ui.PasswordRemedy();
       throw platform::Exception(
-          platform::FormatMessage("No password was given for %s", sourcePath));
+          platform::FormatMessage("No password was given for %s", sourcePath) +
+          (remedy.empty() ? "" : ": " + remedy));
     }
   }
 }
@@ -138,6 +144,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   source.SetCacheSize(0);
   OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
   OpenDatabase sourceOpen(source);
+  // Read before a question for the destination's password can change it.
+  const bool keepProtection = options.keepProtection || ui.ProtectionKept();
   if (ReadSourceStoredIndex(sourcePath).digest != storedIndex) storedIndex.clear();
 
   // What a killed run left beside the mailboxes goes before this one is written.
@@ -155,7 +163,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   OpenDatabase destOpen(dest);
   // Only a mailbox made now takes the source's protection; an existing one
   // keeps its own.
-  if (source.IsProtected() && options.keepProtection && dest.IsNewFile()) {
+  if (source.IsProtected() && keepProtection && dest.IsNewFile()) {
     dest.SetPassword(sourcePassword.text);
   }
   // Messages of a protected source that end up unprotected are reported.
@@ -169,22 +177,31 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // cannot be continued is left exactly as it is.
   ConversionRecordSearch earlier;
   try {
-    earlier = FindConversionRecords(dest, source, sourcePath, destPath);
+    earlier = FindConversionRecords(dest, source, sourcePath, destPath, options.restart);
   } catch (...) {
     dest.SetReadOnly(true);
     throw;
   }
-  const ResumePoint resume = FindResumePoint(earlier, count, options.restart);
+  ResumePoint resume = FindResumePoint(earlier, count, options.restart);
+  // A restart cut short goes on as one for a source it found changed.
+  const bool restart = options.restart ||
+                       (options.restartChanged && resume.kind == ResumePoint::Kind::SourceChanged);
+  if (restart) resume = {};
   if (resume.kind == ResumePoint::Kind::SourceChanged) {
     dest.SetReadOnly(true);
     throw platform::Exception(SourceChangedText(sourcePath));
   }
-  if (options.restart) {
-    if (earlier.match) earlier.changed.push_back(earlier.match->key);
-    for (const std::string& key : earlier.changed) dest.DeleteInternalItem(key);
+  if (restart) {
+    // What earlier runs converted from this source goes, together with the
+    // messages of this run at its write-back: a restart replaces them.
+    RemoveEarlierConversions(dest, earlier);
     earlier = {};
   }
   const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
+  // The record as the mailbox holds it: a run that adds nothing and would
+  // write the same leaves the file as it is.
+  std::string recordOnDisk;
+  if (earlier.match) dest.ReadInternalItem(recordKey, recordOnDisk);
   ConversionRecord record = earlier.match ? earlier.match->record : ConversionRecord{};
   record.storedIndex = storedIndex;
   const int32_t start = resume.start;
@@ -202,17 +219,23 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   if (start > 0) ui.MailboxResumed(destPath, start);
 
   int32_t converted = start;
+  // This run's messages take the keys from here on, one after another.
+  const int64_t firstKey = NextMessageKey(dest);
   // The record goes to disk with the messages, at write-back, so the two agree
   // however a run ends; a kill leaves the file as the last write-back left it.
   const auto keepRecord = [&](bool complete) {
     if (converted == 0 && !complete) return;  // nothing to continue from
     record.sourcePath = sourcePath;
     record.entries = SourceEntriesDigest(source, converted);
+    record.sample = SourceSampleDigest(source, converted);
     record.converted = converted;
     record.unread = unread;
     record.complete = complete;
+    AddKeyRange(record, firstKey, firstKey + (converted - start) - 1);
+    std::string encoded = EncodeConversionRecord(record);
+    if (converted == start && encoded == recordOnDisk) return;
     try {
-      dest.WriteInternalItem(recordKey, EncodeConversionRecord(record));
+      dest.WriteInternalItem(recordKey, encoded);
     } catch (...) {
       // Messages without a record that counts them would be converted again
       // by the next run: this run's additions are dropped instead.
@@ -221,8 +244,10 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     }
   };
 
-  ui.SetProgressMailbox(sourcePath, count);
-  const std::string ofCount = " of " + std::to_string(count) + " messages";
+  // A new mailbox starts from an empty bar; one continued from where the
+  // messages of earlier runs bring it.
+  ui.SetProgressMailbox(sourcePath, count, start);
+  const std::string ofCount = OfMessagesText(count);
   std::string progress;  // refilled for every message, so its buffer is kept
   try {
     // Declared in here, so that a reader thread has ended before the source
@@ -230,14 +255,15 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     EncodedMessages messages(source, start, count, options.attachments,
                              ReadAheadPays(options.readAhead, count - start), options.readAhead);
     for (int32_t i = start; i < count; ++i) {
-      char number[16];
-      progress.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
-      progress += ofCount;
-      ui.SetProgressMessage(i, progress);
       EncodedMessage& message = messages.Next(ui);
-      dest.AddItem(message.payload, std::to_string(dest.Count()));
+      dest.AddItem(message.payload, std::to_string(firstKey + (i - start)));
       converted = i + 1;
       if (message.unread) ++unread;
+      // The bar and its text say what is done: message i + 1 of count.
+      char number[16];
+      progress.assign(number, std::to_chars(number, number + sizeof number, converted).ptr);
+      progress += ofCount;
+      ui.SetProgressMessage(converted, progress);
       if (ui.StopRequested() && converted < count) {
         // The messages converted so far are written back as a sound mailbox
         // that the next run continues.
@@ -257,6 +283,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     // continues after them.
     try {
       keepRecord(false);
+      if (converted > start) ui.MailboxKeptBeforeFailure(destPath, converted - start);
       if (converted > 0) reportProtection();
     } catch (...) {
       // The failure in hand is the one reported.

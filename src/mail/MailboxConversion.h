@@ -22,9 +22,12 @@ class AttachmentLookup;
 class MigrationUi;
 
 struct MailboxOptions {
-  // Convert from the first message, as though no earlier run had converted
-  // any: what earlier runs wrote stays, and the new messages follow it.
+  // Convert from the first message, in place of what earlier runs converted
+  // from the source (RemoveEarlierConversions).
   bool restart = false;
+  // Only a source that changed since an earlier run converted it is
+  // converted as `restart` would: a restart cut short is taken up again.
+  bool restartChanged = false;
   // Write the mailbox of a protected source protected with the same password.
   bool keepProtection = false;
   // Where attachment files are looked for; null: as the message names them.

@@ -56,17 +56,16 @@ void MapAllButLines(const cTR3Message& source, cMailMessage& target,
   };
   for (const auto& named : source.AttachmentFiles.Lines()) {
     if (handling.lookup == nullptr) {
-      const std::string path = LocalAttachmentPath(named);
-      if (!load(path) && handling.onMissing) handling.onMissing(path);
+      if (!load(LocalAttachmentPath(named)) && handling.onMissing) handling.onMissing(named);
       continue;
     }
     const AttachmentLookup::Found found = handling.lookup->Find(named, load);
     if (found.way == AttachmentLookup::Way::NotFound) {
-      if (handling.onMissing) handling.onMissing(found.path);
+      if (handling.onMissing) handling.onMissing(named);
       continue;
     }
     if (found.way != AttachmentLookup::Way::AsWritten && handling.onFoundElsewhere) {
-      handling.onFoundElsewhere(LocalAttachmentPath(named), found.path);
+      handling.onFoundElsewhere(named, found.path);
     }
   }
 

@@ -15,9 +15,9 @@ namespace mail {
 
 class AttachmentLookup;
 
-// Called with the path (as looked up) of every attachment file that the 3.5
-// message names but that is not a file on disk, so that silent losses can be
-// told to the user.
+// Called with the path (as the message stores it) of every attachment file
+// that the 3.5 message names but that is not a file on disk, so that silent
+// losses can be told to the user.
 using MissingAttachmentHandler = std::function<void(const std::string& path)>;
 
 // Called with the path as written and the path used for an attachment file

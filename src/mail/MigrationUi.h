@@ -31,9 +31,14 @@ class MigrationUi {
 
   // The progress window, shown from the start to the end of the mail migration.
   virtual void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) = 0;
-  // The mailbox in work and the bar's range (its message count).
-  virtual void SetProgressMailbox(const std::string& mailboxPath, int messageCount) = 0;
-  // The bar's position and the count text ("3 of 120 messages").
+  // The mailbox in work, the bar's range (its message count) and the
+  // messages done before: 0 for a new mailbox, whose bar starts empty at
+  // "0 of 120 messages"; those of earlier runs for one continued. Nothing of
+  // the mailbox before stays in view (see MessageCountText).
+  virtual void SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                  int messagesDone) = 0;
+  // The messages done: the bar's position and the count text ("3 of 120
+  // messages" once the third message is converted).
   virtual void SetProgressMessage(int position, const std::string& text) = 0;
   virtual void CloseProgress() = 0;
 
@@ -44,6 +49,18 @@ class MigrationUi {
   // Asks for the password of a protected database file. False when the
   // user gives none.
   virtual bool RequestPassword(const std::string& fileName, std::string& password) = 0;
+  // How the user gives this front end a password it had none for ("use
+  // --password-file FILE"), added to the failure; empty where it asks.
+  virtual std::string PasswordRemedy() const { return {}; }
+  // How many answers one protected file is given before it fails: a person
+  // has three tries, a list of passwords as many as it holds.
+  virtual int PasswordAnswersAllowed() const { return 3; }
+  // The answer given for `fileName` was wrong and another is asked for:
+  // the next question says so.
+  virtual void PasswordRefused(const std::string& /*fileName*/) {}
+  // Whether the last answer to a password question asked that the mailbox
+  // it opened stay protected once converted (as `MailboxOptions::keepProtection`).
+  virtual bool ProtectionKept() const { return false; }
 
   // Lets waiting window messages through during long database work.
   virtual void ProcessPendingMessages() {}
@@ -71,6 +88,10 @@ class MigrationUi {
   virtual void MailboxResumed(const std::string& /*destPath*/, int /*messagesBefore*/) {}
   // A mailbox cut short by a stop, holding the messages converted so far.
   virtual void MailboxStopped(const std::string& /*destPath*/, int /*messagesConverted*/) {}
+  // A mailbox that fails after this run converted `messagesConverted`
+  // messages into it, which it keeps; MailboxFailed follows.
+  virtual void MailboxKeptBeforeFailure(const std::string& /*destPath*/,
+                                        int /*messagesConverted*/) {}
   // A mailbox converted from a protected source and written without protection.
   virtual void MailboxUnprotected(const std::string& /*destPath*/) {}
   // An attachment file found elsewhere than the path written in its message.

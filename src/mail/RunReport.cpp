@@ -1,5 +1,7 @@
 #include "mail/RunReport.h"
 
+#include "platform/ControlCharacters.h"
+
 namespace mail {
 
 namespace {
@@ -11,13 +13,16 @@ std::string Messages(long long count) {
 
 }  // namespace
 
-std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
+std::string AttachmentPathText(const std::string& stored) {
+  return stored.empty() ? "(empty path)" : stored;
+}
+
+std::vector<std::string> MailboxOutcomeLines(const RunReport& report) {
   std::vector<std::string> lines;
-  if (report.stopped) lines.push_back("The migration was stopped before its end.");
-  if (!report.destinationAccount.empty())
-    lines.push_back("Destination account: " + report.destinationAccount);
+  const long long messagesOfConverted = report.messagesConverted - report.messagesContinued -
+                                        report.messagesStopped - report.messagesBeforeFailure;
   lines.push_back("Mailboxes converted: " + std::to_string(report.mailboxesConverted) + " (" +
-                  Messages(report.messagesConverted) + ")");
+                  Messages(messagesOfConverted) + ")");
   if (report.mailboxesAlreadyConverted > 0) {
     lines.push_back("Mailboxes already converted by an earlier run: " +
                     std::to_string(report.mailboxesAlreadyConverted));
@@ -25,11 +30,30 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
   if (report.mailboxesResumed > 0) {
     lines.push_back("Mailboxes continued where an earlier run left off: " +
                     std::to_string(report.mailboxesResumed) + " (" +
-                    Messages(report.messagesConvertedBefore) + " converted before)");
+                    Messages(report.messagesContinued) + ", after " +
+                    std::to_string(report.messagesConvertedBefore) + " converted before)");
+  }
+  if (report.mailboxesStopped > 0) {
+    lines.push_back("Mailboxes cut short by the stop: " + std::to_string(report.mailboxesStopped) +
+                    " (" + Messages(report.messagesStopped) + ")");
   }
   lines.push_back("Mailboxes failed: " + std::to_string(report.mailboxFailures.size()));
+  return lines;
+}
+
+std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
+  std::vector<std::string> lines;
+  if (report.stopped) lines.push_back("The migration was stopped before its end.");
+  if (!report.destinationAccount.empty())
+    lines.push_back("Destination account: " + report.destinationAccount);
+  for (std::string& line : MailboxOutcomeLines(report)) lines.push_back(std::move(line));
   for (const auto& failure : report.mailboxFailures) {
-    lines.push_back("  " + failure.sourcePath + ": " + failure.message);
+    lines.push_back("  " + platform::EscapedControlCharacters(failure.sourcePath) + ": " +
+                    failure.message);
+  }
+  if (report.messagesBeforeFailure > 0) {
+    lines.push_back("Messages kept in mailboxes that failed: " +
+                    Messages(report.messagesBeforeFailure));
   }
   for (const auto& problem : report.problems) lines.push_back(problem);
   for (const auto& path : report.unprotectedMailboxes) {
@@ -39,10 +63,10 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
                   std::to_string(report.missingAttachments.size()));
   if (listPaths) {
     for (const auto& [path, messages] : report.missingAttachments) {
-      lines.push_back("  " + path + " (" + Messages(messages) + ")");
+      lines.push_back("  " + AttachmentPathText(path) + " (" + Messages(messages) + ")");
     }
     for (const auto& [written, used] : report.attachmentsFoundElsewhere) {
-      lines.push_back("Attachment " + written + " found as " + used);
+      lines.push_back("Attachment " + AttachmentPathText(written) + " found as " + used);
     }
   }
   return lines;

@@ -19,12 +19,20 @@ struct RunReport {
   };
 
   std::string destinationAccount;  // empty: none was chosen
-  int mailboxesConverted = 0;
-  long long messagesConverted = 0;        // also those of a mailbox cut short by a stop
-  int mailboxesAlreadyConverted = 0;      // converted in full by an earlier run, skipped
-  int mailboxesResumed = 0;               // cut short by an earlier run, continued
-  long long messagesConvertedBefore = 0;  // of those, converted by the earlier runs
+  // Every mailbox the run reached is counted in exactly one of these five
+  // outcomes: converted, already converted, resumed, stopped, failed.
+  int mailboxesConverted = 0;         // converted by this run from its first message
+  int mailboxesAlreadyConverted = 0;  // converted in full by an earlier run, skipped
+  int mailboxesResumed = 0;           // cut short by an earlier run, continued to its end
+  int mailboxesStopped = 0;           // cut short by this run's stop
   std::vector<MailboxFailure> mailboxFailures;
+  // The messages this run wrote, in all mailboxes; of those, the ones of
+  // resumed, of stopped and of failed mailboxes. The rest are of converted ones.
+  long long messagesConverted = 0;
+  long long messagesContinued = 0;
+  long long messagesStopped = 0;
+  long long messagesConvertedBefore = 0;  // in resumed mailboxes, by the earlier runs
+  long long messagesBeforeFailure = 0;    // kept in failed mailboxes, of messagesConverted
   // Other failures the run went on from: accounts, copies, folders.
   std::vector<std::string> problems;
   // Converted from a protected source and written without protection.
@@ -36,9 +44,24 @@ struct RunReport {
   std::vector<std::pair<std::string, std::string>> attachmentsFoundElsewhere;
   bool stopped = false;  // the user asked the run to stop before its end
 
+  // The mailboxes the run reached, each counted once.
+  int MailboxesReached() const {
+    return mailboxesConverted + mailboxesAlreadyConverted + mailboxesResumed + mailboxesStopped +
+           static_cast<int>(mailboxFailures.size());
+  }
+
   // Something failed that the run reported and went on from.
   bool HadFailures() const { return !mailboxFailures.empty() || !problems.empty(); }
 };
+
+// The lines of the report that count the mailboxes, one outcome each, from
+// "Mailboxes converted" to "Mailboxes failed"; the run's report and the
+// check's forecast both say them.
+std::vector<std::string> MailboxOutcomeLines(const RunReport& report);
+
+// An attachment path as a report shows it: as the message stores it, and
+// "(empty path)" for an empty one.
+std::string AttachmentPathText(const std::string& stored);
 
 // The report as lines of text, without line ends. `listPaths` adds the
 // attachment paths (missing, and found elsewhere) below their counts.

@@ -3,12 +3,11 @@
 // On Windows it is the system's comparison for the user's default locale
 // (CompareStringA, with NORM_IGNORECASE when case is ignored), the order the
 // mail client itself uses. Elsewhere it is the portable collation
-// (PortableCollation.h): letters are folded with the Windows-1252 case pairs,
-// the folded bytes are compared as unsigned bytes, and in case-sensitive mode
-// a tie is broken by case, a small letter before its capital. Both give the
-// two properties the database relies on: keys differing only in case are
-// equal when case is ignored, and a difference of case weighs less than any
-// other difference. `FoldCase` is the portable folding on every system.
+// (PortableCollation.h), the same order for English (United States) computed
+// from a table of the system's weights, so that files move between the
+// builds with their order intact. In both, keys differing only in the case
+// of letters are equal when case is ignored. `FoldCase` is the portable
+// Windows-1252 case folding on every system.
 // Pure functions, safe from any thread; no allocation.
 #pragma once
 

@@ -35,23 +35,36 @@ struct FolderEntry {
 // Creates one folder (its parent must exist). False when it could not be
 // created, which includes a folder that exists already.
 bool CreateFolder(const std::string& path);
+// The same, for a folder made after the folder `reference`: open to no more
+// users than it is, in addition to the umask, with the owner's full access
+// kept (the run writes into it). A missing `reference` sets no limit. On
+// Windows, where access comes from the parent folder, as CreateFolder.
+bool CreateFolderLike(const std::string& path, const std::string& reference);
+// The longest path of a folder the system creates: 247 characters on
+// Windows (its ANSI calls leave room for a file name of 8.3), PATH_MAX less
+// one on POSIX.
+std::size_t MaxFolderPathLength();
 
 // How a run reports a folder that neither exists nor could be created, and a
-// copy that failed.
-std::string FolderFailedText(const std::string& folder);
-std::string CopyFailedText(const std::string& from, const std::string& to);
+// copy that failed, each followed by the system's reason for `error` (a
+// negated error number; none for 0).
+std::string FolderFailedText(const std::string& folder, int error);
+std::string CopyFailedText(const std::string& from, const std::string& to, int error);
 
 // The entries of a folder in the order the file system delivers them, "."
 // and ".." left out. Empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
 
 bool FileExists(const std::string& path);
+// True when `path` is a symbolic link whose target does not exist.
+bool IsDanglingLink(const std::string& path);
 bool FolderExists(const std::string& path);
 
 // Copies a file, replacing the target. The copy is written as any replaced
 // file (WriteFileAtomically), so the target is never left torn and a killed
-// copy leaves nothing behind. False on any failure.
-bool CopyFileReplacing(const std::string& from, const std::string& to);
+// copy leaves nothing behind. 0, or the negated error number of the step
+// that failed.
+int CopyFileReplacing(const std::string& from, const std::string& to);
 
 // Gives the copy `path` what a copy keeps of `original` beyond its bytes and
 // permissions: on Windows, as the system's own copies do, its attributes
@@ -126,6 +139,12 @@ std::string ExpandFileName(const std::string& path);
 // are followed, so another name for the same folder counts as the same; on
 // Windows letters compare without regard to case. Neither need exist.
 bool IsSameOrInside(const std::string& path, const std::string& folder);
+
+// True when `a` and `b` name the same file or folder, compared as
+// IsSameOrInside compares them: absolute, "." and ".." resolved, on POSIX
+// the links of the parts that exist followed; on Windows the long form of
+// every name that exists, without regard to case. Neither need exist.
+bool IsSamePath(const std::string& a, const std::string& b);
 
 // The system's folder for temporary files: TMPDIR when it names a folder,
 // else /tmp; on Windows what GetTempPathA gives. Ends without a separator

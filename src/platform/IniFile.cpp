@@ -40,13 +40,21 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+char FoldedLetter(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A name as it matches others: A-Z in small letters.
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldedLetter(c);
+  return folded;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto fa = static_cast<unsigned char>(a[i]);
-    const auto fb = static_cast<unsigned char>(b[i]);
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(fa) != lower(fb)) return false;
+    if (FoldedLetter(a[i]) != FoldedLetter(b[i])) return false;
   }
   return true;
 }
@@ -114,20 +122,7 @@ std::string ReadContents(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> IniFile::ReadSections() const {
-  const std::string contents = ReadContents(path_);
-  std::vector<std::string> names;
-  size_t used = 1;  // the list's final zero
-  for (const Line& line : SplitLines(contents)) {
-    const auto name = SectionName(line.text);
-    if (!name) continue;
-    bool seen = false;
-    for (const auto& earlier : names) seen = seen || SameName(earlier, *name);
-    if (seen) continue;
-    if (used + name->size() + 1 > kSectionNamesBudget) break;
-    used += name->size() + 1;
-    names.emplace_back(*name);
-  }
-  return names;
+  return IniSnapshot(path_).Sections();
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -200,6 +195,39 @@ void IniFile::WriteStrings(const std::vector<IniValue>& values) {
   }
   const int error = WriteFileAtomically(path_, contents);
   if (error != 0) throw EIniFileError(path_, error);
+}
+
+IniSnapshot::IniSnapshot(const std::string& path) {
+  const std::string contents = ReadContents(path);
+  // The values of the section being read; none while in a repeated section
+  // (or before the first), whose lines IniFile never finds either.
+  std::unordered_map<std::string, std::string>* current = nullptr;
+  for (const Line& line : SplitLines(contents)) {
+    if (const auto name = SectionName(line.text)) {
+      const auto [at, isNew] = sectionAt_.try_emplace(FoldedName(*name), sections_.size());
+      current = nullptr;
+      if (!isNew) continue;
+      sections_.emplace_back(*name);
+      current = &values_.emplace_back();
+      continue;
+    }
+    if (current == nullptr) continue;
+    if (const auto key = KeyName(line.text)) {
+      current->try_emplace(FoldedName(*key), ValueOf(line.text));
+    }
+  }
+}
+
+std::string IniSnapshot::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
+  std::string_view value = defaultValue;
+  const auto at = sectionAt_.find(FoldedName(section));
+  if (at != sectionAt_.end()) {
+    const auto& values = values_[at->second];
+    const auto found = values.find(FoldedName(key));
+    if (found != values.end()) value = found->second;
+  }
+  return std::string(value.substr(0, IniFile::kMaxValueLength));
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -23,9 +24,6 @@ struct IniValue {
 
 class IniFile {
  public:
-  // Section names are returned through a budget of this many bytes (each
-  // name and a terminating zero, plus a final zero); later names are not seen.
-  static constexpr size_t kSectionNamesBudget = 16384;
   // A value is returned through a buffer of 2,048 bytes: at most 2,047 characters.
   static constexpr size_t kMaxValueLength = 2047;
 
@@ -33,6 +31,8 @@ class IniFile {
 
   const std::string& FileName() const { return path_; }
 
+  // Every section name, in file order, each once (the first spelling of a
+  // name), however many there are.
   std::vector<std::string> ReadSections() const;
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
@@ -46,6 +46,28 @@ class IniFile {
 
  private:
   std::string path_;
+};
+
+// An INI file read once: for a caller that reads many values of one file,
+// such as every account of an accounts file, in time that grows with the
+// file's size alone. Reads as IniFile does: the first section of a name and
+// the first key of a name in it win, values are cut at kMaxValueLength.
+class IniSnapshot {
+ public:
+  // A missing or unreadable file reads as empty.
+  explicit IniSnapshot(const std::string& path);
+
+  // The section names in file order, each once.
+  const std::vector<std::string>& Sections() const { return sections_; }
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+
+ private:
+  std::vector<std::string> sections_;
+  // By name with A-Z in small letters: the section's place in `sections_`,
+  // and each section's values by key.
+  std::unordered_map<std::string, size_t> sectionAt_;
+  std::vector<std::unordered_map<std::string, std::string>> values_;
 };
 
 }  // namespace platform

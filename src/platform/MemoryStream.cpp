@@ -27,13 +27,16 @@ void MemoryStream::Reserve(int64_t capacity) {
   capacity_ = capacity;
 }
 
+int64_t MemoryStream::RoomFor(int64_t size) {
+  return (size + 8191) & ~int64_t{8191};
+}
+
 void MemoryStream::Grow(int64_t needed) {
   if (needed <= capacity_) return;
   // Grow by a quarter at least, rounded to 8 KiB, as repeated small writes are the rule.
   int64_t target = capacity_ + capacity_ / 4;
   if (target < needed) target = needed;
-  target = (target + 8191) & ~int64_t{8191};
-  Reserve(target);
+  Reserve(RoomFor(target));
 }
 
 int64_t MemoryStream::Read(void* buffer, int64_t count) {

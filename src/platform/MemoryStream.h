@@ -29,6 +29,10 @@ class MemoryStream final : public Stream {
   void Clear();
   // Makes room for `capacity` bytes without changing the size.
   void Reserve(int64_t capacity);
+  // The bytes held room for: what writing up to it costs no allocation.
+  int64_t Capacity() const { return capacity_; }
+  // The room a write of `size` bytes into an empty stream takes.
+  static int64_t RoomFor(int64_t size);
 
   // Writing in place, for producers that generate their bytes directly into
   // the stream: `BeginWrite` makes room for up to `count` bytes at the position

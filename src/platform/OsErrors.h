@@ -16,11 +16,16 @@ enum class OsErrorKind {
   DiskFull,          // no space or quota left
   NotReady,          // the device did not answer
   AlreadyExists,     // an exclusive create met an existing name
+  ClosedPipe,        // the reading end of a pipe was closed
   Other,
 };
 
 // The kind of a negated operating-system error number as OsFile returns it.
 OsErrorKind ClassifyOsError(int negatedError) noexcept;
+
+// True for an error of kind AccessDenied that a lock or share of another
+// handle causes, rather than permissions or a read-only medium.
+bool IsHeldByAnother(int negatedError) noexcept;
 
 // A negated error number of that kind, for tests that stage a failure.
 int OsErrorOf(OsErrorKind kind) noexcept;

@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/OsErrors.h"
 
 namespace platform {
 
@@ -14,12 +15,12 @@ size_t LastSeparator(const std::string& path) {
 
 }  // namespace
 
-std::string FolderFailedText(const std::string& folder) {
-  return "Cannot create folder " + folder;
+std::string FolderFailedText(const std::string& folder, int error) {
+  return WithOsReason("Cannot create folder " + folder, error);
 }
 
-std::string CopyFailedText(const std::string& from, const std::string& to) {
-  return "Cannot copy " + from + " to " + to;
+std::string CopyFailedText(const std::string& from, const std::string& to, int error) {
+  return WithOsReason("Cannot copy " + from + " to " + to, error);
 }
 
 std::string ExtractFilePath(const std::string& path) {

@@ -1,6 +1,10 @@
 #include "platform/PortableCollation.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/KeyOrderTable.h"
 
 namespace platform {
 
@@ -22,6 +26,101 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 
 constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
+// The weighted elements of a key in turn, one level's weight at a time;
+// bytes without primary weights are passed over.
+class ElementCursor {
+ public:
+  explicit ElementCursor(std::string_view key) noexcept
+      : key_(reinterpret_cast<const unsigned char*>(key.data())), size_(key.size()) {
+    Settle();
+  }
+
+  bool AtEnd() const noexcept { return at_ == size_; }
+  const KeyOrderElement& Element() const noexcept {
+    return kKeyOrderTable[key_[at_]].elements[element_];
+  }
+  void Next() noexcept {
+    ++element_;
+    Settle();
+  }
+
+ private:
+  // Moves to the next element that exists, from the current one on.
+  void Settle() noexcept {
+    while (at_ < size_ && element_ >= kKeyOrderTable[key_[at_]].elementCount) {
+      ++at_;
+      element_ = 0;
+    }
+  }
+
+  const unsigned char* key_;
+  size_t size_;
+  size_t at_ = 0;
+  unsigned element_ = 0;
+};
+
+int Sign(int difference) noexcept {
+  return (difference > 0) - (difference < 0);
+}
+
+// One level: the weights in turn, then the shorter run first.
+template <typename Weight>
+int CompareLevel(std::string_view a, std::string_view b, Weight weight) noexcept {
+  ElementCursor ca(a);
+  ElementCursor cb(b);
+  for (; !ca.AtEnd() && !cb.AtEnd(); ca.Next(), cb.Next()) {
+    const int wa = weight(ca.Element());
+    const int wb = weight(cb.Element());
+    if (wa != wb) return Sign(wa - wb);
+  }
+  return Sign(static_cast<int>(!ca.AtEnd()) - static_cast<int>(!cb.AtEnd()));
+}
+
+// The special characters in turn, each as the sort key holds it: the
+// complement of the number of primary weights before it (sixteen bits), its
+// weight and the weight's second byte.
+class SpecialCursor {
+ public:
+  explicit SpecialCursor(std::string_view key) noexcept
+      : key_(reinterpret_cast<const unsigned char*>(key.data())), size_(key.size()) {
+    Settle();
+  }
+
+  bool AtEnd() const noexcept { return at_ == size_; }
+  uint32_t Value() const noexcept {
+    const KeyOrderWeights& w = kKeyOrderTable[key_[at_]];
+    const uint32_t position = ~primariesBefore_ & 0xFFFFu;
+    return position << 16 | uint32_t{w.special} << 8 | w.specialSecond;
+  }
+  void Next() noexcept {
+    ++at_;
+    Settle();
+  }
+
+ private:
+  void Settle() noexcept {
+    for (; at_ < size_; ++at_) {
+      const KeyOrderWeights& w = kKeyOrderTable[key_[at_]];
+      if (w.elementCount == 0 && w.special != 0) return;
+      primariesBefore_ += w.elementCount;
+    }
+  }
+
+  const unsigned char* key_;
+  size_t size_;
+  size_t at_ = 0;
+  uint32_t primariesBefore_ = 0;
+};
+
+int CompareSpecials(std::string_view a, std::string_view b) noexcept {
+  SpecialCursor ca(a);
+  SpecialCursor cb(b);
+  for (; !ca.AtEnd() && !cb.AtEnd(); ca.Next(), cb.Next()) {
+    if (ca.Value() != cb.Value()) return ca.Value() < cb.Value() ? -1 : 1;
+  }
+  return Sign(static_cast<int>(!ca.AtEnd()) - static_cast<int>(!cb.AtEnd()));
+}
+
 }  // namespace
 
 unsigned char PortableFoldCase(unsigned char c) noexcept {
@@ -29,22 +128,18 @@ unsigned char PortableFoldCase(unsigned char c) noexcept {
 }
 
 int PortableCompareKeys(std::string_view a, std::string_view b, bool caseSensitive) noexcept {
-  const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
-  const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
-  const size_t common = a.size() < b.size() ? a.size() : b.size();
-  size_t firstCaseDifference = common;
-  for (size_t i = 0; i < common; ++i) {
-    if (pa[i] == pb[i]) continue;
-    const unsigned char fa = kFold[pa[i]];
-    const unsigned char fb = kFold[pb[i]];
-    if (fa != fb) return fa < fb ? -1 : 1;
-    if (firstCaseDifference == common) firstCaseDifference = i;
+  if (int r = CompareLevel(a, b, [](const KeyOrderElement& e) { return int{e.primary}; })) {
+    return r;
   }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  if (!caseSensitive || firstCaseDifference == common) return 0;
-  // The two bytes fold alike but differ, so exactly one of them is the capital.
-  const bool aIsSmall = kFold[pa[firstCaseDifference]] == pa[firstCaseDifference];
-  return aIsSmall ? -1 : 1;
+  if (int r = CompareLevel(a, b, [](const KeyOrderElement& e) { return int{e.diacritic}; })) {
+    return r;
+  }
+  const int byCase =
+      caseSensitive
+          ? CompareLevel(a, b, [](const KeyOrderElement& e) { return int{e.caseWithCase}; })
+          : CompareLevel(a, b, [](const KeyOrderElement& e) { return int{e.caseIgnoringCase}; });
+  if (byCase != 0) return byCase;
+  return CompareSpecials(a, b);
 }
 
 }  // namespace platform

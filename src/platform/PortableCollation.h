@@ -1,9 +1,11 @@
-// The portable key collation: Windows-1252 case folding and a comparison of
-// the folded bytes, a small letter before its capital when case counts.
+// The portable key collation: the Windows key order for English (United
+// States), computed from the table of weights in KeyOrderTable.h rather than
+// asked of the system, and the Windows-1252 case folding.
 //
-// It is the collation of the builds whose operating system offers no
-// comparison the database must match, and the reference the Windows
-// collation is checked against. Pure functions, safe from any thread.
+// It is the collation of the builds whose operating system offers no such
+// comparison, so that they read and write the key order of the files the
+// Windows programs make; on Windows it is checked against the system's
+// comparison. Pure functions, safe from any thread; no allocation.
 #pragma once
 
 #include <string_view>

@@ -126,6 +126,28 @@ std::string Windows1252FromUtf8(std::string_view text) {
   return out;
 }
 
+bool CodePointsFromUtf8(std::string_view text, std::u32string& codePoints) {
+  codePoints.clear();
+  for (size_t i = 0; i < text.size();) {
+    char32_t codePoint = 0;
+    const size_t length = DecodeUtf8(text, i, codePoint);
+    if (length == 0) return false;
+    codePoints += codePoint;
+    i += length;
+  }
+  return true;
+}
+
+bool Windows1252FromCodePoints(std::u32string_view codePoints, std::string& text) {
+  text.clear();
+  for (const char32_t codePoint : codePoints) {
+    const int byte = ByteOf(codePoint);
+    if (byte < 0) return false;
+    text += static_cast<char>(byte);
+  }
+  return true;
+}
+
 ProgramArguments::ProgramArguments(int argc, const char* const* argv) {
   texts_.reserve(static_cast<size_t>(argc));
   for (int i = 0; i < argc; ++i)

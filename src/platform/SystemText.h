@@ -34,11 +34,20 @@ std::string Utf8FromWindows1252(std::string_view text);
 // as described above. Utf8FromWindows1252 gives the input back, byte for byte.
 std::string Windows1252FromUtf8(std::string_view text);
 
+// The code points of a well-formed UTF-8 text; false (and `codePoints`
+// unspecified) when the text is not one.
+bool CodePointsFromUtf8(std::string_view text, std::u32string& codePoints);
+
+// The Windows-1252 bytes of `codePoints`, without escapes; false when the
+// code page lacks one of them.
+bool Windows1252FromCodePoints(std::u32string_view codePoints, std::string& text);
+
 // A path or name as the operating system takes it.
 std::string SystemName(std::string_view text);
 // A path or name the operating system gave, as the program keeps it.
 std::string NameFromSystem(std::string_view name);
-// A text for the terminal or a console window.
+// A text for the terminal or a console window: every control character but
+// the line ends shown in caret notation (see ControlCharacters.h).
 std::string TerminalText(std::string_view text);
 
 // The command-line arguments as the program keeps them, for parsers that

@@ -3,11 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/Files.h"
 #include "qdb/FileErrors.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
-#include "qdb/TempFiles.h"
 #include "qdb/blocks/AllocateBuffer.h"
 
 namespace qdb {
@@ -142,30 +140,6 @@ int64_t TBFStream::Seek(int64_t offset, platform::SeekOrigin origin) {
 void TBFStream::Close() {
   FlushBuffer();
   file_.Close();
-}
-
-TNamedFile TTempBFStream::CreateFile() {
-  TNamedFile created;
-  int error = 0;
-  created.Name = CreateTempFile(TempFolder(), "QDT", created.File, error);
-  if (created.Name.empty()) throw EQDBIndexError(std::string(kMsgNoTempFile));
-  return created;
-}
-
-TTempBFStream::TTempBFStream(const std::string& targetName)
-    : TBFStream(CreateFile(), 32768), tempName_(FileName()), targetName_(targetName) {}
-
-TTempBFStream::~TTempBFStream() {
-  if (tempName_.empty()) return;
-  File().Close();
-  platform::DeleteFile(tempName_);
-}
-
-void TTempBFStream::Commit() {
-  Close();
-  ReplaceFile(tempName_, targetName_);
-  tempName_.clear();
-  targetName_.clear();
 }
 
 }  // namespace qdb

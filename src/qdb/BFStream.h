@@ -1,7 +1,6 @@
-// Buffered file streams for the index: `TBFStream` turns the many small
+// A buffered file stream for the index: `TBFStream` turns the many small
 // records of an index (a zero-terminated key and three 32-bit integers) into
-// a few large file reads or writes, and `TTempBFStream` writes a new index
-// into a fresh private file that takes the place of its target on `Commit`.
+// a few large file reads or writes.
 //
 // A stream serves one direction in its life: reading or writing, never both.
 // Each stream owns its file handle and buffer. Not thread-safe.
@@ -75,27 +74,6 @@ class TBFStream {
   int32_t position_ = 0;  // next byte to read or write
   int32_t valid_ = 0;     // bytes read from the file
   bool dirty_ = false;
-};
-
-class TTempBFStream : public TBFStream {
- public:
-  // A new private file in the temporary folder whose name begins with "QDT";
-  // EQDBIndexError "Could not create a necessary temporary file" when none
-  // can be made.
-  explicit TTempBFStream(const std::string& targetName);
-  // Without Commit, the temporary file is deleted and the target stays.
-  ~TTempBFStream() override;
-
-  // Writes the last bytes, closes the file and puts it in place of the target.
-  void Commit();
-
-  const std::string& TempName() const { return tempName_; }
-
- private:
-  static TNamedFile CreateFile();
-
-  std::string tempName_;
-  std::string targetName_;
 };
 
 }  // namespace qdb

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "qdb/QDBErrors.h"
 
@@ -23,8 +24,13 @@ std::string FileErrorMessage(int code, std::string_view text, std::string_view f
       return "No more file handles are available";
     case kFileErrorInUse:
       return FormatMessage("The file %s seems to be in use by another program", fileName);
+    case kFileErrorAccessDenied:
+      return FormatMessage("Access to the file %s was denied", fileName);
+    case kFileErrorDanglingLink:
+      return FormatMessage("The file %s is a link to a file that does not exist", fileName);
     case kFileErrorDiskFull:
-      return "The drive is full";
+      // The file tells which drive, the temporary folder's among them.
+      return FormatMessage("The drive holding %s is full", fileName);
     default:
       return FormatMessage("Unidentified problem -  %s", std::to_string(code));
   }
@@ -38,7 +44,7 @@ int CodeOf(int negatedError) {
     case OsErrorKind::TooManyOpenFiles:
       return kFileErrorNoHandles;
     case OsErrorKind::AccessDenied:
-      return kFileErrorInUse;
+      return platform::IsHeldByAnother(negatedError) ? kFileErrorInUse : kFileErrorAccessDenied;
     case OsErrorKind::DiskFull:
       return kFileErrorDiskFull;
     case OsErrorKind::NotReady:
@@ -56,10 +62,14 @@ void RaiseFileError(int code, std::string_view text, std::string_view fileName) 
 }
 
 void RaiseOsFileError(int negatedError, std::string_view fileName) {
-  const int code = CodeOf(negatedError);
-  const std::string message = code != 0 ? FileErrorMessage(code, {}, fileName)
-                                        : platform::FormatMessage("Unidentified problem -  %s",
-                                                                  std::to_string(negatedError));
+  int code = CodeOf(negatedError);
+  // Not found, though the name is there: a link to nothing.
+  if (code == kFileErrorNotFound && platform::IsDanglingLink(std::string(fileName))) {
+    code = kFileErrorDanglingLink;
+  }
+  const std::string message = code != 0
+                                  ? FileErrorMessage(code, {}, fileName)
+                                  : platform::FormatMessage("The file %s cannot be used", fileName);
   throw EQDBFileError(platform::WithOsReason(message, negatedError));
 }
 

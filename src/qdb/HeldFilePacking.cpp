@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/Files.h"
-#include "platform/ReplacementLock.h"
+#include "platform/writeback/ReplacementLock.h"
 #include "qdb/FileErrors.h"
 
 namespace qdb {

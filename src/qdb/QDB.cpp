@@ -6,9 +6,11 @@
 #include "platform/Files.h"
 #include "qdb/FileErrors.h"
 #include "qdb/HeldFilePacking.h"
+#include "qdb/Packing.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/QDBNavigator.h"
+#include "qdb/SectionIO.h"
 
 namespace qdb {
 
@@ -44,7 +46,7 @@ void TQDB::SetFileName(const std::string& newName) {
   if (expandedFileNames_ && !value.empty()) value = platform::ExpandFileName(value);
   // The name the file is opened under, so that the name already open, given
   // again without its extension, is recognised as the same.
-  if (!value.empty() && !HasExtension(value)) value += ".QDB";
+  if (!value.empty() && addsDefaultExtension_ && !HasExtension(value)) value += ".QDB";
   if (platform::ExpandFileName(fileName_) == platform::ExpandFileName(value)) return;
   try {
     if (!fileName_.empty()) CloseFile();

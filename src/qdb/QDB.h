@@ -21,9 +21,9 @@
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
 #include "qdb/DataFile.h"
-#include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/Progress.h"
+#include "qdb/WorkingFiles.h"
 #include "qdb/blocks/Cache.h"
 #include "qdb/blocks/IndexList.h"
 
@@ -52,7 +52,8 @@ class TQDB {
   // --- File -----------------------------------------------------------------
   const std::string& FileName() const { return fileName_; }
   // Closes the open file (writing it back) and opens `value`; an empty value
-  // only closes. A name without extension gets ".QDB". On failure the name
+  // only closes. A name without extension gets ".QDB" (unless
+  // AddsDefaultExtension is cleared). On failure the name
   // and the held password are cleared and the component is closed, with no
   // working file left behind.
   virtual void SetFileName(const std::string& value);
@@ -69,6 +70,10 @@ class TQDB {
   void SetCompression(bool value) { compression_ = value; }
   bool ExpandedFileNames() const { return expandedFileNames_; }
   void SetExpandedFileNames(bool value) { expandedFileNames_ = value; }
+  // Cleared, a name without extension is opened as it is: for a tool handed
+  // the name of an existing file such as "Inbox".
+  bool AddsDefaultExtension() const { return addsDefaultExtension_; }
+  void SetAddsDefaultExtension(bool value) { addsDefaultExtension_ = value; }
   // With this set, assigning the name of a file that does not exist creates
   // no file: the database starts empty in its working files, and the file
   // appears first when it is written back, complete. Closing without saving,
@@ -110,6 +115,18 @@ class TQDB {
   // Writes the current item's bytes into `stream` from its start, leaving
   // any longer tail; the stream stands at 0 afterwards.
   void GetItem(platform::MemoryStream& stream);
+  // Passes the current item's bytes to `sink` as they are read, a compressed
+  // item expanded block by block, so that at most one block is held however
+  // large the item expands; the cache is neither asked nor filled. The sink
+  // is told to go to position 0 before and after (a forward-only sink may
+  // ignore it). Returns the number of bytes passed. Raises as GetItem does;
+  // the sink may then hold part of the item.
+  int64_t ReadItemInto(platform::Stream& sink);
+  // Most bytes GetItem and ReadItemInto give for one item: a larger item
+  // raises EQDBItemTooLarge, naming its key and the file, and is expanded no
+  // further. At most (and by default) the 2147483647 bytes an item can hold.
+  int64_t ItemSizeLimit() const { return itemSizeLimit_; }
+  void SetItemSizeLimit(int64_t value);
   // Whether an internal item has `key` (ignoring case); it becomes the current internal item.
   bool InternalItemExists(std::string_view key);
   // The value of a one-byte internal item (true exactly when the byte is 1).
@@ -125,11 +142,17 @@ class TQDB {
   bool ReadInternalItem(std::string_view key, std::string& value);
   // Stores `value` as the internal item `key`, replacing the one of that key;
   // written to disk when the file is closed. The read-only warning on a
-  // read-only file. The key follows the rules of AddItem. Setting
-  // "QDBCaseSensitive" changes how keys compare only from the next opening.
+  // read-only file. The key follows the rules of AddItem. Setting or
+  // removing "QDBCaseSensitive" changes how keys compare at once while the
+  // file holds no ordinary item, otherwise only from the next opening.
   void WriteInternalItem(std::string_view key, std::string_view value);
   // Removes the internal item `key`; false when there is none.
   bool DeleteInternalItem(std::string_view key);
+  // Sets the flags of the internal item `key` but its internal bit, which
+  // stays set: its bytes are never expanded, so every other bit is only
+  // carried. False when there is no such item; the read-only warning on a
+  // read-only file.
+  bool SetInternalItemFlags(std::string_view key, int32_t flags);
 
   // --- Navigation, deletion, editing states ---------------------------------
   virtual void FirstItem();
@@ -189,6 +212,19 @@ class TQDB {
   void SetPassword(std::string_view password);
   // True when the file's keys were not in this collation's order and were sorted at opening.
   bool KeysResorted() const { return keysResorted_; }
+  // Sets the flags of the ordinary item at `index` that say nothing about
+  // its bytes: the internal and the compressed bit stay as they are, the
+  // others are carried as a file read gives them. The read-only warning on a
+  // read-only file.
+  void SetItemFlags(int32_t index, int32_t flags);
+  // Bytes of the data section that no entry, ordinary or internal, refers to.
+  int64_t UnreferencedBytes() const;
+  // Drops the bytes no entry refers to from the data section, keeping every
+  // entry's bytes; the smaller file is written at the next write-back, as
+  // any other change. EQDBIndexError "not a valid QDB file" when an entry
+  // lies outside the data section (nothing changes then); a failure while
+  // the bytes move leaves the component closed and the file as it was.
+  void Compact();
 
   // --- Events ---------------------------------------------------------------
   TProgressEvent ProgressUpdate;
@@ -224,11 +260,17 @@ class TQDB {
   void WarnNoDataOrRaise();
   void WarnOutOfBoundsOrRaise();
   void RequireOpen() const;
+  // The entry of the current item, with the data file at its bytes; the
+  // not-valid error when they lie outside the data section.
+  const TIndex& SeekCurrentItem();
   // The key at a position, or the empty key after the no-data warning.
   std::string KeyAtPosition(int32_t index);
   bool Passes(int32_t index) const;
   TDigest CheckPassword(const TDigest& stored);
   void ClearPassword() noexcept;
+  // Makes the keys compare as "QDBCaseSensitive" says while there are no
+  // ordinary items to reorder.
+  void FollowCaseSensitivity();
   // Puts the ordinary keys in this collation's order when the file had another;
   // keys that are not unique make the file not valid.
   void EnsureKeyOrder();
@@ -240,6 +282,7 @@ class TQDB {
     if (event) event(*this);
   }
   [[noreturn]] void RaiseNotValidIndex() const;
+  [[noreturn]] void RaiseItemTooLarge();
   // The data section's end, where the next stored bytes go; for the first
   // bytes of a new unprotected file, the data section is begun in place.
   int64_t AppendPosition();
@@ -259,6 +302,7 @@ class TQDB {
   bool dataInPlace_ = false;
   int64_t dataOffset_ = 0;  // where the data section begins in the database file
   int64_t indexBytes_ = 0;
+  int64_t itemSizeLimit_ = 2147483647;
   TWorkingFiles working_;
   platform::OsFile lockHandle_;
   TPassword password_;
@@ -283,6 +327,7 @@ class TQDB {
   bool saveOnClose_ = true;
   bool compression_ = false;
   bool expandedFileNames_ = true;
+  bool addsDefaultExtension_ = true;
   std::string aboutAuthor_;
   std::string aboutVersion_;
 };

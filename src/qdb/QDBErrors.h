@@ -25,6 +25,8 @@ VI36_QDB_ERROR(EQDBFileError, EQDBError)
 VI36_QDB_ERROR(EQDBIndexError, EQDBError)
 VI36_QDB_ERROR(EQDBInvalidPW, EQDBError)
 VI36_QDB_ERROR(EQDBNoCompress, EQDBError)
+// An item larger than its reader allows: refused, not expanded further.
+VI36_QDB_ERROR(EQDBItemTooLarge, EQDBFileError)
 VI36_QDB_ERROR(EQDBBadKey, EQDBError)
 VI36_QDB_ERROR(EQDBOutOfBounds, EQDBIndexError)
 VI36_QDB_ERROR(EQDBNoData, EQDBIndexError)

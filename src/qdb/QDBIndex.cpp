@@ -8,12 +8,13 @@
 #include "platform/Collation.h"
 #include "platform/Exceptions.h"
 #include "platform/FileAccess.h"
-#include "platform/ReplacementLock.h"
+#include "platform/writeback/ReplacementLock.h"
 #include "qdb/BFStream.h"
 #include "qdb/FileErrors.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
+#include "qdb/Unpacking.h"
 
 namespace qdb {
 

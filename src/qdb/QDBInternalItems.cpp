@@ -64,6 +64,7 @@ void TQDB::WriteInternalItem(std::string_view key, std::string_view value) {
     entry.Offset = static_cast<int32_t>(offset);
     entry.StoredSize = static_cast<int32_t>(value.size());
     entry.Flags = (entry.Flags & ~TIndex::kCompressed) | TIndex::kInternal;
+    FollowCaseSensitivity();
     return;
   }
   auto entry = std::make_unique<TIndex>();
@@ -76,6 +77,7 @@ void TQDB::WriteInternalItem(std::string_view key, std::string_view value) {
     throw EQDBIndexError(platform::FormatMessage(kMsgNoMemoryForIndex, fileName_));
   }
   indexBytes_ += entryBytes;
+  FollowCaseSensitivity();
 }
 
 bool TQDB::DeleteInternalItem(std::string_view key) {
@@ -89,6 +91,7 @@ bool TQDB::DeleteInternalItem(std::string_view key) {
       static_cast<int64_t>(internalIndex_.Strings(internalItemIndex_).size()) + kEntryOverhead;
   internalIndex_.FreeAndDelete(internalItemIndex_);
   internalItemIndex_ = 0;
+  FollowCaseSensitivity();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "qdb/FileErrors.h"
+#include "qdb/Packing.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
 #include "qdb/QDBFormat.h"
@@ -149,17 +150,12 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
     if (cache_.Find(key, cached)) {
       cache_.Retrieve(stream, cached);
     } else {
-      const TIndex& entry = *mainIndex_.Objects(itemIndex_);
-      if (entry.Offset < 0 || entry.StoredSize < 0 ||
-          static_cast<int64_t>(entry.Offset) + entry.StoredSize > dataSize_) {
-        RaiseNotValidIndex();
-      }
-      if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
-        RaiseNotValidIndex();
-      }
+      const TIndex& entry = SeekCurrentItem();
       int64_t itemSize = entry.StoredSize;
       if ((entry.Flags & TIndex::kCompressed) != 0) {
-        itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize);
+        itemSize = ExpandStream(*dataFile_, stream, entry.StoredSize, itemSizeLimit_);
+      } else if (entry.StoredSize > itemSizeLimit_) {
+        RaiseItemTooLarge();
       } else if (entry.StoredSize > 0) {
         // Read straight into the stream's bytes, which need no clearing
         // first; a longer stream keeps its tail.
@@ -180,10 +176,23 @@ void TQDB::GetItem(platform::MemoryStream& stream) {
     stream.SetPosition(0);
   } catch (const EQDBError& e) {
     if (dynamic_cast<const EQDBNoData*>(&e) != nullptr) throw;
+    if (dynamic_cast<const EQDBItemTooLarge*>(&e) != nullptr) RaiseItemTooLarge();
     RaiseNotValidIndex();
   } catch (const std::exception&) {
     RaiseNotValidIndex();
   }
+}
+
+const TIndex& TQDB::SeekCurrentItem() {
+  const TIndex& entry = *mainIndex_.Objects(itemIndex_);
+  if (entry.Offset < 0 || entry.StoredSize < 0 ||
+      static_cast<int64_t>(entry.Offset) + entry.StoredSize > dataSize_) {
+    RaiseNotValidIndex();
+  }
+  if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
+    RaiseNotValidIndex();
+  }
+  return entry;
 }
 
 bool TQDB::InternalItemExists(std::string_view key) {

@@ -1,9 +1,7 @@
 #include "qdb/TempFiles.h"
 
-#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
-#include "platform/UniqueFile.h"
 
 namespace qdb {
 
@@ -33,23 +31,6 @@ bool TempDirectoryExists() {
 
 std::string TempFolder() {
   return TempDirectoryExists() ? ExpandedTempDirectory() : platform::SystemTempFolder();
-}
-
-std::string CreateTempFile(const std::string& folder, std::string_view prefix,
-                           platform::OsFile& file, int& error) {
-  return platform::CreateUniqueFile(folder, prefix, file, error);
-}
-
-std::string MakeTempFileName(std::string_view prefix) {
-  platform::OsFile file;
-  int error = 0;
-  return CreateTempFile(TempFolder(), prefix, file, error);
-}
-
-void ReplaceFile(const std::string& source, const std::string& target) {
-  if (platform::RenameFile(source, target)) return;
-  if (!platform::CopyFileReplacing(source, target)) throw platform::EFCreateError(target, 0);
-  platform::DeleteFile(source);
 }
 
 }  // namespace qdb

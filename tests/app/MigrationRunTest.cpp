@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/run/MigrationRun.h"
+#include "mail/MailMigration.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/FolderInUseLock.h"
 #include "platform/IniFile.h"
 #include "qdb/QDB.h"
 #include "support/ScriptedUi.h"
@@ -82,6 +84,43 @@ TEST(MigrationRun, SourceEndingInTwoSeparatorsLosesOnlyOne) {
   EXPECT_EQ(app::ResolveLocation(options, source, "Mail"), temp / NativePath("Old35/|/"));
 }
 
+// A location of the old machine is found as attachment files are: through
+// the drive mappings, then by the longest tail of its path below the source.
+TEST(MigrationRun, FindsALocationOfTheOldMachine) {
+  TempFolder temp;
+  const std::string source = temp / NativePath("Old35/");
+  const std::string drive = temp / "d";
+  for (const char* folder : {"Old35/Mail", "Old35/Torvane/Boxes", "d/TorvaneMail", "d/Mail"}) {
+    testing_support::MakeFolders(temp / NativePath(folder));
+  }
+  const std::vector<mail::DriveMapping> drives = {{'D', drive}};
+  struct Case {
+    std::string resolved;  // as ResolveLocation gives it
+    std::string found;     // empty: none exists
+  };
+  const Case cases[] = {
+      {source + "Mail" + kSep, source + "Mail" + kSep},
+      {source + "Mial" + kSep, ""},
+      // A path inside the installation is of this machine: taken as written only.
+      {source + NativePath("Old/Mail/"), ""},
+      {NativePath("D:/TorvaneMail/"), drive + kSep + "TorvaneMail" + kSep},
+      {NativePath("d:/TorvaneMail/"), drive + kSep + "TorvaneMail" + kSep},
+      // Not on the mapped drive: the longest tail below the source.
+      {NativePath("D:/Program Files/Torvane/Boxes/"), source + NativePath("Torvane/Boxes/")},
+      {NativePath("C:/Program Files/Torvane/Mail/"), source + "Mail" + kSep},
+      {NativePath("C:/TorvaneMail/"), ""},  // no mapping for C:
+      {NativePath("E:/Gone/"), ""},
+      {NativePath("C:/x/../../Mail/"), source + "Mail" + kSep},
+      // Relative: below the source folder.
+      {NativePath("Torvane/Boxes/"), source + NativePath("Torvane/Boxes/")},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resolved);
+    EXPECT_EQ(app::FindLocation(c.resolved, source, drives), c.found);
+  }
+}
+
 TEST(MigrationRun, NoBoxTickedStillCreatesTheSkeletonAndCompletes) {
   TempFolder temp;
   testing_support::MakeFolders(temp / "src");
@@ -141,7 +180,12 @@ TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
       {"destination deep inside, not yet there", inst, temp / NativePath("inst/a/b/c"), true},
       {"destination that holds the source", inst, temp.Path(), false},
       {"sibling sharing the name's start", inst, temp / "inst2", false},
-      {"destination below missing folders", inst, temp / NativePath("new/a/b"), false},
+      // A run makes the destination, not the folders above it.
+      {"destination below missing folders", inst, temp / NativePath("new/a/b"), true},
+      {"destination in a folder that exists", inst, temp / NativePath("empty/out"), false},
+      // Too long for the system to make "Signatures" in it.
+      {"destination path too long", inst,
+       temp / std::string(platform::MaxFolderPathLength() - temp.Path().size(), 'x'), true},
       {"destination below a file", inst, temp / NativePath("opts/TR35_Options.ini/out"), true},
       {"destination that is a file", inst, temp / NativePath("opts/TR35_Options.ini"), true},
 #ifdef _WIN32
@@ -176,6 +220,44 @@ TEST(MigrationRun, RefusesFoldersBeforeWritingAnything) {
   EXPECT_THROW(app::CheckRunFolders(inst, temp / NativePath("alias/new")), app::ERunRefused);
   EXPECT_THROW(app::CheckRunFolders(temp / "alias", inst), app::ERunRefused);
 #endif
+}
+
+TEST(MigrationRun, ADestinationHeldByAnotherRunIsRefusedBeforeAnythingIsWritten) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "src/Mail");
+  WriteFile(temp / "src/TR35_Accounts.ini", "[Work]\r\n");
+  testing_support::MakeFolders(temp / "dest");
+  const app::RunRequest request{temp / "src", temp / "dest", true, true, true, {}, {}};
+  {
+    // Another run holds the destination, named another way.
+    platform::FolderInUseLock other;
+    ASSERT_EQ(other.TryTake(temp / NativePath("src/../dest")),
+              platform::FolderInUseLock::Result::Taken);
+    testing_support::ScriptedUi ui;
+    app::RunState state;
+    try {
+      app::RunMigration(request, state, ui);
+      ADD_FAILURE() << "not refused";
+    } catch (const app::ERunRefused& refused) {
+      EXPECT_EQ(std::string(refused.what()),
+                "The destination " + temp / "dest" +
+                    " is in use by another migration; run this one again when that one has "
+                    "ended.");
+    }
+    EXPECT_TRUE(ui.log.empty());
+#ifdef _WIN32
+    // Only the holder's own lock file, which goes when it lets go.
+    EXPECT_EQ(testing_support::ListTree(temp / "dest"), "vi36dova-in-use.lock\n");
+#else
+    EXPECT_EQ(testing_support::ListTree(temp / "dest"), "");
+#endif
+  }
+  // Once it has let go the run goes ahead, and its own hold ends with it.
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  EXPECT_NO_THROW(app::RunMigration(request, state, ui));
+  platform::FolderInUseLock after;
+  EXPECT_EQ(after.TryTake(temp / "dest"), platform::FolderInUseLock::Result::Taken);
 }
 
 TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {
@@ -214,6 +296,33 @@ TEST(MigrationRun, CallsTheConversionsInOrder) {
 
 namespace {
 
+// The items of every mailbox file below `folder`.
+long long ItemsBelow(const std::string& folder) {
+  long long items = 0;
+  for (const auto& entry : platform::ListFolder(folder)) {
+    const std::string path = folder + entry.name;
+    if (entry.kind == platform::EntryKind::Folder) {
+      items += ItemsBelow(path + platform::kPathDelimiter);
+    } else if (path.size() > 4 && path.substr(path.size() - 4) == ".kmx") {
+      qdb::TQDB mailbox;
+      mailbox.SetReadOnly(true);
+      mailbox.SetFileName(path);
+      items += mailbox.Count();
+      mailbox.SetFileName("");
+    }
+  }
+  return items;
+}
+
+// The 3.5 mailbox files below `folder`, as the walk finds them.
+int MailboxesBelow(const std::string& folder) {
+  int mailboxes = 0;
+  mail::WalkMailFolder(folder, "/nowhere/",
+                       {{},
+                        [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
+  return mailboxes;
+}
+
 TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   TempFolder temp;
   testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
@@ -239,6 +348,9 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   EXPECT_TRUE(has("Mailboxes failed: 2"));
   EXPECT_TRUE(has("  " + report.missingAttachments[0].first + " (1 message)"));
   EXPECT_FALSE(has("The migration was stopped before its end."));
+  // The messages counted are those written, the ones a failed mailbox keeps included.
+  EXPECT_EQ(report.messagesConverted, ItemsBelow(temp / NativePath("dest/")));
+  EXPECT_EQ(report.MailboxesReached(), MailboxesBelow(temp / NativePath("src/Mail/")));
 }
 
 TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <list>
+#include <random>
 #include <string>
 
 #include "platform/MemoryStream.h"
@@ -258,6 +261,101 @@ TEST(TCacheList, StampsKeepTheirOrderAtTheEndOfTheirRange) {
   EXPECT_FALSE(Holds(cache, "mid"));
   EXPECT_TRUE(Holds(cache, "new"));
   EXPECT_TRUE(Holds(cache, "next"));
+}
+
+// The copies held after a long mix of stores, hits and removals, of items
+// of several sizes, are those a plain least-recently-used list predicts,
+// storing a held key included (it still makes room first, and keeps the old
+// copy without using it); each copy served holds the bytes stored under its
+// key, whether it was made new or in the room of a dropped one, and no copy
+// holds more room than a new copy of its size would.
+TEST(TCacheList, DropsTheLeastRecentlyUsedCopyAcrossAMixOfUses) {
+  struct Held {
+    std::string key;
+    int size;
+    int seed;
+  };
+  constexpr int kMaxSize = 40000;
+  TCacheList cache;
+  cache.SetMaxSize(kMaxSize);
+  std::list<Held> model;  // least recent first
+  int64_t evictions = 0;
+  std::mt19937 random(7);
+  const auto find = [&](const std::string& key) {
+    return std::find_if(model.begin(), model.end(), [&](const Held& h) { return h.key == key; });
+  };
+  for (int step = 0; step < 5000; ++step) {
+    const std::string key = "k" + std::to_string(random() % 9);
+    // Mostly 2 KiB, sometimes larger than the 8 KiB room of a small copy.
+    const int size = random() % 5 == 0 ? 9000 + static_cast<int>(random() % 3000)
+                                       : 2048 + static_cast<int>(random() % 3);
+    switch (random() % 4) {
+      case 0:
+      case 1: {
+        int total = 0;
+        for (const Held& h : model) total += h.size;
+        while (!model.empty() && size + total > kMaxSize) {
+          total -= model.front().size;
+          model.pop_front();
+          ++evictions;
+        }
+        if (find(key) == model.end()) model.push_back({key, size, step});
+        StoreItem(cache, key, size, step);
+        break;
+      }
+      case 2: {
+        const auto held = find(key);
+        int32_t index;
+        ASSERT_EQ(cache.Find(key, index), held != model.end()) << step;
+        if (held == model.end()) break;
+        platform::MemoryStream out;
+        cache.Retrieve(out, index);
+        platform::MemoryStream expected;
+        Fill(expected, held->size, held->seed);
+        ASSERT_EQ(out.View(), expected.View()) << step;
+        model.splice(model.end(), model, held);
+        break;
+      }
+      default:
+        if (const auto held = find(key); held != model.end()) model.erase(held);
+        cache.Remove(key);
+    }
+    ASSERT_EQ(cache.Count(), static_cast<int32_t>(model.size())) << step;
+    int total = 0;
+    for (const Held& h : model) {
+      total += h.size;
+      int32_t index;
+      ASSERT_TRUE(cache.Find(h.key, index)) << step << " " << h.key;
+      const platform::MemoryStream& data = cache.Objects(index)->Data();
+      ASSERT_LE(data.Capacity(), platform::MemoryStream::RoomFor(h.size)) << step;
+    }
+    ASSERT_EQ(cache.TotalSize(), total) << step;
+    ASSERT_EQ(cache.Evictions(), evictions) << step;
+  }
+}
+
+// Switching the cache to ignore case drops copies whose keys now collide;
+// eviction goes on in order of use over what is left.
+TEST(TCacheList, EvictsInOrderAfterCopiesAreDroppedBySwitchingCase) {
+  TCacheList cache;
+  cache.SetMaxSize(4000);
+  StoreItem(cache, "a", 1000);
+  StoreItem(cache, "B", 1000);
+  StoreItem(cache, "b", 1000);
+  cache.SetCaseSensitive(false);
+  ASSERT_EQ(cache.Count(), 2);
+  ASSERT_EQ(cache.TotalSize(), 2000);
+  StoreItem(cache, "c", 1000);
+  StoreItem(cache, "d", 1000);
+  StoreItem(cache, "e", 1000);  // drops "a"
+  EXPECT_FALSE(Holds(cache, "a"));
+  EXPECT_TRUE(Holds(cache, "b"));
+  StoreItem(cache, "f", 1000);  // drops the one left of "B" and "b"
+  EXPECT_FALSE(Holds(cache, "b"));
+  for (const char* key : {"c", "d", "e", "f"}) EXPECT_TRUE(Holds(cache, key)) << key;
+  EXPECT_EQ(cache.Count(), 4);
+  EXPECT_EQ(cache.TotalSize(), 4000);
+  EXPECT_EQ(cache.Evictions(), 2);
 }
 
 }  // namespace

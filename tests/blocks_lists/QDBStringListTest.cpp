@@ -195,6 +195,40 @@ TEST(TQDBStringList, MatchesASortedModel) {
   }
 }
 
+// Ascending keys added at the end while the first is deleted, as the item
+// cache of a sequential reader does, with now and then a key looked for
+// before the window: each is found at its place.
+TEST(TQDBStringList, FindsItsPlaceInAWindowSlidingOverAscendingKeys) {
+  TQDBStringList list;
+  list.SetCaseSensitive(true);
+  list.SetSorted(true);
+  std::vector<std::string> model;
+  const auto keyOf = [](int n) {
+    std::string key = std::to_string(n);
+    return std::string(6 - key.size(), '0') + key;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    const std::string key = keyOf(n);
+    int32_t index = -1;
+    ASSERT_FALSE(list.Find(key, index)) << key;
+    ASSERT_EQ(index, static_cast<int32_t>(model.size())) << key;
+    ASSERT_EQ(list.Add(key, nullptr), static_cast<int32_t>(model.size())) << key;
+    model.push_back(key);
+    if (model.size() > 5) {
+      list.Delete(0);
+      model.erase(model.begin());
+    }
+    // (A key of a negative number would hold "-", which the key order passes over.)
+    if (n % 7 == 0 && n >= 100) {
+      ASSERT_FALSE(list.Find(keyOf(n - 100), index));
+      ASSERT_EQ(index, 0);
+      ASSERT_TRUE(list.Find(model[model.size() / 2], index));
+      ASSERT_EQ(index, static_cast<int32_t>(model.size() / 2));
+    }
+  }
+  ASSERT_EQ(KeysOf(list), model);
+}
+
 TEST(TIndexList, OwnsItsEntries) {
   TIndexList list;
   list.SetSorted(true);

@@ -10,6 +10,9 @@
 
 #include "SampleWriter.h"
 #include "app/run/MigrationRun.h"
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+#include "support/MailboxContents.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
@@ -38,6 +41,23 @@ void ExpectLines(const std::string& output, const std::vector<std::string>& line
   for (const std::string& line : lines) {
     EXPECT_NE(output.find(line), std::string::npos) << line << "not in\n" << output;
   }
+}
+
+// A mailbox's item count and its payloads, boundaries masked, in key order.
+std::string MaskedItems(const std::string& path) {
+  qdb::TQDB mailbox;
+  mailbox.SetReadOnly(true);
+  mailbox.SetFileName(path);
+  std::string description = std::to_string(mailbox.Count()) + " items\n";
+  platform::MemoryStream item;
+  for (int32_t i = 0; i < mailbox.Count(); ++i) {
+    mailbox.SetItemIndex(i);
+    item.Clear();
+    mailbox.GetItem(item);
+    description += testing_support::MaskBoundaries(item.View()) + "\n";
+  }
+  mailbox.SetFileName("");
+  return description;
 }
 
 class CheckAgainTest : public testing::Test {
@@ -101,7 +121,7 @@ TEST_F(CheckAgainTest, SaysWhatARunAfterAStopWouldSkipAndContinueAndTheRunDoesIt
        "  " + Inbox() + ": 50 messages\n    already in the destination: " + Converted("Inbox") +
            " (25 messages)\n    partly converted by an earlier run: a run would continue "
            "after message 25\n",
-       "  " + Sent() + ": 50 messages\nAttachment files",
+       "  " + Sent() + ": 50 messages\nA run would report:\n",
        // Only the messages the run would convert are looked at: 50, not 0 or 100.
        "Attachment files that would not be found: 1\n  " + source_ +
            NativePath("/Attachments/missing-50.doc") + " (1 message)\n",
@@ -110,12 +130,21 @@ TEST_F(CheckAgainTest, SaysWhatARunAfterAStopWouldSkipAndContinueAndTheRunDoesIt
   // The run does what the check said.
   const auto run = Run({"--verbose", source_, dest_});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  ExpectLines(run.out, {"Mailboxes converted: 2 (75 messages)\n"
-                        "Mailboxes already converted by an earlier run: 1\n"
-                        "Mailboxes continued where an earlier run left off: 1 (25 messages "
-                        "converted before)\n",
-                        "Attachment files not found: 1\n  " + source_ +
-                            NativePath("/Attachments/missing-50.doc") + " (1 message)\n"});
+  // Each of the three mailboxes counted once: the one continued is not also
+  // converted. The check foresaw the same counts.
+  const std::string counts =
+      "Mailboxes converted: 1 (50 messages)\n"
+      "Mailboxes already converted by an earlier run: 1\n"
+      "Mailboxes continued where an earlier run left off: 1 (25 messages, after 25 converted "
+      "before)\n"
+      "Mailboxes failed: 0\n";
+  std::string foreseen;
+  for (size_t at = 0, end; (end = counts.find('\n', at)) != std::string::npos; at = end + 1) {
+    foreseen += "  " + counts.substr(at, end + 1 - at);
+  }
+  ExpectLines(check.out, {"A run would report:\n" + foreseen});
+  ExpectLines(run.out, {counts, "Attachment files not found: 1\n  " + source_ +
+                                    NativePath("/Attachments/missing-50.doc") + " (1 message)\n"});
 
   const auto again = Check({});
   EXPECT_EQ(again.exitStatus, 0) << again.err;
@@ -132,11 +161,12 @@ TEST_F(CheckAgainTest, ASourceChangedSinceFailsItsMailboxUnlessTheRunRestarts) {
   ASSERT_EQ(Run({"--quiet", source_, dest_}).exitStatus, 0);
   WriteSource(2, 900);  // other messages under the same names
 
-  const std::string changed = "  " + Inbox() + ": would fail: The source " + Inbox() +
-                              " no longer holds the messages that an earlier run converted into "
-                              "this mailbox; only a migration restarted from the start converts "
-                              "it again\n    already in the destination: " +
-                              Converted("Inbox") + " (50 messages)\n";
+  const std::string changed =
+      "  " + Inbox() + ": would fail: The source " + Inbox() +
+      " no longer holds the messages that an earlier run converted into "
+      "this mailbox; only a migration restarted from the start "
+      "(vi36dova-cli --restart) converts it again\n    already in the destination: " +
+      Converted("Inbox") + " (50 messages)\n";
   const auto check = Check({});
   EXPECT_EQ(check.exitStatus, 1);
   ExpectLines(check.out, {changed, "Something would fail.\n"});
@@ -149,7 +179,7 @@ TEST_F(CheckAgainTest, ASourceChangedSinceFailsItsMailboxUnlessTheRunRestarts) {
       restart.out,
       {"  " + Inbox() + ": 50 messages\n    already in the destination: " + Converted("Inbox") +
            " (50 messages)\n    converted by an earlier run: a restarted run converts it "
-           "again from its first message\n",
+           "again from its first message, in place of what earlier runs converted\n",
        // From the first message: every missing file counts again.
        "Attachment files that would not be found: 3\n", "Nothing would fail.\n"});
 
@@ -159,6 +189,25 @@ TEST_F(CheckAgainTest, ASourceChangedSinceFailsItsMailboxUnlessTheRunRestarts) {
   EXPECT_NE(run.err.find("'The source " + Inbox() + " no longer holds the messages"),
             std::string::npos)
       << run.err;
+
+  // Restarted, the run replaces what the first one converted: the mailboxes
+  // end as one run into an empty destination leaves them.
+  const auto restarted = Run({"--quiet", "--restart", source_, dest_});
+  EXPECT_EQ(restarted.exitStatus, 0) << restarted.err;
+  const std::string fresh = temp_ / "fresh";
+  ASSERT_EQ(Run({"--quiet", source_, fresh}).exitStatus, 0);
+  const auto describe = [](const std::string& folder) {
+    return testing_support::DescribeDestination(folder, MaskedItems, [](const std::string&) {
+      return std::string();  // settings and copies: not what a restart replaces
+    });
+  };
+  const auto expected = describe(fresh + NativePath("/"));
+  const auto found = describe(dest_ + NativePath("/"));
+  EXPECT_EQ(found.size(), expected.size());
+  for (const auto& [name, description] : expected) {
+    const auto it = found.find(name);
+    EXPECT_TRUE(it != found.end() && it->second == description) << name << " differs";
+  }
 }
 
 TEST(CheckProtection, SaysWhichProtectedMailboxesWouldBeWrittenWithoutProtection) {

@@ -58,12 +58,10 @@ TEST_F(CommandLineTest, MigratesTheSampleInstallation) {
                             dest_ + NativePath("/Mail/Work/Private.kmx") +
                             "\n"
                             "Attachment files not found: 1\n"
-                            "  " +
-                            NativePath("samples/tr35/Attachments/minutes-2019.doc") +
-                            " (1 message)\n"
+                            // As the messages store them.
+                            "  samples\\tr35\\Attachments\\minutes-2019.doc (1 message)\n"
                             // Relative paths are looked for below the source folder.
-                            "Attachment " +
-                            NativePath("samples/tr35/Attachments/report.txt") + " found as " +
+                            "Attachment samples\\tr35\\Attachments\\report.txt found as " +
                             source_ + NativePath("/Attachments/report.txt") + "\n"),
             std::string::npos)
       << result.out;
@@ -104,10 +102,13 @@ TEST_F(CommandLineTest, TheChosenAccountIsUsedAndAnUnknownOneIsAUsageError) {
   EXPECT_NE(chosen.out.find("Destination account: Club\n"), std::string::npos);
   // Without a password the protected mailbox fails too, and the walk goes on.
   EXPECT_NE(chosen.out.find("Mailboxes failed: 2\n"), std::string::npos) << chosen.out;
-  EXPECT_NE(chosen.err.find("'No password was given for " + source_ +
-                            NativePath("/Mail/Private.trm") + "'"),
-            std::string::npos)
-      << chosen.err;
+  // With what to do about it.
+  const std::string noPassword = "No password was given for " + source_ +
+                                 NativePath("/Mail/Private.trm") + ": use --password-file FILE";
+  EXPECT_NE(chosen.err.find("'" + noPassword + "'"), std::string::npos) << chosen.err;
+  const auto check = Run({"--check", "--account", "Club", source_, dest_ + "2"});
+  EXPECT_NE(check.out.find("Private.trm: would fail: " + noPassword + "\n"), std::string::npos)
+      << check.out;
   EXPECT_TRUE(platform::FileExists(dest_ + "/Mail/Club/Inbox.kmx"));
 
   const auto unknown = Run({"--account", "Nobody", source_, dest_ + "2"});
@@ -281,13 +282,18 @@ TEST_F(GeneratedInstallationTest, EveryFailedCopyAndFolderIsReported) {
   testing_support::WriteFile(dest + "/Mail/Work/Archive.fld", "in the way");
   const auto result = Run({"--quiet", source_, dest});
   EXPECT_EQ(result.exitStatus, 1);
+  // Each with the system's reason.
   for (const std::string& line :
-       {"Cannot create folder " + dest + NativePath("/Contacts") + "\n",
-        "Cannot create folder " + dest + NativePath("/Mail/Work/Archive.fld") + "\n",
+       {"Cannot create folder " + dest + NativePath("/Contacts") + ": ",
+        "Cannot create folder " + dest + NativePath("/Mail/Work/Archive.fld") + ": ",
         "Cannot copy " + source_ + NativePath("/Signatures/Work.sig") + " to " + dest +
-            NativePath("/Signatures/Work.sig") + "\n"}) {
+            NativePath("/Signatures/Work.sig") + ": "}) {
     EXPECT_NE(result.err.find(line), std::string::npos) << line << " not in\n" << result.err;
   }
+#ifndef _WIN32
+  EXPECT_NE(result.err.find("Archive.fld: File exists\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Work.sig: Is a directory\n"), std::string::npos) << result.err;
+#endif
   EXPECT_TRUE(platform::FileExists(dest + "/Mail/Work/Inbox.kmx"));
   EXPECT_TRUE(platform::FileExists(dest + "/Signatures.ini"));
 }
@@ -312,7 +318,8 @@ class CopiedFromWindowsTest : public testing::Test {
   }
   TempFolder temp_;
   std::string source_ = temp_ / "src";
-  const std::string written_ = NativePath("C:/Program Files/Torvane/TR35/Attachments/");
+  // Attachment paths are shown as the messages store them.
+  const std::string written_ = "C:\\Program Files\\Torvane\\TR35\\Attachments\\";
 };
 
 TEST_F(CopiedFromWindowsTest, AttachmentsAreFoundBelowTheSourceAndThroughDrives) {
@@ -347,13 +354,39 @@ TEST_F(CopiedFromWindowsTest, AttachmentsAreFoundBelowTheSourceAndThroughDrives)
       << unmapped.out;
 }
 
+TEST_F(CopiedFromWindowsTest, AnEmptyPathAndAWindowsPathAreShownAsStored) {
+  mail::cTR3Message message;
+  mail::tr3m_Reset(message);
+  message.Text5 = "odd attachments";
+  message.HasAttachments = true;
+  message.AttachmentFiles.Add("");
+  message.AttachmentFiles.Add("C:\\Mail\\gone.txt");
+  sample::WriteMailbox(source_ + NativePath("/Mail/Odd.trm"), {message}, false, "");
+  const std::vector<std::string> lines = {"  (empty path) (1 message)\n",
+                                          "  C:\\Mail\\gone.txt (1 message)\n"};
+  const auto check = Run({"--check", source_, temp_ / "out"});
+  const auto run = Run({"--verbose", source_, temp_ / "out"});
+  for (const auto* result : {&check, &run}) {
+    EXPECT_EQ(result->exitStatus, 0) << result->err;
+    for (const std::string& line : lines) {
+      EXPECT_NE(result->out.find(line), std::string::npos) << line << " not in\n" << result->out;
+    }
+  }
+}
+
 TEST_F(CopiedFromWindowsTest, OptionMistakesAreUsageErrors) {
+  const std::string nowhere = temp_ / "nowhere";
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"-q", "-v", source_, temp_ / "out"}, {"--drive", "C=/x", source_, temp_ / "out"}}) {
+           {"-q", "-v", source_, temp_ / "out"},
+           {"--drive", "C=/x", source_, temp_ / "out"},
+           {"--drive", "C:=" + nowhere, source_, temp_ / "out"},
+           {"--check", "--drive", "C:=" + nowhere, source_, temp_ / "out"}}) {
     const auto result = Run(arguments);
-    EXPECT_EQ(result.exitStatus, 2) << arguments[0];
+    EXPECT_EQ(result.exitStatus, 2) << arguments[0] << " " << arguments[1];
     EXPECT_FALSE(platform::FolderExists(temp_ / "out"));
   }
+  EXPECT_EQ(Run({"--drive", "c:=" + nowhere, source_, temp_ / "out"}).err,
+            "--drive C: names the folder " + nowhere + ", which does not exist\n");
 }
 
 }  // namespace
@@ -365,7 +398,7 @@ TEST(PasswordFile, AByteOrderMarkIsIgnoredAndAWrongPasswordFailsOnlyItsMailboxes
   sample::SampleOptions options;
   options.messages = 4;
   options.mailboxes = 2;
-  options.password = "s\xC3\xA9same";  // protects every mailbox
+  options.password = "s\xE9same";  // "sésame" in Windows-1252, on every mailbox
   sample::WriteInstallation(temp / "src", options);
   testing_support::WriteFile(temp / "bom.txt", "\xEF\xBB\xBFs\xC3\xA9same\r\n");
   const auto right =
@@ -389,6 +422,75 @@ TEST(PasswordFile, AByteOrderMarkIsIgnoredAndAWrongPasswordFailsOnlyItsMailboxes
   EXPECT_TRUE(platform::FileExists(temp / "out2/Signatures/Work.sig"));
 }
 
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+struct PasswordFileCase {
+  const char* what;
+  std::string contents;
+};
+
+// "Grüße1" as Notepad and other editors save it: every form opens every
+// protected mailbox, and a list is tried line by line on each.
+TEST(PasswordFile, EveryEditorsEncodingOpensTheProtectedMailboxes) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 3;
+  options.mailboxes = 2;
+  options.password =
+      "Gr\xFC\xDF"
+      "e1";  // the Windows-1252 bytes the digest is made from
+  sample::WriteInstallation(temp / "src", options);
+  const PasswordFileCase cases[] = {
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e1\n"},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+       "e1\r\n"},
+      {"UTF-16 with a byte-order mark", Utf16Le(u"Gr\u00FC\u00DFe1\r\n")},
+      {"Windows-1252",
+       "Gr\xFC\xDF"
+       "e1"},
+      {"the right one after three wrong ones",
+       "first\nsecond\nthird\nGr\xFC\xDF"
+       "e1\n"},
+  };
+  int run = 0;
+  for (const PasswordFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = temp / ("pw" + std::to_string(run) + ".txt");
+    const std::string out = temp / ("out" + std::to_string(run++));
+    testing_support::WriteFile(file, c.contents);
+    const auto result = RunProgram(kCli, {"--password-file", file, "-q", temp / "src", out});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(platform::FileExists(out + NativePath("/Mail/Work/Sent.kmx")));
+  }
+}
+
+TEST(PasswordFile, APasswordTheCodePageCannotHoldIsRefusedBeforeTheRun) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 1;
+  options.password = "x";
+  sample::WriteInstallation(temp / "src", options);
+  testing_support::WriteFile(temp / "pw.txt", Utf16Le(u"x\r\n\u65E5\u672C"));
+  const auto result =
+      RunProgram(kCli, {"--password-file", temp / "pw.txt", temp / "src", temp / "out"});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("line 2 holds a character that Windows-1252 cannot hold"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(platform::FolderExists(temp / "out"));
+}
+
 }  // namespace
 
 namespace {
@@ -405,6 +507,9 @@ TEST_F(CopiedFromWindowsTest, CheckWritesNothingAndSaysWhatWouldFail) {
             "  " +
                 source_ + NativePath("/Mail/Inbox.trm") +
                 ": 40 messages\n"
+                "A run would report:\n"
+                "  Mailboxes converted: 1 (40 messages)\n"
+                "  Mailboxes failed: 0\n"
                 "Attachment files that would not be found: 1\n"
                 "  " +
                 written_ +

@@ -1,7 +1,7 @@
 // Two migrations of different installations into one destination at the
-// same time. Each mailbox is written by one of them at a time: it ends with
-// the messages of both, or one run says it was in use, and running that one
-// again completes it.
+// same time. One destination takes one run at a time: the second is refused
+// before it writes anything, and running it again once the first has ended
+// completes it, with a "Mailboxes.txt" that names every mailbox.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ using testing_support::TempFolder;
 
 const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 constexpr int kSecondsPerRun = 120;
-constexpr const char* kInUse = "seems to be in use";
+constexpr const char* kInUse = "is in use by another migration";
 
 // The messages of a mailbox, masked and sorted: two runs may write their
 // sets in either order.
@@ -62,7 +62,7 @@ std::string Describe(const ProgramResult& run) {
 }
 
 bool SaidInUse(const ProgramResult& run) {
-  return run.out.find(kInUse) != std::string::npos || run.err.find(kInUse) != std::string::npos;
+  return run.out.empty() && run.err.find(kInUse) != std::string::npos;
 }
 
 TEST(Contention, TwoMigrationsIntoOneDestinationLoseNoMessage) {
@@ -110,14 +110,28 @@ TEST(Contention, TwoMigrationsIntoOneDestinationLoseNoMessage) {
     }
     for (size_t i = 0; i < sources.size(); ++i) {
       if (runs[i].exitStatus == 0) continue;
-      // Only a mailbox in use may fail a run, and running it again completes it.
-      EXPECT_TRUE(runs[i].exitStatus == 1 && SaidInUse(runs[i])) << Describe(runs[i]);
+      // Only the destination in use may refuse a run, and running it again completes it.
+      EXPECT_TRUE(runs[i].exitStatus == 2 && SaidInUse(runs[i])) << Describe(runs[i]);
       ++roundsInUse;
       const auto again =
           testing_support::RunProgramWithin(kSecondsPerRun, kCli, {"-q", sources[i], dest});
       EXPECT_EQ(again.exitStatus, 0) << Describe(again);
     }
-    const auto found = DescribeDestination(dest);
+    auto found = DescribeDestination(dest);
+    const auto more =
+        testing_support::RunProgramWithin(kSecondsPerRun, kCli, {"-q", sources[0], dest});
+    EXPECT_EQ(more.exitStatus, 0) << Describe(more);
+    // One more run finds everything converted and changes no mailbox; the
+    // list then holds the counts this run gave.
+    for (const auto& [name, description] : DescribeDestination(dest)) {
+      if (name == "Mailboxes.txt") {
+        EXPECT_TRUE(description == orders[0].at(name) || description == orders[1].at(name))
+            << description;
+      } else {
+        EXPECT_TRUE(found.count(name) == 1 && found.at(name) == description)
+            << "one more run changed " << name;
+      }
+    }
     EXPECT_EQ(found.size(), expected.size()) << testing_support::ListTree(dest);
     for (const auto& [name, description] : expected) {
       const auto it = found.find(name);
@@ -136,7 +150,7 @@ TEST(Contention, TwoMigrationsIntoOneDestinationLoseNoMessage) {
       }
     }
   }
-  std::cout << "runs that found a mailbox in use: " << roundsInUse << "\n";
+  std::cout << "runs refused, the destination in use: " << roundsInUse << "\n";
 }
 
 }  // namespace

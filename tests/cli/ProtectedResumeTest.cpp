@@ -140,8 +140,9 @@ TEST(ResumeProtected, OnlyAProtectedMailboxChangedSinceAsksForItsPasswordAgain) 
 
   const auto answered = RunProgram(kCli, {"--password-file", passwordFile, source, dest});
   EXPECT_EQ(answered.exitStatus, 0) << answered.out;
-  EXPECT_TRUE(Holds(answered.out, "Mailboxes continued where an earlier run left off: 1 (" +
-                                      std::to_string(before) + " messages converted before)\n"))
+  EXPECT_TRUE(Holds(answered.out,
+                    "Mailboxes continued where an earlier run left off: 1 (1 message, after " +
+                        std::to_string(before) + " converted before)\n"))
       << answered.out;
   EXPECT_TRUE(Holds(answered.out, "Mailboxes already converted by an earlier run: 2\n"))
       << answered.out;

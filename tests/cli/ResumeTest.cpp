@@ -10,12 +10,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,150 @@ TEST_F(ResumeTest, ASecondRunSkipsEverythingAndChangesNothing) {
   ExpectAsOneRun(dest);
 }
 
+// Every file below `folder` with its bytes, as they lie on disk.
+std::map<std::string, std::string> FileBytes(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::istringstream tree(testing_support::ListTree(folder));
+  for (std::string name; std::getline(tree, name);) {
+    files[name] = testing_support::ReadFile(folder + NativePath(name));
+  }
+  return files;
+}
+
+// The second message of the first mailbox below `source` + "/Mail" can no
+// longer be decoded.
+void DamageSecondMessageOfFirstMailbox(const std::string& source) {
+  std::istringstream tree(testing_support::ListTree(source + NativePath("/Mail")));
+  std::string name;
+  while (std::getline(tree, name) && name.find(".trm") == std::string::npos) {
+  }
+  ASSERT_FALSE(name.empty());
+  qdb::TQDB mailbox;
+  mailbox.SetFileName(source + NativePath("/Mail/" + name));
+  mailbox.SetItemIndex(1);
+  const std::string key = mailbox.KeyAt(1);
+  mailbox.Delete();
+  platform::MemoryStream damaged;
+  damaged.WriteBuffer("too\r\nshort\r\n", 12);
+  mailbox.AddItem(damaged, key);
+  mailbox.SetFileName("");
+}
+
+// The items of every mailbox file below `folder`.
+long long ItemsBelow(const std::string& folder) {
+  long long items = 0;
+  std::istringstream tree(testing_support::ListTree(folder));
+  for (std::string name; std::getline(tree, name);) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".kmx") continue;
+    qdb::TQDB mailbox;
+    mailbox.SetReadOnly(true);
+    mailbox.SetFileName(folder + NativePath(name));
+    items += mailbox.Count();
+    mailbox.SetFileName("");
+  }
+  return items;
+}
+
+// The report of a run counts each mailbox once and the messages it wrote,
+// those a mailbox keeps from before its failure included.
+TEST(RunAgain, TheReportCountsWhatTheRunWrote) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 30;
+  options.mailboxes = 3;
+  const std::string source = temp / "tr35";
+  sample::WriteInstallation(source, options);
+  DamageSecondMessageOfFirstMailbox(source);
+  const std::string dest = temp / NativePath("tr36/");
+  app::RunState state;
+  testing_support::ScriptedUi ui;
+  const mail::RunReport report =
+      app::RunMigration({source, dest, true, true, true, {}, {}}, state, ui);
+  EXPECT_EQ(report.mailboxFailures.size(), 1u);
+  EXPECT_EQ(report.MailboxesReached(), 3);
+  EXPECT_EQ(report.messagesConverted, ItemsBelow(dest));
+  EXPECT_EQ(report.messagesBeforeFailure, 1);
+  const auto lines = mail::ReportLines(report, false);
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "Messages kept in mailboxes that failed: 1 message"),
+      lines.end());
+}
+
+// A run with nothing to add leaves every file as it was, a mailbox that
+// fails at the same damaged message on every run included.
+TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 30;
+  options.mailboxes = 3;
+  const std::string source = temp / "tr35";
+  sample::WriteInstallation(source, options);
+  DamageSecondMessageOfFirstMailbox(source);
+  const std::string dest = temp / NativePath("tr36/");
+  const auto first = testing_support::RunProgram(kCli, {"-q", source, dest});
+  ASSERT_EQ(first.exitStatus, 1) << first.err;
+  const auto written = FileBytes(dest);
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    const auto again = testing_support::RunProgram(kCli, {"-q", source, dest});
+    EXPECT_EQ(again.exitStatus, 1) << again.err;
+    EXPECT_EQ(again.err, first.err);
+    const auto files = FileBytes(dest);
+    EXPECT_EQ(files.size(), written.size());
+    for (const auto& [name, bytes] : written) {
+      EXPECT_TRUE(files.count(name) == 1 && files.at(name) == bytes) << name << " was changed";
+    }
+  }
+}
+
+#ifdef _WIN32
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+#endif
+
+// The installation named another way, or copied elsewhere, is the same
+// source: a run from it converts nothing again.
+TEST_F(ResumeTest, TheSameInstallationByAnotherPathIsNotConvertedAgain) {
+  const std::string dest = temp_ / NativePath("tr36/");
+  ASSERT_EQ(testing_support::RunProgram(kCli, {"-q", Source(), dest}).exitStatus, 0);
+  const std::string parent = platform::ExtractFilePath(Source());
+  const std::string name = platform::ExtractFileName(Source());
+  const std::string copy = temp_ / "copy";
+  std::filesystem::copy(Source(), copy, std::filesystem::copy_options::recursive);
+  const std::string link = temp_ / "link";
+#ifndef _WIN32
+  ASSERT_EQ(::symlink(Source().c_str(), link.c_str()), 0);
+#endif
+  struct Spelling {
+    const char* what;
+    std::string path;
+  };
+  const Spelling spellings[] = {
+      {"with \"./\"", parent + "." + platform::kPathDelimiter + name},
+      {"through \"..\"", Source() + NativePath("/Mail/../")},
+#ifdef _WIN32
+      {"in other letter case", UpperCase(Source())},
+#else
+      {"through a link", link},
+#endif
+      {"a copy elsewhere", copy},
+  };
+  for (const Spelling& spelling : spellings) {
+    SCOPED_TRACE(spelling.what);
+    const auto again = testing_support::RunProgram(kCli, {spelling.path, dest});
+    EXPECT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_NE(again.out.find("Mailboxes converted: 0 (0 messages)\n"
+                             "Mailboxes already converted by an earlier run: 2\n"),
+              std::string::npos)
+        << again.out;
+    ExpectAsOneRun(dest);
+  }
+}
+
 TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
   struct Case {
     int stopAfter;
@@ -159,6 +305,9 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
         app::RunMigration({Source(), dest, true, true, true, {}, {}}, state, first);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.messagesConverted, c.stopAfter);
+    // The mailbox in hand at the stop is the one cut short; one finished is converted.
+    EXPECT_EQ(stopped.mailboxesStopped, c.stopAfter % kMessagesPerMailbox != 0 ? 1 : 0);
+    EXPECT_EQ(stopped.MailboxesReached(), c.stopAfter > kMessagesPerMailbox ? 2 : 1);
 
     testing_support::ScriptedUi second;
     const mail::RunReport report =
@@ -167,6 +316,8 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
     EXPECT_EQ(report.messagesConverted, 2 * kMessagesPerMailbox - c.stopAfter);
     EXPECT_EQ(report.mailboxesResumed, c.resumed);
     EXPECT_EQ(report.mailboxesAlreadyConverted, c.stopAfter >= kMessagesPerMailbox ? 1 : 0);
+    // Every mailbox of the installation counted once.
+    EXPECT_EQ(report.MailboxesReached(), 2);
     ExpectAsOneRun(dest);
   }
 }
@@ -175,15 +326,20 @@ TEST_F(ResumeTest, ARunStoppedPartWayIsCompletedByTheNext) {
 
 // The command line, started with its working files in `tempFolder`; output is dropped.
 pid_t StartMigration(const std::string& source, const std::string& dest,
-                     const std::string& tempFolder) {
+                     const std::string& tempFolder, bool restart = false) {
   const pid_t child = ::fork();
   if (child == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
     ::setenv("TMPDIR", tempFolder.c_str(), 1);
-    ::execl(kCli.c_str(), kCli.c_str(), "-q", source.c_str(), dest.c_str(),
-            static_cast<char*>(nullptr));
+    if (restart) {
+      ::execl(kCli.c_str(), kCli.c_str(), "-q", "--restart", source.c_str(), dest.c_str(),
+              static_cast<char*>(nullptr));
+    } else {
+      ::execl(kCli.c_str(), kCli.c_str(), "-q", source.c_str(), dest.c_str(),
+              static_cast<char*>(nullptr));
+    }
     ::_exit(127);
   }
   return child;
@@ -301,6 +457,61 @@ TEST_F(ResumeTest, AfterAKillAtAnyMomentOneMoreRunGivesWhatOneRunGives) {
     }
     ASSERT_TRUE(caught) << "three runs ended before the moment to kill them came";
     ExpectAsOneRun(dest);
+  }
+}
+
+// A --restart after the source changed, killed while it converts, then
+// followed by a plain run or by another --restart: the destination ends as
+// one uninterrupted conversion of the changed source leaves it.
+TEST_F(ResumeTest, AKilledRestartIsCompletedByTheNextRun) {
+  const std::string source = temp_ / "tr35";
+  std::filesystem::copy(Source(), source, std::filesystem::copy_options::recursive);
+  const std::string tempFolder = temp_ / "tmp";
+  testing_support::MakeFolders(tempFolder);
+  const auto runToEnd = [&](const std::string& dest, bool restart) {
+    const pid_t run = StartMigration(source, dest, tempFolder, restart);
+    int status = 0;
+    ::waitpid(run, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::vector<std::string> dests;
+  for (const bool thenRestart : {false, true}) {
+    const std::string dest = temp_ / (thenRestart ? "restarted/" : "plain/");
+    ASSERT_EQ(runToEnd(dest, false), 0);
+    dests.push_back(dest);
+  }
+  {
+    // The first message of the inbox changes: it takes the second one's bytes.
+    std::istringstream tree(testing_support::ListTree(source + NativePath("/Mail")));
+    std::string name;
+    while (std::getline(tree, name) && name.find(".trm") == std::string::npos) {
+    }
+    qdb::TQDB mailbox;
+    mailbox.SetFileName(source + NativePath("/Mail/" + name));
+    platform::MemoryStream second;
+    mailbox.SetItemIndex(1);
+    mailbox.GetItem(second);
+    mailbox.SetItemIndex(0);
+    const std::string key = mailbox.KeyAt(0);
+    mailbox.Delete();
+    mailbox.AddItem(second, key);
+    mailbox.SetFileName("");
+  }
+  const std::string fresh = temp_ / "fresh/";
+  ASSERT_EQ(runToEnd(fresh, false), 0);
+  const auto expected = DescribeDestination(fresh);
+  for (size_t i = 0; i < dests.size(); ++i) {
+    const std::string& dest = dests[i];
+    SCOPED_TRACE(i == 0 ? "then a plain run" : "then a restart");
+    const pid_t run = StartMigration(source, dest, tempFolder, true);
+    ASSERT_TRUE(KillWhen(run, Moment(KillPoint::InAMailbox, dest + NativePath("Mail/Work/"), run)));
+    EXPECT_EQ(runToEnd(dest, i == 1), 0);
+    const auto found = DescribeDestination(dest);
+    EXPECT_EQ(found.size(), expected.size());
+    for (const auto& [file, description] : expected) {
+      const auto it = found.find(file);
+      EXPECT_TRUE(it != found.end() && it->second == description) << file << " differs";
+    }
   }
 }
 

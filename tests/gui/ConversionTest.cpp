@@ -9,6 +9,7 @@
 // clang-format off
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -299,7 +300,8 @@ class ConversionTest : public QObject {
     QCOMPARE(written.otherFiles, 2);  // the two accounts' Settings.ini
   }
 
-  // Closing the main window during the run asks as Esc does; on yes the run
+  // Closing the main window by its close box during the run asks as Esc
+  // does; on yes the run
   // stops, shows its report, and the window closes after it.
   void closingTheMainWindowDuringTheRunAsksFirst() {
     constexpr int kMessages = 40000;
@@ -318,7 +320,11 @@ class ConversionTest : public QObject {
     connect(&closer, &QTimer::timeout, [&] {
       TfrmMailConvProgress* progress = VisibleProgressWindow();
       if (progress == nullptr || progress->pb->value() < 10 * (closes + 1)) return;
-      window.close();
+      // The close box: the window system's close reaches the window's
+      // handle while its controls take no input.
+      QVERIFY(!window.btnClose->isEnabled());
+      QCloseEvent closeBox;
+      QCoreApplication::sendEvent(window.windowHandle(), &closeBox);
       // No: the window stays and the run goes on; yes: it stays until the run has ended.
       QVERIFY(window.isVisible());
       if (++closes == 2) closer.stop();
@@ -364,16 +370,21 @@ class ConversionTest : public QObject {
     }
     QVERIFY(RunThroughTheWindow(window, source, dest));
 
+    // Asked again after a wrong answer, the question says so.
     int passwordDialogs = 0;
     for (const DialogScript::Shown& shown : script.History()) {
       if (shown.kind != QLatin1String("QInputDialog")) continue;
-      ++passwordDialogs;
       QVERIFY(shown.text.contains(QStringLiteral("Inbox.trm")));
+      QCOMPARE(shown.text.startsWith(QString::fromLatin1(app::ui::kWrongPasswordNotice)),
+               passwordDialogs > 0);
+      ++passwordDialogs;
     }
-    QVERIFY(passwordDialogs >= 1);
+    QCOMPARE(passwordDialogs, right ? 1 : 3);
     const auto messages = script.Messages();
-    QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
+    QCOMPARE(messages.back().caption, QStringLiteral("Done"));
     if (right) {
+      QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
+      QCOMPARE(messages.back().icon, QMessageBox::Information);
       QCOMPARE(messages.size(), size_t{1});
       QCOMPARE(ReadMailboxes(QString::fromStdString(dest + "Mail/Work")).items, 2);
     } else {
@@ -384,6 +395,11 @@ class ConversionTest : public QObject {
       QVERIFY2(messages[0].text.contains(QStringLiteral("has occured in ConvertMailbox ()")),
                qPrintable(messages[0].text));
       QVERIFY(messages[1].details.contains(QStringLiteral("Mailboxes failed: 1\n")));
+      // The only mailbox failed: no mail, under the error icon.
+      QCOMPARE(messages[1].icon, QMessageBox::Critical);
+      QVERIFY2(messages[1].text.startsWith(QStringLiteral("No mail was converted: ")),
+               qPrintable(messages[1].text));
+      QVERIFY(messages[1].text.endsWith(QStringLiteral("\n\nMigration completed!")));
     }
   }
 };

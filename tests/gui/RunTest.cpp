@@ -3,6 +3,7 @@
 // password dialog. Every modal dialog is answered by a script.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -114,7 +115,8 @@ class RunTest : public QObject {
     QTemporaryDir temp;
     const std::string source = temp.path().toStdString() + "/Old35/";
     const std::string dest = temp.path().toStdString() + "/New36/";
-    QVERIFY(QDir().mkpath(QString::fromStdString(source)));
+    // A mail folder without mailboxes.
+    QVERIFY(QDir().mkpath(QString::fromStdString(source + "Mail")));
     gui_test::WriteFile(source + "TR35_Accounts.ini",
                         "[Home]\r\nEmail=me@home.example\r\n[Work]\r\nEmail=me@work.example\r\n");
     TfrmMain window;
@@ -158,8 +160,13 @@ class RunTest : public QObject {
     QVERIFY(window.isEnabled());
     QVERIFY(QFileInfo::exists(QString::fromStdString(dest + "Mail/Home/Settings.ini")));
     QVERIFY(QFileInfo::exists(QString::fromStdString(dest + "Mail/Work/Settings.ini")));
+    // No mailbox to convert: the Done box says so under the error icon.
     QCOMPARE(script.Messages().size(), size_t{1});
-    QCOMPARE(script.Messages().front().text, QStringLiteral("Migration completed!"));
+    QCOMPARE(script.Messages().front().caption, QStringLiteral("Done"));
+    QCOMPARE(script.Messages().front().icon, QMessageBox::Critical);
+    QCOMPARE(script.Messages().front().text,
+             QStringLiteral("No mail was converted: no mailbox was found in the 3.5 mail "
+                            "folder.\n\nMigration completed!"));
   }
 
   // An error that ends the run: shown in a box, no completion message, the
@@ -167,7 +174,9 @@ class RunTest : public QObject {
   void anErrorEndingTheRunIsShownAndTheWindowComesBack() {
     QTemporaryDir temp;
     const std::string source = temp.path().toStdString() + "/Old35/";
-    QVERIFY(QDir().mkpath(QString::fromStdString(source)));
+    for (const char* folder : {"Mail", "Contacts", "Signatures"}) {
+      QVERIFY(QDir().mkpath(QString::fromStdString(source + folder)));
+    }
     gui_test::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
     // A folder stands where "Mailboxes.txt" is to be written.
     QVERIFY(QDir().mkpath(temp.path() + QStringLiteral("/New36/Mailboxes.txt")));
@@ -316,9 +325,18 @@ class RunTest : public QObject {
     QCOMPARE(progress->pb->value(), 2);
     gui_test::SaveScreenshot(*progress, QStringLiteral("progress-window"));
 
+    // The next mailbox replaces name, count and bar in one picture.
+    ui.ShowProgress({"/home/me/TR35/Mail/Inbox.trm", 120, 120, "120 of 120 messages"});
+    QCOMPARE(progress->pb->value(), 120);
+    ui.ShowProgress({"/home/me/TR35/Mail/Sent.trm", 50, 0, "0 of 50 messages"});
+    QCOMPARE(progress->lblMailbox->text(), QStringLiteral("/home/me/TR35/Mail/Sent.trm"));
+    QCOMPARE(progress->lblProgress->text(), QStringLiteral("0 of 50 messages"));
+    QCOMPARE(progress->pb->maximum(), 50);
+    QCOMPARE(progress->pb->value(), 0);
+
     // An empty mailbox shows an empty bar, not a busy one.
     ui.ShowProgress({"/home/me/TR35/Mail/Empty.trm", 0, 0, ""});
-    QCOMPARE(progress->lblProgress->text(), QStringLiteral("3 of 120 messages"));
+    QCOMPARE(progress->lblProgress->text(), QStringLiteral("0 of 50 messages"));
     QCOMPARE(progress->pb->value(), 0);
     QVERIFY(progress->pb->maximum() > progress->pb->minimum());
 
@@ -395,6 +413,14 @@ class RunTest : public QObject {
       input->show();
       QVERIFY(QTest::qWaitForWindowExposed(input));
       QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("s3cret"));
+      // The keep-protection box, unticked, between the edit and the buttons.
+      auto* keep = input->findChild<QCheckBox*>();
+      QVERIFY(keep != nullptr);
+      QVERIFY(keep->isVisible());
+      QVERIFY(!keep->isChecked());
+      QVERIFY(keep->y() > input->findChild<QLineEdit*>()->geometry().bottom());
+      QVERIFY(keep->geometry().bottom() < input->findChild<QDialogButtonBox*>()->y());
+      keep->setChecked(true);
       gui_test::SaveScreenshot(*input, QStringLiteral("password-dialog"));
       if (give) {
         input->accept();
@@ -402,14 +428,13 @@ class RunTest : public QObject {
         input->reject();
       }
     });
-    bool given = !give;
-    std::string password = "unchanged";
-    ui.AskPassword("/home/me/TR35/Mail/Inbox.trm", [&](bool answer, std::string typed) {
-      given = answer;
-      password = typed;
-    });
-    QCOMPARE(given, give);
-    QCOMPARE(password, give ? std::string("s3cret") : std::string());
+    app::ui::PasswordAnswer answer;
+    answer.given = !give;
+    ui.AskPassword({"/home/me/TR35/Mail/Inbox.trm", {}},
+                   [&](app::ui::PasswordAnswer given) { answer = std::move(given); });
+    QCOMPARE(answer.given, give);
+    QCOMPARE(answer.password, give ? std::string("s3cret") : std::string());
+    QCOMPARE(answer.keepProtection, give);
   }
 
   void boxesCarryTheirCaptionsIconsAndDetails() {

@@ -160,7 +160,10 @@ TEST_F(EncodedMessagesTest, AFailureComesAtItsOwnMessageWithTheMessagesBeforeIt)
     testing_support::ScriptedUi expectedUi;
     const std::vector<Made> expected = Take(kModes[0], expectedUi);
     ASSERT_EQ(expected.size(), static_cast<size_t>(bad) + 1);
-    EXPECT_EQ(expected.back().failure, "List index out of bounds (2)");
+    // The damaged message named by its position and key.
+    EXPECT_EQ(expected.back().failure, "List index out of bounds (2) in message " +
+                                           std::to_string(bad + 1) + " (key \"" +
+                                           std::to_string(bad) + "\")");
     for (const Mode& mode : kModes) {
       SCOPED_TRACE(mode.name);
       testing_support::ScriptedUi ui;

@@ -90,14 +90,16 @@ TEST_F(MailMigrationTest, WalksTheTreeIntoTheChosenAccount) {
   EXPECT_EQ(ui_.log.back(), "close progress");
 }
 
-TEST_F(MailMigrationTest, ASecondRunReplacesTheSummary) {
+TEST_F(MailMigrationTest, ASecondRunKeepsTheListAndAddsItsNewMailboxesAtTheEnd) {
   Migrate();
+  const std::string first = ReadFile(dest_ + "Mailboxes.txt");
+  ASSERT_FALSE(first.empty());
   testing_support::MakeFolders(temp_ / "other/Mail");
   platform::CreateFolder(temp_ / "other/Mail/Only.fld");
   sample::WriteMailbox(temp_ / "other/Mail/Only.fld/One.trm", {}, false, "");
   mail::MigrateMail(source_, dest_, {false, temp_ / "other/Mail/", {}, {}}, ui_);
   EXPECT_EQ(ReadFile(dest_ + "Mailboxes.txt"),
-            dest_ + NativePath("Mail/Work/Only.fld/One.kmx") + "\r\n0\r\n0\r\n");
+            first + dest_ + NativePath("Mail/Work/Only.fld/One.kmx") + "\r\n0\r\n0\r\n");
 }
 
 TEST_F(MailMigrationTest, WithoutAccountsNoMailIsConverted) {
@@ -108,17 +110,42 @@ TEST_F(MailMigrationTest, WithoutAccountsNoMailIsConverted) {
   EXPECT_TRUE(ui_.Lines("choose").empty());
 }
 
-TEST_F(MailMigrationTest, LinksToFoldersAreNotFollowedButLinksToMailboxesAre) {
+TEST_F(MailMigrationTest, LinkedFoldersAreEnteredOnceAndALinkLoopIsReported) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: symbolic links need a privilege on Windows";
 #else
   const std::string mail = source_ + "Mail/";
+  // A folder outside the tree, linked into it.
+  testing_support::MakeFolders(temp_ / "outside");
+  WriteFile(temp_ / "outside/Other.trm", ReadFile(mail + "Sent.trm"));
+  ASSERT_EQ(::symlink((temp_ / "outside").c_str(), (mail + "Shared.fld").c_str()), 0);
+  // A link back to the top, and a second way to a folder of the tree.
   ASSERT_EQ(::symlink(mail.c_str(), (mail + "Projects.fld/Loop.fld").c_str()), 0);
+  ASSERT_EQ(::symlink((mail + "Projects.fld").c_str(), (mail + "Again.fld").c_str()), 0);
   ASSERT_EQ(::symlink((mail + "Sent.trm").c_str(), (mail + "Linked.trm").c_str()), 0);
   Migrate();
+
   const std::string tree = ListTree(dest_);
-  EXPECT_NE(tree.find("Mail/Work/Linked.kmx\n"), std::string::npos);
-  EXPECT_EQ(tree.find("Loop.fld"), std::string::npos);
+  EXPECT_NE(tree.find("Mail/Work/Linked.kmx\n"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Mail/Work/Shared.fld/Other.kmx\n"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("Loop.fld"), std::string::npos) << tree;
+  // The projects folder is entered by one of its two names, whichever the
+  // listing gives first, and its mailboxes are converted once.
+  const bool byItsName = tree.find("Mail/Work/Projects.fld/Budget.2024.kmx\n") != std::string::npos;
+  const bool byTheLink = tree.find("Mail/Work/Again.fld/Budget.2024.kmx\n") != std::string::npos;
+  EXPECT_NE(byItsName, byTheLink) << tree;
+  const std::string entered = mail + (byItsName ? "Projects.fld" : "Again.fld");
+  const std::string other = mail + (byItsName ? "Again.fld" : "Projects.fld");
+  const std::string top = mail.substr(0, mail.size() - 1);
+  std::vector<std::string> problems = ui_.Lines("problem: ");
+  std::sort(problems.begin(), problems.end());
+  std::vector<std::string> expected = {
+      "problem: The folder " + entered + "/Loop.fld is a link back to " + top +
+          ", a folder above it: this link loop is not followed",
+      "problem: The folder " + other + " is the folder " + entered +
+          ", entered already: its mailboxes are converted once"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(problems, expected);
 #endif
 }
 

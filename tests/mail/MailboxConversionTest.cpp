@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -15,7 +19,7 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/StringList.h"
-#include "qdb/AbandonedFiles.h"
+#include "platform/writeback/AbandonedFiles.h"
 #include "qdb/QDB.h"
 #include "support/ScopedTempFolderSetting.h"
 #include "support/ScriptedUi.h"
@@ -23,6 +27,7 @@
 
 namespace {
 
+using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -92,8 +97,8 @@ TEST_F(MailboxConversionTest, ConvertsEveryMessageUnderCountKeys) {
   EXPECT_EQ(ui_.Lines("mailbox"),
             (std::vector<std::string>{"mailbox " + temp_ / "In.trm" + " (3)"}));
   EXPECT_EQ(ui_.Lines("at "),
-            (std::vector<std::string>{"at 0: 1 of 3 messages", "at 1: 2 of 3 messages",
-                                      "at 2: 3 of 3 messages"}));
+            (std::vector<std::string>{"at 1: 1 of 3 messages", "at 2: 2 of 3 messages",
+                                      "at 3: 3 of 3 messages"}));
   EXPECT_EQ(ui_.missingAttachments, (std::vector<std::string>{temp_ / "gone.doc"}));
   EXPECT_TRUE(ui_.Lines("message").empty());
 
@@ -149,8 +154,8 @@ TEST_F(MailboxConversionTest, AFailureKeepsTheMessagesBeforeItAndReportsTheMailb
   mail::ConvertMailbox(temp_ / "Next.trm", temp_ / "Next.kmx", summary_, ui_);
 
   EXPECT_EQ(ui_.Lines("message"),
-            (std::vector<std::string>{"message: 'List index out of bounds (2)' has occured in "
-                                      "ConvertMailbox ()\r\nSrc: " +
+            (std::vector<std::string>{"message: 'List index out of bounds (2) in message 4 (key "
+                                      "\"3\")' has occured in ConvertMailbox ()\r\nSrc: " +
                                       temp_ / "Bad.trm" + "\r\nDst: " + temp_ / "Bad.kmx"}));
   const auto kept = Items(temp_ / "Bad.kmx");
   ASSERT_EQ(kept.size(), 3u);  // the three good messages, in a sound file
@@ -274,21 +279,119 @@ TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
   ExpectNoWorkingFiles();
 }
 
-TEST_F(MailboxConversionTest, RestartConvertsFromTheFirstMessageAfterWhatIsThere) {
-  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+// A restart converts the source again from its first message in place of
+// what earlier runs converted from it; the messages the mailbox held before
+// and those of another source stay, under their keys, and the new keys meet
+// none of them. Stopped and run again, restarted or not, it ends as one
+// uninterrupted restart.
+TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSource) {
+  enum class Then { Nothing, Restart, PlainRun };
+  struct Case {
+    const char* name;
+    int stopAfter;  // messages the restart converts before a stop; -1: none
+    Then then;
+  };
+  const Case cases[] = {
+      {"restart", -1, Then::Nothing},
+      {"restart stopped at its first message, restarted", 1, Then::Restart},
+      {"restart stopped, run again", 1, Then::PlainRun},
+      {"restart run twice", -1, Then::Restart},
+  };
+  const std::string out = temp_ / "Out.kmx";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+    sample::WriteMailbox(temp_ / "Other.trm", Messages({"x", "y", "z"}), false, "");
+    sample::WriteMailbox(out, Messages({"old", "older"}), false, "");
+    const auto kept = Items(out);
+    testing_support::ScriptedUi first;
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, first);
+    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, first);
+    const auto converted = Items(out);
+    ASSERT_EQ(converted.size(), 7u);
+    // The source changes: a plain run fails it and says how to convert it again.
+    ReplaceItem(temp_ / "In.trm", "0", Payload(Message("changed", true)));
+    testing_support::ScriptedUi plain;
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, plain);
+    ASSERT_EQ(plain.Lines("message").size(), 1u);
+    EXPECT_NE(plain.Lines("message")[0].find("--restart"), std::string::npos);
+
+    mail::MailboxOptions restart;
+    restart.restart = true;
+    testing_support::ScriptedUi restarted;
+    restarted.stopAfterMessages = c.stopAfter;
+    if (c.stopAfter >= 0) {
+      EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", out, summary_, restarted, restart),
+                   mail::RunStopped);
+    } else {
+      mail::ConvertMailbox(temp_ / "In.trm", out, summary_, restarted, restart);
+    }
+    EXPECT_TRUE(restarted.Lines("message").empty());
+    if (c.then != Then::Nothing) {
+      testing_support::ScriptedUi again;
+      mail::ConvertMailbox(temp_ / "In.trm", out, summary_, again,
+                           c.then == Then::Restart ? restart : mail::MailboxOptions{});
+      EXPECT_TRUE(again.Lines("message").empty());
+    }
+    const auto items = Items(out);
+    // Kept: the mailbox's own messages and the other source's, byte for byte.
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), items.begin()));
+    EXPECT_TRUE(std::equal(converted.begin() + 4, converted.end(), items.begin() + 2));
+    EXPECT_EQ(Subjects(out, kept.size()),
+              (std::vector<std::string>{"4 x", "5 y", "6 z", "7 changed", "8 b"}));
+    // A run after it finds everything converted.
+    testing_support::ScriptedUi after;
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, after);
+    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, after);
+    EXPECT_EQ(after.Lines("already converted").size(), 2u);
+    EXPECT_EQ(Items(out), items);
+  }
+  ExpectNoWorkingFiles();
+}
+
+// The keys a conversion added, as its record keeps them: ranges that a
+// continued run extends, written and read back as they are. Ranges that are
+// not sound make the record one that cannot be read.
+TEST(ConversionRecord, KeepsTheKeysOfTheMessagesItAdded) {
+  mail::ConversionRecord record;
+  record.sourcePath = "/s";
+  record.entries = std::string(40, 'a');
+  record.converted = 7;
+  record.complete = true;
+  mail::AddKeyRange(record, 2, 4);
+  mail::AddKeyRange(record, 5, 6);  // continued
+  mail::AddKeyRange(record, 5, 6);  // the same written twice
+  mail::AddKeyRange(record, 9, 9);
+  mail::AddKeyRange(record, 12, 11);  // nothing added
+  using Range = mail::ConversionRecord::KeyRange;
+  EXPECT_EQ(record.keys, (std::vector<Range>{{2, 6}, {9, 9}}));
+  const std::string text = mail::EncodeConversionRecord(record);
+  EXPECT_NE(text.find("keys=2-6,9-9\n"), std::string::npos);
+  mail::ConversionRecord read;
+  ASSERT_TRUE(mail::DecodeConversionRecord(text, read));
+  EXPECT_EQ(read.keys, record.keys);
+
+  const std::string base =
+      "source=/s\nentries=" + std::string(40, 'a') + "\nconverted=1\nunread=0\ncomplete=1\n";
+  for (const char* keys : {"", "3", "3-", "-3", "4-3", "1-2,", "1-2,2-3", "01-2", "1-2-3",
+                           "1-99999999999999999999", "a-b"}) {
+    SCOPED_TRACE(keys);
+    EXPECT_FALSE(mail::DecodeConversionRecord(base + "keys=" + keys + "\n", read));
+  }
+}
+
+// A missing file is told once for each message that names it, as a check
+// counts it, however often the message names it.
+TEST_F(MailboxConversionTest, AFileNamedTwiceByOneMessageIsMissingForOneMessage) {
+  sample::WriteMailbox(temp_ / "In.trm",
+                       {Message("twice", true, {temp_ / "gone.doc", temp_ / "gone.doc"}),
+                        Message("once", true, {temp_ / "gone.doc"})},
+                       false, "");
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
-  mail::MailboxOptions restart;
-  restart.restart = true;
-  ui_.stopAfterMessages = 3;  // the restart is itself cut short after "a"
-  EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart),
-               mail::RunStopped);
-  ui_.stopAfterMessages = -1;
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
-  EXPECT_EQ(ui_.Lines("resumed"),
-            std::vector<std::string>{"resumed " + temp_ / "In.kmx" + " after 1"});
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
-  EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
-  EXPECT_EQ(Subjects(temp_ / "In.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
+  EXPECT_TRUE(ui_.Lines("message").empty());
+  EXPECT_EQ(ui_.missingAttachments,
+            (std::vector<std::string>{temp_ / "gone.doc", temp_ / "gone.doc"}));
 }
 
 // However a conversion was cut short, the next run continues after the last
@@ -337,8 +440,8 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
           mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, options);
           EXPECT_EQ(first.Lines("message"),
                     std::vector<std::string>{
-                        "message: 'List index out of bounds (2)' has occured in ConvertMailbox ()"
-                        "\r\nSrc: " +
+                        "message: 'List index out of bounds (2) in message 3 (key \"2\")' has "
+                        "occured in ConvertMailbox ()\r\nSrc: " +
                         temp_ / "In.trm" + "\r\nDst: " + temp_ / "Out.kmx"});
           ReplaceItem(temp_ / "In.trm", "2", goodThird);
         } else {
@@ -355,7 +458,12 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
         mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", secondSummary, second, options);
         EXPECT_TRUE(second.Lines("message").empty());
         const size_t before = cut == Cut::PasswordOnlyNow ? 0 : 2;
+        // The bar starts where the earlier run left it and ends full.
+        EXPECT_EQ(second.Lines("mailbox"),
+                  std::vector<std::string>{"mailbox " + temp_ / "In.trm" + " (5)" +
+                                           (before > 0 ? " from 2" : "")});
         EXPECT_EQ(second.Lines("at ").size(), subjects.size() - before);
+        EXPECT_EQ(second.Lines("at ").back(), "at 5: 5 of 5 messages");
         if (before > 0) {
           EXPECT_EQ(second.Lines("resumed"),
                     std::vector<std::string>{"resumed " + temp_ / "Out.kmx" + " after 2"});
@@ -372,16 +480,118 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
   }
 }
 
-TEST_F(MailboxConversionTest, EachSourceIntoOneMailboxAddsItsMessagesOnce) {
-  // A copy of a source at another path is another source.
-  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  testing_support::WriteFile(temp_ / "Copy.trm", ReadFile(temp_ / "In.trm"));
-  for (int run = 0; run < 2; ++run) {
-    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
-    mail::ConvertMailbox(temp_ / "Copy.trm", temp_ / "Out.kmx", summary_, ui_);
+// A source is the one an earlier run converted when it holds the messages
+// the record names, however its path is spelled and wherever it lies now: a
+// run through another name of it, a copy or a moved file skips what was
+// converted and continues what was cut short. Another source with other
+// messages adds its own.
+TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
+  enum class Make { Nothing, Folder, Link, Copy, Move };
+  struct Case {
+    const char* name;
+    const char* path;  // the second run's source, below the case's folder
+    Make make;
+  };
+  const Case cases[] = {
+      {"the same path", "In.trm", Make::Nothing},
+      {"with a \".\"", "./In.trm", Make::Nothing},
+      {"through \"..\"", "sub/../In.trm", Make::Folder},
+#ifdef _WIN32
+      {"in other letter case", "IN.TRM", Make::Nothing},
+#else
+      {"through a link", "Link.trm", Make::Link},
+#endif
+      {"a copy elsewhere", "sub/In.trm", Make::Copy},
+      {"moved", "Moved.trm", Make::Move},
+  };
+  int n = 0;
+  for (const bool stopped : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (stopped ? ", after a stop" : ""));
+      const std::string base = temp_ / ("case" + std::to_string(++n));
+      testing_support::MakeFolders(base);
+      const std::string in = base + NativePath("/In.trm");
+      const std::string out = base + NativePath("/Out.kmx");
+      sample::WriteMailbox(in, Messages({"a", "b"}), false, "");
+      testing_support::ScriptedUi first;
+      first.stopAfterMessages = stopped ? 1 : -1;
+      if (stopped) {
+        EXPECT_THROW(mail::ConvertMailbox(in, out, summary_, first), mail::RunStopped);
+      } else {
+        mail::ConvertMailbox(in, out, summary_, first);
+      }
+      const std::string path = base + NativePath(std::string("/") + c.path);
+      switch (c.make) {
+        case Make::Nothing:
+          break;
+        case Make::Folder:
+          testing_support::MakeFolders(base + NativePath("/sub"));
+          break;
+        case Make::Link:
+#ifndef _WIN32
+          ASSERT_EQ(::symlink(in.c_str(), path.c_str()), 0);
+#endif
+          break;
+        case Make::Copy:
+          testing_support::MakeFolders(base + NativePath("/sub"));
+          WriteFile(path, ReadFile(in));
+          break;
+        case Make::Move:
+          ASSERT_TRUE(platform::RenameFile(in, path));
+          break;
+      }
+      testing_support::ScriptedUi second;
+      mail::ConvertMailbox(path, out, summary_, second);
+      EXPECT_TRUE(second.Lines("message").empty()) << second.Lines("message")[0];
+      if (stopped) {
+        EXPECT_EQ(second.Lines("resumed"), std::vector<std::string>{"resumed " + out + " after 1"});
+      } else {
+        EXPECT_EQ(second.Lines("already converted"),
+                  std::vector<std::string>{"already converted " + out});
+      }
+      EXPECT_EQ(Subjects(out), (std::vector<std::string>{"0 a", "1 b"}));
+    }
   }
-  EXPECT_EQ(ui_.Lines("already converted").size(), 2u);
-  EXPECT_EQ(Subjects(temp_ / "Out.kmx"), (std::vector<std::string>{"0 a", "1 b", "2 a", "3 b"}));
+  // Another source into a mailbox adds its messages once.
+  sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
+  sample::WriteMailbox(temp_ / "Other.trm", Messages({"c", "d", "e"}), false, "");
+  for (int run = 0; run < 2; ++run) {
+    mail::ConvertMailbox(temp_ / "Other.trm", temp_ / "Out.kmx", summary_, ui_);
+  }
+  EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
+  EXPECT_EQ(Subjects(temp_ / "Out.kmx"),
+            (std::vector<std::string>{"0 a", "1 b", "2 c", "3 d", "4 e"}));
+}
+
+// A mailbox that fails at the same damaged message on every run gains
+// nothing after the first: later runs leave its file as it is, byte for
+// byte, and fail it with the same message.
+TEST_F(MailboxConversionTest, AMailboxThatFailsAtTheSameMessageIsNotWrittenAgain) {
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "into a mailbox that held messages" : "into a new mailbox");
+    sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b", "c"}), false, "");
+    ReplaceItem(temp_ / "In.trm", "1", "too\r\nshort\r\n");
+    platform::DeleteFile(temp_ / "Out.kmx");
+    if (existing) sample::WriteMailbox(temp_ / "Out.kmx", Messages({"old"}), false, "");
+    std::vector<std::string> messages;
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      testing_support::ScriptedUi ui;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui);
+      ASSERT_EQ(ui.Lines("message").size(), 1u);
+      messages.push_back(ui.Lines("message")[0]);
+      if (run == 0) {
+        first = ReadFile(temp_ / "Out.kmx");
+        EXPECT_EQ(Items(temp_ / "Out.kmx").size(), existing ? 2u : 1u);
+      } else {
+        EXPECT_EQ(ReadFile(temp_ / "Out.kmx"), first);
+        EXPECT_EQ(messages[run], messages[0]);
+      }
+    }
+  }
+  ExpectNoWorkingFiles();
 }
 
 TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported) {
@@ -401,8 +611,7 @@ TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported
   mail::MailboxOptions restart;
   restart.restart = true;
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart);
-  EXPECT_EQ(Subjects(temp_ / "In.kmx"),
-            (std::vector<std::string>{"0 a", "1 b", "2 changed", "3 b"}));
+  EXPECT_EQ(Subjects(temp_ / "In.kmx"), (std::vector<std::string>{"0 changed", "1 b"}));
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
   EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
 }
@@ -421,7 +630,18 @@ TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
   EXPECT_NE(ui_.Lines("message")[0].find("The record of an earlier conversion in " +
                                          temp_ / "In.kmx" + " is damaged"),
             std::string::npos);
+  EXPECT_NE(ui_.Lines("message")[0].find("--restart"), std::string::npos);
   EXPECT_TRUE(Items(temp_ / "In.kmx").empty());
+  // As the message says, a restart converts it, and the next run skips it.
+  mail::MailboxOptions restart;
+  restart.restart = true;
+  testing_support::ScriptedUi restarted;
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, restarted, restart);
+  EXPECT_TRUE(restarted.Lines("message").empty());
+  EXPECT_EQ(Subjects(temp_ / "In.kmx"), std::vector<std::string>{"0 a"});
+  testing_support::ScriptedUi after;
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, after);
+  EXPECT_EQ(after.Lines("already converted").size(), 1u);
 }
 
 // Whether a database file is password-protected, from its first bytes.
@@ -548,7 +768,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     platform::StringList summary;
     mail::ConvertMailbox(source, dest, summary, cancelled, options);
     EXPECT_EQ(ReadFile(dest), before);
-    EXPECT_EQ(platform::FileExists(abandoned), !(c.skipped && qdb::kWorkingFilesHeldLocked));
+    EXPECT_EQ(platform::FileExists(abandoned), !(c.skipped && platform::kWorkingFilesHeldLocked));
     if (c.skipped) {
       EXPECT_EQ(cancelled.passwordRequests, 0);
       EXPECT_EQ(cancelled.Lines("already converted"),
@@ -574,7 +794,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
         EXPECT_EQ(Subjects(dest), (std::vector<std::string>{"0 a", "1 unread", "2 a"}));
         break;
       case After::Restart:
-        EXPECT_EQ(Subjects(dest), (std::vector<std::string>{"0 a", "1 unread", "2 a", "3 unread"}));
+        EXPECT_EQ(Subjects(dest), (std::vector<std::string>{"0 a", "1 unread"}));
         break;
       default:
         EXPECT_EQ(given.Lines("already converted").size(), 1u);
@@ -631,8 +851,11 @@ TEST(ResumePoint, FollowsTheRecordOfTheSourceUnlessTheRunRestarts) {
   using Kind = mail::ResumePoint::Kind;
   const auto record = [](int32_t converted, bool complete) {
     mail::ConversionRecordSearch search;
-    search.match =
-        mail::FoundConversionRecord{"k", {"/src/Inbox.trm", "", converted, 0, complete, ""}};
+    mail::ConversionRecord found;
+    found.sourcePath = "/src/Inbox.trm";
+    found.converted = converted;
+    found.complete = complete;
+    search.match = mail::FoundConversionRecord{"k", found};
     return search;
   };
   mail::ConversionRecordSearch changed;

@@ -1,145 +1,119 @@
 // Windows only: the system's key collation (CompareStringA for the user's
 // default locale, English (United States) under the test script) against
-// the portable table the other builds use. The two agree on keys of ASCII
-// letters and digits. Where they differ:
-//   - accented letters sort beside their base letter ("\xE9" before "f",
-//     "\xFF" before "z"), not by their Windows-1252 code;
-//   - punctuation sorts before digits and letters ("~" before "a");
-//   - ligatures and sharp s equal their expansions ("\xDF" = "ss",
-//     "\xC6" = "AE"), so such keys are duplicates of each other on Windows;
-//   - a hyphen or an apostrophe weighs less than any letter ("a-b" after "ab"),
-//     and less than a difference of case: "a-B" precedes "Ab" with case but
-//     follows it ignoring case. Keys sorted with case are therefore in order
-//     ignoring case only among keys without hyphens and apostrophes; the
-//     database re-sorts an index that is out of order when it loads one.
-// Both keep the two properties the database relies on for every other key.
+// the portable collation the other builds use, which is computed from a
+// table of the system's weights (scripts/generate-key-order-table.sh). They
+// must agree on every pair: then each build reads the other's files in order.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iostream>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "platform/Collation.h"
+#include <windows.h>
+
 #include "platform/PortableCollation.h"
 
 namespace {
-
-using Compare = int (*)(std::string_view, std::string_view, bool);
 
 int Sign(int value) {
   return (value > 0) - (value < 0);
 }
 
-// Digits, letters of both cases, accented Windows-1252 letters and punctuation,
-// alone and in short keys.
-std::vector<std::string> KeyTable() {
-  std::vector<std::string> keys = {"0",  "1",  "9",  "10", "a",  "A",  "b",  "B",  "z",  "Z",
-                                   "ab", "Ab", "aB", "AB", "ac", "AC", "a1", "1a", "zz", "Zz"};
-  for (const char* accented :
-       {"\xC0", "\xE0", "\xC9", "\xE9", "\xD6", "\xF6", "\xDC", "\xFC", "\xC5", "\xE5", "\x8A",
-        "\x9A", "\x9F", "\xFF", "\xDF", "\xD1", "\xF1", "\x8C", "\x9C"}) {
-    keys.emplace_back(accented);
-    keys.push_back(std::string("a") + accented);
-    keys.push_back(std::string(accented) + "b");
-  }
-  for (const char* punctuation :
-       {" ", "!", "#", "-", "'", ".", "_", "~", "[", "{", "@", "\xD7", "\xF7"}) {
-    keys.emplace_back(punctuation);
-    keys.push_back(std::string("a") + punctuation + "b");
-  }
-  return keys;
+// The system's answer itself, not CompareKeys, which would fall back on the
+// portable collation if the call failed. 2 counts as a failure here.
+int SystemCompare(const std::string& a, const std::string& b, bool caseSensitive) {
+  const int result =
+      ::CompareStringA(LOCALE_USER_DEFAULT, caseSensitive ? 0 : NORM_IGNORECASE, a.c_str(),
+                       static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()));
+  return result == 0 ? 2 : result - CSTR_EQUAL;
 }
 
-bool AlphanumericAscii(const std::string& key) {
-  return std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
-}
-
-// The keys for which the system's order keeps case below every other
-// difference (see the head of this file).
-std::vector<std::string> WithoutHyphensAndApostrophes(std::vector<std::string> keys) {
-  std::erase_if(
-      keys, [](const std::string& key) { return key.find_first_of("-'") != std::string::npos; });
-  return keys;
-}
-
-// Keys that differ only in case compare equal when case is ignored.
-void ExpectCaseOnlyDifferencesAreEqual(Compare compare, const std::vector<std::string>& keys) {
-  for (const std::string& key : keys) {
-    std::string folded = key;
-    for (char& c : folded)
-      c = static_cast<char>(platform::PortableFoldCase(static_cast<unsigned char>(c)));
-    EXPECT_EQ(compare(key, folded, false), 0) << key << " / " << folded;
-  }
-}
-
-// Sorted with case, the keys are also in order ignoring case.
-void ExpectCaseSensitiveOrderHoldsIgnoringCase(Compare compare, std::vector<std::string> keys) {
-  std::sort(keys.begin(), keys.end(), [compare](const std::string& a, const std::string& b) {
-    return compare(a, b, true) < 0;
-  });
-  for (size_t i = 1; i < keys.size(); ++i) {
-    EXPECT_LE(compare(keys[i - 1], keys[i], false), 0) << keys[i - 1] << " / " << keys[i];
-  }
-}
-
-TEST(CollationComparison, BothCollationsKeepThePropertiesTheDatabaseReliesOn) {
-  const std::vector<std::string> keys = KeyTable();
-  ExpectCaseOnlyDifferencesAreEqual(&platform::PortableCompareKeys, keys);
-  ExpectCaseSensitiveOrderHoldsIgnoringCase(&platform::PortableCompareKeys, keys);
-  ExpectCaseOnlyDifferencesAreEqual(&platform::CompareKeys, keys);
-  ExpectCaseSensitiveOrderHoldsIgnoringCase(&platform::CompareKeys,
-                                            WithoutHyphensAndApostrophes(keys));
-}
-
-struct Difference {
-  const char* a;
-  const char* b;
-  int system[2];    // ignoring case, with case
-  int portable[2];  // ignoring case, with case
-};
-
-TEST(CollationComparison, DocumentedDifferences) {
-  const Difference differences[] = {
-      {"\xFF", "z", {-1, -1}, {1, 1}},   // y diaeresis sorts with y
-      {"\xE9", "f", {-1, -1}, {1, 1}},   // e acute sorts with e
-      {"~", "a", {-1, -1}, {1, 1}},      // punctuation before letters
-      {"\xDF", "ss", {0, 0}, {1, 1}},    // sharp s equals its expansion
-      {"\xC6", "AE", {0, 0}, {1, 1}},    // so does the AE ligature
-      {"a-b", "ab", {1, 1}, {-1, -1}},   // a hyphen weighs least
-      {"a-B", "Ab", {1, -1}, {-1, -1}},  // ... less than case
-  };
-  for (const Difference& d : differences) {
-    SCOPED_TRACE(std::string(d.a) + " vs " + d.b);
-    for (const int withCase : {0, 1}) {
-      EXPECT_EQ(Sign(platform::CompareKeys(d.a, d.b, withCase == 1)), d.system[withCase]);
-      EXPECT_EQ(Sign(platform::PortableCompareKeys(d.a, d.b, withCase == 1)), d.portable[withCase]);
-    }
-  }
-}
-
-TEST(CollationComparison, AlphanumericAsciiKeysOrderAlike) {
-  const std::vector<std::string> keys = KeyTable();
-  int differing = 0;
-  for (const std::string& a : keys) {
-    for (const std::string& b : keys) {
-      for (const bool caseSensitive : {false, true}) {
-        const int system = Sign(platform::CompareKeys(a, b, caseSensitive));
-        const int portable = Sign(platform::PortableCompareKeys(a, b, caseSensitive));
-        if (system == portable) continue;
-        ++differing;
-        EXPECT_FALSE(AlphanumericAscii(a) && AlphanumericAscii(b)) << a << " / " << b;
+// Counts the pairs on which the two collations differ, showing the first few.
+class Disagreements {
+ public:
+  void Check(const std::string& a, const std::string& b) {
+    for (const bool caseSensitive : {false, true}) {
+      const int system = SystemCompare(a, b, caseSensitive);
+      const int portable = Sign(platform::PortableCompareKeys(a, b, caseSensitive));
+      ++checked_;
+      if (system == portable) continue;
+      if (++count_ <= 20) {
+        ADD_FAILURE() << Hex(a) << " vs " << Hex(b) << (caseSensitive ? " with" : " ignoring")
+                      << " case: system " << system << ", portable " << portable;
       }
     }
   }
-  // The table holds accents and punctuation, so the collations must differ somewhere.
-  EXPECT_GT(differing, 0);
-  std::cout << "[          ] " << differing << " ordered pairs of " << keys.size() * keys.size() * 2
-            << " compare differently\n";
+  ~Disagreements() {
+    EXPECT_EQ(count_, 0) << "of " << checked_ << " comparisons";
+    EXPECT_GT(checked_, 0);
+  }
+
+ private:
+  static std::string Hex(const std::string& key) {
+    std::string text = "\"";
+    for (const unsigned char c : key) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, c >= 0x21 && c < 0x7F ? "%c" : "\\x%02X", c);
+      text += hex;
+    }
+    return text + "\"";
+  }
+
+  long checked_ = 0;
+  long count_ = 0;
+};
+
+TEST(CollationComparison, EveryPairOfSingleCharacters) {
+  Disagreements disagreements;
+  for (int a = 1; a < 256; ++a) {
+    for (int b = 1; b < 256; ++b) {
+      disagreements.Check(std::string(1, static_cast<char>(a)),
+                          std::string(1, static_cast<char>(b)));
+    }
+  }
+}
+
+// Two-character keys built from the characters the word sort treats apart
+// (passed over, expanded, weighing nothing) and letters of both cases, each
+// against every other: the hyphen's place, case against hyphen, expansions
+// against their letters.
+TEST(CollationComparison, EveryPairOfShortWordsWithSpecialCharacters) {
+  const std::string alphabet = "aAeE-'_ 1\x01\x96\x97\xAD\xE9\xC9\xDF\xC6\xE6\xAA\xB2\x80s";
+  std::vector<std::string> keys = {""};
+  for (const char x : alphabet) {
+    keys.emplace_back(1, x);
+    for (const char y : alphabet) keys.push_back(std::string{x, y});
+  }
+  Disagreements disagreements;
+  for (const std::string& a : keys) {
+    for (const std::string& b : keys) disagreements.Check(a, b);
+  }
+}
+
+// Longer keys of any bytes, and keys differing from each other in one place.
+TEST(CollationComparison, RandomKeys) {
+  std::mt19937 random(27);
+  const std::string frequent = "aAbB-'_ .0s\xE9\xDF";
+  const auto randomKey = [&] {
+    std::string key(random() % 9, ' ');
+    for (char& c : key) {
+      c = random() % 2 ? frequent[random() % frequent.size()]
+                       : static_cast<char>(1 + random() % 255);
+    }
+    return key;
+  };
+  Disagreements disagreements;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string a = randomKey();
+    disagreements.Check(a, randomKey());
+    if (a.empty()) continue;
+    std::string b = a;
+    b[random() % b.size()] = frequent[random() % frequent.size()];
+    disagreements.Check(a, b);
+  }
 }
 
 }  // namespace

@@ -16,11 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/WriteBack.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 

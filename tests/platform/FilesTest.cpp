@@ -57,10 +57,11 @@ TEST(Files, CopyReplacesTheTargetAndLeavesNoWorkingFile) {
   TempFolder temp;
   WriteFile(temp / "from", "new contents");
   WriteFile(temp / "to", "old");
-  EXPECT_TRUE(platform::CopyFileReplacing(temp / "from", temp / "to"));
+  EXPECT_EQ(platform::CopyFileReplacing(temp / "from", temp / "to"), 0);
   EXPECT_EQ(ReadFile(temp / "to"), "new contents");
-  EXPECT_FALSE(platform::CopyFileReplacing(temp / "missing", temp / "to"));
-  EXPECT_FALSE(platform::CopyFileReplacing(temp / "from", temp / "no/such/folder"));
+  EXPECT_EQ(platform::ClassifyOsError(platform::CopyFileReplacing(temp / "missing", temp / "to")),
+            platform::OsErrorKind::NotFound);
+  EXPECT_NE(platform::CopyFileReplacing(temp / "from", temp / "no/such/folder"), 0);
   EXPECT_EQ(ReadFile(temp / "to"), "new contents");
   EXPECT_EQ(testing_support::ListTree(temp.Path()), "from\nto\n");
 }
@@ -105,7 +106,7 @@ TEST(Files, ReplacedFilesKeepTheirPermissionsAndNewOnesFollowTheUmask) {
   EXPECT_EQ(platform::WriteFileAtomically(temp / "kept.ini", "new"), 0);
   EXPECT_EQ(ModeOf(temp / "kept.ini"), 0640u);
   WriteFile(temp / "from", "copied");
-  EXPECT_TRUE(platform::CopyFileReplacing(temp / "from", temp / "copy"));
+  EXPECT_EQ(platform::CopyFileReplacing(temp / "from", temp / "copy"), 0);
   EXPECT_EQ(ModeOf(temp / "copy"), 0644u);
   ::umask(oldMask);
 }

@@ -51,18 +51,47 @@ TEST(IniFile, ValuesAreBytesUnchangedAndCutAt2047Characters) {
   EXPECT_EQ(ini.ReadString("S", "Long", ""), std::string(2047, 'x'));
 }
 
-TEST(IniFile, SectionNamesBeyondTheBudgetAreNotSeen) {
+TEST(IniFile, EverySectionIsSeenHoweverLongTheList) {
   TempFolder temp;
-  // 100-character names take 101 bytes each; the list's final zero takes one more.
+  // 200 names of 100 characters: more than a 16 KiB list of names would hold.
   std::string contents;
+  std::vector<std::string> written;
   for (int i = 0; i < 200; ++i) {
-    std::string name = std::to_string(1000 + i);
-    contents += "[" + name + std::string(96, 'n') + "]\r\n";
+    written.push_back(std::to_string(1000 + i) + std::string(96, 'n'));
+    contents += "[" + written.back() + "]\r\nKey=" + std::to_string(i) + "\r\n";
   }
+  contents += "[" + written.back() + "]\r\nKey=repeated\r\n";  // listed once, first one read
   WriteFile(temp / "a.ini", contents);
-  const auto names = IniFile(temp / "a.ini").ReadSections();
-  EXPECT_EQ(names.size(), (16384u - 1u) / 101u);
-  EXPECT_EQ(names.front().substr(0, 4), "1000");
+  EXPECT_EQ(IniFile(temp / "a.ini").ReadSections(), written);
+  const platform::IniSnapshot snapshot(temp / "a.ini");
+  EXPECT_EQ(snapshot.Sections(), written);
+  EXPECT_EQ(snapshot.ReadString(written.back(), "key", ""), "199");
+}
+
+TEST(IniSnapshot, ReadsEveryValueAsIniFileDoes) {
+  TempFolder temp;
+  const std::string path = temp / "a.ini";
+  WriteFile(path,
+            "Stray=before any section\n[Zulu]\nKey=zulu value\nKey=second key\n[alpha]\r\n"
+            "  Name =  padded  \r\nQuoted=\"  kept  \"\n;Key=comment\n[ZULU]\nKey=second\n"
+            "Other=only in the repeat\n[Mid]\nEmpty=\nLong=" +
+                std::string(3000, 'x') + "\n");
+  const IniFile file(path);
+  const platform::IniSnapshot snapshot(path);
+  EXPECT_EQ(snapshot.Sections(), file.ReadSections());
+  const std::pair<const char*, const char*> reads[] = {
+      {"zulu", "KEY"},    {"ALPHA", "name"}, {"alpha", "Quoted"}, {"alpha", ";Key"},
+      {"Zulu", "Other"},  {"Mid", "Empty"},  {"Mid", "Missing"},  {"Mid", "Long"},
+      {"Nowhere", "Key"}, {"", "Stray"},
+  };
+  for (const auto& [section, key] : reads) {
+    SCOPED_TRACE(std::string(section) + "/" + key);
+    EXPECT_EQ(snapshot.ReadString(section, key, "default"),
+              file.ReadString(section, key, "default"));
+  }
+  EXPECT_EQ(snapshot.ReadString("Zulu", "Other", "default"), "default");
+  EXPECT_EQ(snapshot.ReadString("Mid", "Long", "").size(), IniFile::kMaxValueLength);
+  EXPECT_TRUE(platform::IniSnapshot(temp / "missing.ini").Sections().empty());
 }
 
 TEST(IniFile, WritesReplaceInPlaceAndLeaveEveryOtherLineAsItWas) {

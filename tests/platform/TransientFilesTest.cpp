@@ -10,7 +10,7 @@
 #endif
 
 #include "platform/Files.h"
-#include "platform/TransientFiles.h"
+#include "platform/writeback/TransientFiles.h"
 #include "support/TempFolder.h"
 
 namespace {

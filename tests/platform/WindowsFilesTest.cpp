@@ -17,7 +17,7 @@
 #include "platform/FolderText.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
-#include "platform/ReplacementLock.h"
+#include "platform/writeback/ReplacementLock.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -121,9 +121,9 @@ TEST(WindowsFiles, CopyReplacesTheTargetAndKeepsItWhenTheSourceIsMissing) {
   TempFolder temp;
   WriteFile(temp / "from", "new contents");
   WriteFile(temp / "to", "old");
-  EXPECT_TRUE(platform::CopyFileReplacing(temp / "from", temp / "to"));
+  EXPECT_EQ(platform::CopyFileReplacing(temp / "from", temp / "to"), 0);
   EXPECT_EQ(ReadFile(temp / "to"), "new contents");
-  EXPECT_FALSE(platform::CopyFileReplacing(temp / "missing", temp / "to"));
+  EXPECT_NE(platform::CopyFileReplacing(temp / "missing", temp / "to"), 0);
   EXPECT_EQ(ReadFile(temp / "to"), "new contents");
   EXPECT_EQ(testing_support::ListTree(temp.Path()), "from\nto\n");
 }
@@ -175,7 +175,7 @@ TEST(WindowsFiles, ACopyKeepsTheAttributesAndTimeOfItsOriginal) {
   const auto changed = fs::last_write_time(temp / "from") - std::chrono::hours(24 * 400);
   fs::last_write_time(temp / "from", changed);
   fs::permissions(temp / "from", fs::perms::owner_write, fs::perm_options::remove);
-  EXPECT_TRUE(platform::CopyFileReplacing(temp / "from", temp / "to"));
+  EXPECT_EQ(platform::CopyFileReplacing(temp / "from", temp / "to"), 0);
   EXPECT_EQ(ReadFile(temp / "to"), "contents");
   EXPECT_TRUE(platform::IsFileReadOnly(temp / "to"));
   EXPECT_EQ(fs::last_write_time(temp / "to"), changed);

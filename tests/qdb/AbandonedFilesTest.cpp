@@ -8,9 +8,8 @@
 #include <thread>
 
 #include "QDBTestSupport.h"
-#include "platform/FileReplacement.h"
-#include "platform/UniqueFile.h"
-#include "qdb/AbandonedFiles.h"
+#include "platform/writeback/AbandonedFiles.h"
+#include "platform/writeback/WorkingFile.h"
 #include "qdb/Packing.h"
 #include "support/RunProgram.h"
 
@@ -24,7 +23,7 @@ class AbandonedFiles : public QDBTest {
 };
 
 TEST_F(AbandonedFiles, OnlyUnheldWorkingFilesAreRemoved) {
-  if (!qdb::kWorkingFilesHeldLocked) GTEST_SKIP() << "working files are not held locked here";
+  if (!platform::kWorkingFilesHeldLocked) GTEST_SKIP() << "working files are not held locked here";
   // A database being written in place holds its file beside it.
   TQDB db;
   db.SetFileName(Path("busy.kmx"));

@@ -6,6 +6,7 @@
 #include "QDBTestSupport.h"
 #include "platform/Collation.h"
 #include "qdb/QDBErrors.h"
+#include "qdb/QDBFormat.h"
 
 namespace qdbtest {
 namespace {
@@ -56,6 +57,59 @@ TEST_F(DamagedFile, IsNotValidAtOpening) {
   }
 }
 
+TEST_F(DamagedFile, AProtectedFileIsRefusedBeforeItsPasswordIsAsked) {
+  const std::string path = Path("locked.qdb");
+  {
+    TQDB db;
+    db.SetFileName(path);
+    db.SetPassword("pw");
+    platform::MemoryStream item;
+    SetText(item, "secret item");
+    db.AddItem(item, "a");
+  }
+  const std::string good = ReadFile(path);
+  ASSERT_EQ(good.substr(4, 4), std::string("QPW\0", 4));
+  // Signature, marker, digest, data length: the data section begins at 32.
+  const auto data = static_cast<size_t>(qdb::GetInt32(
+      reinterpret_cast<const uint8_t*>(good.data()) + static_cast<std::ptrdiff_t>(28)));
+  const size_t markerAt = 32 + data;
+  const auto with = [&good](size_t at, const std::string& bytes) {
+    std::string changed = good;
+    changed.replace(at, bytes.size(), bytes);
+    return changed;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"data length past the end", with(28, Int32(0x7FFFFFFF))},
+      {"another index marker", with(markerAt, "QIY")},
+      {"index length past the end", with(markerAt + 4, Int32(0x7FFFFFFF))},
+      {"index section cut short", good.substr(0, good.size() - 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.bytes);
+    TQDB db;
+    int asked = 0;
+    db.OnDemandPassword = [&asked](TQDB&, qdb::TPassword& password) {
+      ++asked;
+      password = "pw";
+    };
+    try {
+      db.SetFileName(path);
+      ADD_FAILURE() << "opened";
+    } catch (const qdb::EQDBError& e) {
+      EXPECT_EQ(std::string(e.what()), "The file " + path + " is not a valid QDB file");
+    }
+    EXPECT_EQ(asked, 0) << "a damaged file asks for no password";
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_TRUE(WorkingFiles().empty());
+    EXPECT_EQ(ReadFile(path), c.bytes);
+  }
+}
+
 TEST_F(DamagedFile, EntryOutsideTheDataSectionFailsOnlyWhenFetched) {
   const std::string path = Path("outside.qdb");
   const std::string compressedGarbage = "\x05\x00\x40\xff\xff\xff\xff";
@@ -94,6 +148,30 @@ TEST_F(DamagedFile, KeysOfAnotherCollationAreSortedOnce) {
   for (size_t i = 1; i < keys.size(); ++i) {
     EXPECT_LT(platform::CompareKeys(keys[i - 1], keys[i], false), 0);
   }
+}
+
+// An earlier build for Linux ordered keys by their folded bytes, a hyphen
+// before an underscore before a letter; the Windows order, this one, is the
+// reverse. Such a file is sorted when loaded; keys that this order finds
+// equal ("ss" and sharp s) cannot both be found, so that file is refused.
+TEST_F(DamagedFile, KeysInTheOrderOfAnEarlierLinuxBuild) {
+  const std::string path = Path("earlier.qdb");
+  WriteFile(path, DatabaseFile("123", IndexSection({Entry("ab", 0, 1), Entry("a_b", 1, 1),
+                                                    Entry("a-b", 2, 1)})));
+  TQDB db;
+  db.SetFileName(path);
+  EXPECT_TRUE(db.KeysResorted());
+  ASSERT_EQ(db.Count(), 3);
+  EXPECT_EQ(db.KeyAt(0), "a_b");
+  EXPECT_EQ(db.KeyAt(1), "ab");
+  EXPECT_EQ(db.KeyAt(2), "a-b");
+  EXPECT_EQ(db.IndexOfKey("a-b"), 2);
+
+  const std::string twins = Path("twins.qdb");
+  WriteFile(twins, DatabaseFile("12", IndexSection({Entry("\xDF", 0, 1), Entry("ss", 1, 1)})));
+  TQDB other;
+  other.SetReadOnly(true);
+  EXPECT_THROW(other.SetFileName(twins), qdb::EQDBIndexError);
 }
 
 TEST_F(DamagedFile, EveryTruncationAndEveryFlippedByteIsHandled) {

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <unistd.h>
+
 #include <cerrno>
 #endif
 
 #include <functional>
 
 #include "QDBTestSupport.h"
+#include "platform/Files.h"
+#include "platform/MemoryStream.h"
+#include "platform/OsErrors.h"
+#include "qdb/BFStream.h"
 #include "qdb/FileErrors.h"
 #include "qdb/QDBErrors.h"
+#include "qdb/TempFiles.h"
 
 namespace qdbtest {
 namespace {
@@ -41,14 +48,22 @@ TEST_F(FileErrors, EveryFailureCarriesTheSystemsReason) {
   const Case cases[] = {
       {"a folder of the path is a file", open(throughFile, false),
        "Could not find the file " + throughFile + ": Not a directory"},
-      {"a name too long", open(tooLong, true), "Unidentified problem -  -36: File name too long"},
+      {"a name too long", open(tooLong, true),
+       "The file " + tooLong + " cannot be used: File name too long"},
       {"a missing folder", open(inMissingFolder, true),
        "Could not find the file " + inMissingFolder + ": No such file or directory"},
+      // Denied access is told as such; "in use" is kept for a lock of another program.
       {"a read-only medium", raise(-EROFS, "/ro/x.qdb"),
-       "The file /ro/x.qdb seems to be in use by another program: Read-only file system"},
+       "Access to the file /ro/x.qdb was denied: Read-only file system"},
       {"no permission", raise(-EACCES, "/p/x.qdb"),
-       "The file /p/x.qdb seems to be in use by another program: Permission denied"},
-      {"a full disk", raise(-ENOSPC, "/d/x.qdb"), "The drive is full: No space left on device"},
+       "Access to the file /p/x.qdb was denied: Permission denied"},
+      {"a lock held", raise(-EWOULDBLOCK, "/l/x.qdb"),
+       "The file /l/x.qdb seems to be in use by another program: " +
+           platform::OsErrorText(-EWOULDBLOCK)},
+      {"a full disk", raise(-ENOSPC, "/d/x.qdb"),
+       "The drive holding /d/x.qdb is full: No space left on device"},
+      {"an error of no listed kind", raise(-EISDIR, "/i/x.qdb"),
+       "The file /i/x.qdb cannot be used: Is a directory"},
       {"no handles", raise(-EMFILE, "/h/x.qdb"),
        "No more file handles are available: Too many open files"},
       {"no device", raise(-ENXIO, "/n/x.qdb"),
@@ -65,6 +80,46 @@ TEST_F(FileErrors, EveryFailureCarriesTheSystemsReason) {
   }
   EXPECT_FALSE(platform::FileExists(tooLong));
   EXPECT_TRUE(WorkingFiles().empty());
+}
+
+#ifdef __linux__
+// A temporary folder where no file can be made, even by root: it is named,
+// with the system's reason.
+TEST_F(FileErrors, ATemporaryFileThatCannotBeMadeNamesItsFolder) {
+  const std::string kept = qdb::TempDirectory;
+  qdb::TempDirectory = "/proc";
+  try {
+    qdb::TQDB db;
+    db.SetFileName(Path("target.qdb"));
+    ADD_FAILURE() << "no error";
+  } catch (const qdb::EQDBFileError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("/proc"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Unidentified"), std::string::npos) << message;
+  }
+  qdb::TempDirectory = kept;
+}
+#endif
+
+// A new database whose name is taken by a link to nothing is not "in use".
+TEST_F(FileErrors, ALinkThatLeadsNowhereIsCalledSo) {
+  const std::string path = Path("linked.qdb");
+  ASSERT_EQ(::symlink(Path("gone/target.qdb").c_str(), path.c_str()), 0);
+  try {
+    qdb::TQDB db;
+    db.SetFileName(path);
+    platform::MemoryStream item;
+    item.WriteBuffer("x", 1);
+    db.AddItem(item, "k");
+    db.SetFileName("");
+    ADD_FAILURE() << "no error";
+  } catch (const qdb::EQDBFileError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("The file " + path + " is a link to a file that does not exist", 0), 0u)
+        << message;
+  }
+  EXPECT_TRUE(WorkingFiles().empty());
+  platform::DeleteFile(path);
 }
 #endif
 

@@ -11,8 +11,8 @@
 #include "QDBTestSupport.h"
 #include "platform/FaultInjection.h"
 #include "platform/OsErrors.h"
-#include "platform/ReplacementLock.h"
-#include "platform/UniqueFile.h"
+#include "platform/writeback/ReplacementLock.h"
+#include "platform/writeback/WorkingFile.h"
 #include "qdb/QDBErrors.h"
 
 namespace qdbtest {

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "QDBTestSupport.h"
-#include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/QDBErrors.h"
+#include "qdb/SectionIO.h"
 #include "qdb/blocks/Scrambler.h"
 
 namespace qdbtest {

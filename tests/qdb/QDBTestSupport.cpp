@@ -1,6 +1,6 @@
 #include "QDBTestSupport.h"
 
-#include "platform/UniqueFile.h"
+#include "platform/writeback/WorkingFile.h"
 
 #include <algorithm>
 #include <random>
@@ -91,7 +91,13 @@ bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth) {
     db.SetFileName("");
   } catch (const qdb::EQDBError& e) {
     failed = true;
-    EXPECT_EQ(std::string(e.what()), "The drive is full: " + platform::OsErrorText(diskFull));
+    // The message names the file being written, whichever of the database's it is.
+    const std::string message = e.what();
+    const std::string reason = " is full: " + platform::OsErrorText(diskFull);
+    EXPECT_EQ(message.rfind("The drive holding ", 0), 0u) << message;
+    EXPECT_TRUE(message.size() > reason.size() &&
+                message.compare(message.size() - reason.size(), reason.size(), reason) == 0)
+        << message;
   }
   const bool fired = platform::InjectedFaultFired();
   platform::InjectWriteFault(0, 0);

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "QDBTestSupport.h"
-#include "qdb/Packing.h"
+#include "qdb/FileLayout.h"
 #include "qdb/QDB.h"
+#include "qdb/QDBFormat.h"
 #include "qdb/blocks/TextDigest.h"
 
 namespace {

@@ -1,13 +1,13 @@
-// The working-file routines: where working files go, how a new one is made
-// and named, and how one file takes the place of another.
+// The database's working files: where they go, and how a new one is made and
+// named (platform::CreateUniqueFile in that folder).
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "QDBTestSupport.h"
 #include "platform/Collation.h"
-#include "platform/Exceptions.h"
 #include "platform/OsErrors.h"
+#include "platform/writeback/WorkingFile.h"
 
 namespace qdbtest {
 namespace {
@@ -61,8 +61,11 @@ TEST_F(TempFiles, DotsInTheSettingAreResolved) {
 TEST_F(TempFiles, NewFilesAreEmptyUniqueAndNamedByTheirPrefix) {
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
-    const std::string name = qdb::MakeTempFileName("QDT");
-    ASSERT_FALSE(name.empty());
+    platform::OsFile file;
+    int error = 0;
+    const std::string name = platform::CreateUniqueFile(qdb::TempFolder(), "QDT", file, error);
+    ASSERT_FALSE(name.empty()) << error;
+    file.Close();
     EXPECT_EQ(platform::ExtractFilePath(name), tempFolder_ + kSep);
     const std::string leaf = platform::ExtractFileName(name);
     EXPECT_EQ(leaf.substr(0, 3), "QDT") << leaf;
@@ -80,7 +83,7 @@ TEST_F(TempFiles, NewFilesAreEmptyUniqueAndNamedByTheirPrefix) {
 TEST_F(TempFiles, ANewFileIsHeldOpenForWriting) {
   platform::OsFile file;
   int error = 0;
-  const std::string name = qdb::CreateTempFile(tempFolder_, "QDB", file, error);
+  const std::string name = platform::CreateUniqueFile(tempFolder_, "QDB", file, error);
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(error, 0);
   ASSERT_TRUE(file.IsOpen());
@@ -93,28 +96,10 @@ TEST_F(TempFiles, ANewFileIsHeldOpenForWriting) {
 TEST_F(TempFiles, AFolderThatCannotHoldFilesGivesNoNameAndTheReason) {
   platform::OsFile file;
   int error = 0;
-  EXPECT_EQ(qdb::CreateTempFile(Path("missing"), "QDB", file, error), "");
+  EXPECT_EQ(platform::CreateUniqueFile(Path("missing"), "QDB", file, error), "");
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(platform::ClassifyOsError(error), platform::OsErrorKind::NotFound);
   EXPECT_EQ(platform::ListFolder(folder_).size(), 1u) << "only the working folder";
-}
-
-TEST_F(TempFiles, ReplaceFileMovesTheSourceOverTheTarget) {
-  WriteFile(Path("source"), "new");
-  WriteFile(Path("target"), "old");
-  qdb::ReplaceFile(Path("source"), Path("target"));
-  EXPECT_EQ(ReadFile(Path("target")), "new");
-  EXPECT_FALSE(platform::FileExists(Path("source")));
-
-  WriteFile(Path("source"), "first");
-  qdb::ReplaceFile(Path("source"), Path("fresh"));
-  EXPECT_EQ(ReadFile(Path("fresh")), "first");
-
-  // A folder in the target's place can be neither renamed over nor written.
-  WriteFile(Path("source"), "kept");
-  ASSERT_TRUE(platform::CreateFolder(Path("folder")));
-  EXPECT_THROW(qdb::ReplaceFile(Path("source"), Path("folder")), platform::EFCreateError);
-  EXPECT_EQ(ReadFile(Path("source")), "kept");
 }
 
 }  // namespace

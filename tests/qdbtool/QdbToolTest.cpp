@@ -1,5 +1,6 @@
 // qdbtool end to end: each command's output contract, and errors as one
-// line on standard error with a non-zero exit.
+// line on standard error with a non-zero exit. The dump, load, check and
+// compact commands have their own file beside this one.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 
 #include <random>
@@ -16,11 +18,14 @@
 #include <sstream>
 #include <thread>
 
+#include "QdbToolFixture.h"
 #include "platform/Files.h"
+#include "platform/MemoryStream.h"
 #include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
 #include "qdb/TempFiles.h"
+#include "qdb/Unpacking.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
@@ -28,47 +33,6 @@ namespace {
 
 using testing_support::RunProgram;
 using testing_support::RunProgramWithin;
-
-class QdbTool : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static std::mt19937 random{std::random_device{}()};
-    // Absolute in the platform's own form, as the tool's messages name files.
-    folder_ = platform::ExpandFileName(VI36_BINARY_DIR) + platform::kPathDelimiter +
-              "qdbtool-tests-" + std::to_string(random());
-    platform::CreateFolder(folder_);
-    db_ = Path("mail.qdb");
-  }
-  void TearDown() override {
-    for (const auto& e : platform::ListFolder(folder_)) platform::DeleteFile(Path(e.name));
-  }
-
-  std::string Path(std::string_view name) const {
-    return folder_ + platform::kPathDelimiter + std::string(name);
-  }
-
-  static std::string Tool() { return std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool"; }
-  testing_support::ProgramResult Run(std::vector<std::string> args, const std::string& input = "") {
-    return RunProgram(Tool(), args, input);
-  }
-
-  // The keys `list` prints, one per line after the position.
-  std::set<std::string> ListedKeys(const std::string& file) {
-    const auto list = Run({"list", file});
-    EXPECT_EQ(list.exitStatus, 0) << list.err;
-    std::set<std::string> keys;
-    std::istringstream lines(list.out);
-    std::string position, key, size;
-    while (std::getline(lines, position, '\t') && std::getline(lines, key, '\t') &&
-           std::getline(lines, size)) {
-      keys.insert(key);
-    }
-    return keys;
-  }
-
-  std::string folder_;
-  std::string db_;
-};
 
 TEST_F(QdbTool, PutListGetDeleteInfoVerify) {
   ASSERT_EQ(Run({"put", db_, "b"}, "bravo").exitStatus, 0);
@@ -90,6 +54,36 @@ TEST_F(QdbTool, PutListGetDeleteInfoVerify) {
 
   EXPECT_EQ(Run({"delete", db_, "b"}).exitStatus, 0);
   EXPECT_EQ(Run({"list", db_}).out, "0\ta\t1000\n1\tc\t3\n");
+}
+
+// The format allows any key; put refuses control characters, list shows
+// them escaped, and verify warns of them without failing the file.
+TEST_F(QdbTool, KeysWithControlCharactersAreShownEscapedAndWarnedOf) {
+  {
+    qdb::TQDB db;
+    db.SetFileName(db_);
+    platform::MemoryStream item;
+    item.WriteBuffer("x", 1);
+    for (const char* key : {"plain", "tab\tline\n", "\x1B]0;title\x07"}) db.AddItem(item, key);
+    db.SetFileName("");
+  }
+  const auto list = Run({"list", db_});
+  EXPECT_EQ(list.exitStatus, 0) << list.err;
+  for (const char* line : {"\tplain\t1\n", "\ttab^Iline^J\t1\n", "\t^[]0;title^G\t1\n"}) {
+    EXPECT_NE(list.out.find(line), std::string::npos) << line << list.out;
+  }
+  EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);
+
+  const auto verify = Run({"verify", db_});
+  EXPECT_EQ(verify.exitStatus, 0) << verify.err;
+  for (const char* key : {"'tab^Iline^J'", "'^[]0;title^G'"}) {
+    const std::string warning =
+        std::string("Warning: the key ") + key + " holds control characters, which put refuses\n";
+    EXPECT_NE(verify.err.find(warning), std::string::npos) << warning << verify.err;
+  }
+  EXPECT_EQ(std::count(verify.err.begin(), verify.err.end(), '\n'), 2) << verify.err;
+  EXPECT_NE(Run({"put", db_, "a\tb"}, "y").exitStatus, 0);
 }
 
 TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
@@ -117,7 +111,8 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
   const auto unknown = Run({"frob", "x"});
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_EQ(unknown.err,
-            "Unknown command 'frob'; the commands are list, get, put, delete, verify, info\n");
+            "Unknown command 'frob'; the commands are list, get, put, delete, verify, info, "
+            "check, dump, load, compact\n");
   const auto help = Run({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("Keys compare ignoring case"), std::string::npos) << help.out;
@@ -138,7 +133,8 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
 
 TEST_F(QdbTool, OnlyPutCreatesAMissingFile) {
   // A mistyped name must not leave an empty database that verify then passes.
-  for (const std::string command : {"list", "get", "info", "verify", "delete"}) {
+  for (const std::string command :
+       {"list", "get", "info", "verify", "delete", "check", "dump", "compact"}) {
     for (const std::string name : {"missing.kmx", "missing"}) {
       std::vector<std::string> args = {command, Path(name)};
       if (command == "get" || command == "delete") args.push_back("k");
@@ -149,8 +145,20 @@ TEST_F(QdbTool, OnlyPutCreatesAMissingFile) {
       EXPECT_TRUE(platform::ListFolder(folder_).empty()) << command << ' ' << name;
     }
   }
-  EXPECT_EQ(Run({"put", Path("new"), "k"}, "v").exitStatus, 0);
-  EXPECT_EQ(Run({"get", Path("new"), "k"}).out, "v");
+  const auto created = Run({"put", Path("new"), "k"}, "v");
+  EXPECT_EQ(created.exitStatus, 0);
+  EXPECT_EQ(created.out, "Created the file " + Path("new.QDB") + "\n");
+  const auto added = Run({"put", Path("new"), "k2"}, "v");
+  EXPECT_EQ(added.exitStatus, 0);
+  EXPECT_EQ(added.out, "") << "only a new file is announced";
+  const auto replaced = Run({"put", Path("new"), "K", "--replace", "--compress"}, "w");
+  EXPECT_EQ(replaced.exitStatus, 0) << replaced.err;
+  EXPECT_EQ(replaced.out, "Replaced the item 'K' in " + Path("new.QDB") + "\n");
+  EXPECT_EQ(Run({"get", Path("new"), "k"}).out, "w");
+  const auto fresh = Run({"put", Path("new"), "k3", "--replace"}, "v");
+  EXPECT_EQ(fresh.out, "") << "--replace of a key not there adds it";
+  // The item takes the spelling it was replaced under.
+  EXPECT_EQ(Run({"list", Path("new")}).out, "0\tK\t1\n1\tk2\t1\n2\tk3\t1\n");
   EXPECT_TRUE(platform::FileExists(Path("new.QDB")));
 }
 
@@ -161,9 +169,17 @@ TEST_F(QdbTool, HelpVersionAndUsage) {
   EXPECT_EQ(version.out, std::string("qdbtool ") + VI36_VERSION + "\n");
   const auto help = Run({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
-  for (const char* command : {"list", "get", "put", "delete", "verify", "info", "--version"}) {
+  for (const char* command : {"list", "get", "put", "delete", "verify", "info", "check", "dump",
+                              "load", "compact", "--version"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    if (command[0] == '-') continue;
+    const auto own = Run({command, "--help"});
+    EXPECT_EQ(own.exitStatus, 0) << command;
+    EXPECT_NE(own.out.find("FILE"), std::string::npos) << command << ": " << own.out;
+    EXPECT_NE(own.out.find("Exit status: 0"), std::string::npos) << command << ": " << own.out;
   }
+  const auto missing = Run({"dump"});
+  EXPECT_EQ(missing.exitStatus, 2) << "a command without its FILE is a usage error";
   const auto none = Run({});
   EXPECT_EQ(none.exitStatus, 2);
   EXPECT_EQ(none.out, "");
@@ -190,14 +206,96 @@ TEST_F(QdbTool, PasswordFileOpensAProtectedDatabase) {
   qdb::PackFile(db_, files, &key);
   qdb::DeleteWorkingFiles(files);
 
-  const auto without = Run({"get", db_, "k"});
-  EXPECT_NE(without.exitStatus, 0);
-  EXPECT_EQ(without.err, "The password you have provided is invalid\n");
+  for (const std::string command : {"get", "info", "list", "dump", "check", "compact"}) {
+    std::vector<std::string> args = {command, db_};
+    if (command == "get") args.push_back("k");
+    const auto without = Run(args);
+    EXPECT_EQ(without.exitStatus, 1) << command;
+    EXPECT_EQ(without.err, "The file " + db_ + " is protected: give --password-file\n") << command;
+    EXPECT_EQ(without.out, command == "info" ? "protected\tyes\n" : "") << command;
+  }
+  ASSERT_EQ(platform::WriteFileAtomically(Path("wrong.txt"), "hunter3\n"), 0);
+  EXPECT_EQ(Run({"get", db_, "k", "--password-file", Path("wrong.txt")}).err,
+            "The password you have provided is invalid\n");
   const auto with = Run({"get", db_, "k", "--password-file", Path("pw.txt")});
   EXPECT_EQ(with.exitStatus, 0);
   EXPECT_EQ(with.out, "secret stuff");
   EXPECT_NE(Run({"info", db_, "--password-file", Path("pw.txt")}).out.find("protected\tyes"),
             std::string::npos);
+}
+
+TEST_F(QdbTool, PasswordFilesAreReadAsEditorsSaveThem) {
+  ASSERT_EQ(Run({"put", db_, "k"}, "secret stuff").exitStatus, 0);
+  qdb::TWorkingFiles files;
+  {
+    platform::OsFile database;
+    ASSERT_EQ(database.Open(db_, platform::OpenMode::ReadOnly), 0);
+    qdb::UnpackFile(database, db_, nullptr, files);
+  }
+  // "Grüße1": its digest is made from the Windows-1252 bytes.
+  const qdb::TDigest key = qdb::PasswordKey(
+      "Gr\xFC\xDF"
+      "e1");
+  qdb::PackFile(db_, files, &key);
+  qdb::DeleteWorkingFiles(files);
+
+  struct Case {
+    const char* what;
+    std::string contents;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e1\n",
+       true},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+       "e1",
+       true},
+      {"UTF-16 LE with a byte-order mark",
+       std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0e\0"
+                   "1\0",
+                   14),
+       true},
+      {"UTF-16 BE with a byte-order mark",
+       std::string("\xFE\xFF\0G\0r\0\xFC\0\xDF\0e\0"
+                   "1",
+                   14),
+       true},
+      {"Windows-1252",
+       "Gr\xFC\xDF"
+       "e1\r\n",
+       true},
+      {"the second line",
+       "Grusse1\r\nGr\xFC\xDF"
+       "e1\r\n",
+       true},
+      {"no line is it",
+       "Grusse1\nGr\xC3\xBC\xC3\x9F"
+       "e2\n",
+       false},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Path("pw" + std::to_string(number++) + ".txt");
+    ASSERT_EQ(platform::WriteFileAtomically(file, c.contents), 0);
+    const auto result = Run({"get", db_, "k", "--password-file", file});
+    if (c.opens) {
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+      EXPECT_EQ(result.out, "secret stuff");
+    } else {
+      EXPECT_NE(result.exitStatus, 0);
+      EXPECT_EQ(result.err, "The password you have provided is invalid\n");
+    }
+  }
+  ASSERT_EQ(platform::WriteFileAtomically(Path("cjk.txt"), "\xEF\xBB\xBF\xE6\x97\xA5"), 0);
+  const auto refused = Run({"get", db_, "k", "--password-file", Path("cjk.txt")});
+  EXPECT_NE(refused.exitStatus, 0);
+  EXPECT_NE(refused.err.find("line 1 holds a character that Windows-1252 cannot hold"),
+            std::string::npos)
+      << refused.err;
 }
 
 TEST_F(QdbTool, ParallelPutsEitherLandOrReportTheFileInUse) {
@@ -281,25 +379,28 @@ TEST_F(QdbTool, AClosedPipeOrAnInterruptionLeavesNoWorkingFile) {
   const std::string temp = Path("tmp");
   ASSERT_TRUE(platform::CreateFolder(temp));
   for (const bool interrupt : {false, true}) {
-    SCOPED_TRACE(interrupt ? "SIGINT" : "closed pipe");
-    pid_t child = -1;
-    const int out = StartWithPipe({"get", big, "k"}, temp, Path("err.txt"), child);
-    ASSERT_GE(out, 0);
-    char first[10];
-    ASSERT_EQ(::read(out, first, sizeof first), static_cast<ssize_t>(sizeof first));
-    if (interrupt) ::kill(child, SIGINT);
-    ::close(out);
-    const int status = WaitWithin(child);
-    ASSERT_NE(status, -1) << "the tool did not end";
-    if (interrupt) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    } else {
-      // An ordinary write error: a message and exit status 1, not death by SIGPIPE.
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-      EXPECT_EQ(testing_support::ReadFile(Path("err.txt")).substr(0, 31),
-                "Cannot write to standard output");
+    for (const std::string command : {"get", "dump"}) {
+      SCOPED_TRACE(std::string(interrupt ? "SIGINT " : "closed pipe ") + command);
+      pid_t child = -1;
+      std::vector<std::string> args = {command, big};
+      if (command == "get") args.push_back("k");
+      const int out = StartWithPipe(args, temp, Path("err.txt"), child);
+      ASSERT_GE(out, 0);
+      char first[10];
+      ASSERT_EQ(::read(out, first, sizeof first), static_cast<ssize_t>(sizeof first));
+      if (interrupt) ::kill(child, SIGINT);
+      ::close(out);
+      const int status = WaitWithin(child);
+      ASSERT_NE(status, -1) << "the tool did not end";
+      if (interrupt) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+      } else {
+        // As `head` users expect: quiet, exit status 0, not death by SIGPIPE.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(testing_support::ReadFile(Path("err.txt")), "");
+      }
+      EXPECT_TRUE(platform::ListFolder(temp).empty());
     }
-    EXPECT_TRUE(platform::ListFolder(temp).empty());
   }
 }
 #endif

@@ -173,7 +173,9 @@ TEST(MapMessage, BackslashesInA35PathSeparateFolders) {
   Map(s, out);
   EXPECT_EQ(Names(out.message), std::vector<std::string>{"report.pdf"});
   EXPECT_EQ(out.message.Attachments[0].Data->View(), "pdf");
-  EXPECT_EQ(out.missing, std::vector<std::string>{"C:/Program Files/Torvane/Attach/letter.doc"});
+  // Reported as the message stores it.
+  EXPECT_EQ(out.missing,
+            std::vector<std::string>{"C:\\Program Files\\Torvane\\Attach\\letter.doc"});
 }
 
 TEST(MapMessage, TheStoredNameIsWhatFollowsTheLastSlashBackslashOrColon) {

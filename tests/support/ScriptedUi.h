@@ -19,7 +19,7 @@ class ScriptedUi : public mail::MigrationUi {
   // When not empty: the answers to the password questions, in order, the
   // same `givePassword`/`password` once they are used up; nullopt cancels.
   std::vector<std::optional<std::string>> passwordAnswers;
-  // Asks the run to stop once this many messages have been started; -1: never.
+  // Asks the run to stop once this many messages have been converted; -1: never.
   int stopAfterMessages = -1;
 
   // What happened, in order, e.g. "box Done: Migration completed!".
@@ -42,8 +42,9 @@ class ScriptedUi : public mail::MigrationUi {
   void ShowProgress(const std::string& source, const std::string& dest) override {
     log.push_back("progress " + source + " -> " + dest);
   }
-  void SetProgressMailbox(const std::string& path, int count) override {
-    log.push_back("mailbox " + path + " (" + std::to_string(count) + ")");
+  void SetProgressMailbox(const std::string& path, int count, int done) override {
+    log.push_back("mailbox " + path + " (" + std::to_string(count) + ")" +
+                  (done > 0 ? " from " + std::to_string(done) : ""));
   }
   void SetProgressMessage(int position, const std::string& text) override {
     ++messagesStarted;
@@ -68,6 +69,7 @@ class ScriptedUi : public mail::MigrationUi {
     log.push_back("unprotected " + path);
   }
   void CloseProgress() override { log.push_back("close progress"); }
+  void ProblemReported(const std::string& text) override { log.push_back("problem: " + text); }
   int ChooseDestinationAccount(const std::vector<std::string>& names) override {
     accountsOffered = names;
     log.push_back("choose account");

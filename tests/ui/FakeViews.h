@@ -37,6 +37,9 @@ class FakeViews : public app::ui::WindowViews {
   std::vector<app::ui::MessageBoxRequest> boxes;
   std::vector<app::ui::ProgressState> progress;
   std::vector<std::string> questions;
+  std::vector<app::ui::PasswordQuestion> passwordQuestions;
+  // The answers to the password questions; none: no password given.
+  std::function<app::ui::PasswordAnswer(const app::ui::PasswordQuestion&)> onPassword;
   int closes = 0;
   bool mainWindowEnabled = true;
   bool convertEnabled = true;
@@ -133,10 +136,11 @@ class FakeViews : public app::ui::WindowViews {
     }
     answer(onChooseAccount(names));
   }
-  void AskPassword(const std::string& fileName,
-                   std::function<void(bool, std::string)> answer) override {
-    log.push_back("password " + fileName);
-    answer(false, {});
+  void AskPassword(const app::ui::PasswordQuestion& question,
+                   std::function<void(app::ui::PasswordAnswer)> answer) override {
+    log.push_back("password " + question.fileName);
+    passwordQuestions.push_back(question);
+    answer(onPassword ? onPassword(question) : app::ui::PasswordAnswer{});
   }
 
  private:

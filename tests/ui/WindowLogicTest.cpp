@@ -12,6 +12,8 @@
 #include "SampleWriter.h"
 #include "app/ui/MainWindowLogic.h"
 #include "app/ui/ReportText.h"
+#include "mail/ProgressText.h"
+#include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "support/TempFolder.h"
@@ -164,10 +166,17 @@ TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
   EXPECT_EQ(ItemsBelow(dest_ + "Mail"), 30);
   EXPECT_FALSE(logic_.LastRun().OptionsIni);
 
-  // The progress window's last picture is the last message of a mailbox.
+  // Every picture of the progress window shows the bar where its text says,
+  // a new mailbox's name never with the mailbox before's count, and the last
+  // one is a full bar.
   ASSERT_FALSE(views_.progress.empty());
+  for (const app::ui::ProgressState& state : views_.progress) {
+    if (state.mailbox.empty()) continue;  // before the first mailbox
+    EXPECT_EQ(state.countText, mail::MessageCountText(state.position, state.messageCount))
+        << state.mailbox;
+  }
   const auto& last = views_.progress.back();
-  EXPECT_EQ(last.position, last.messageCount - 1);
+  EXPECT_EQ(last.position, last.messageCount);
   EXPECT_EQ(last.countText, std::to_string(last.messageCount) + " of " +
                                 std::to_string(last.messageCount) + " messages");
 }
@@ -197,6 +206,71 @@ TEST_F(WindowLogic, AnErrorThatEndsTheRunIsShownAndTheWindowComesBack) {
   EXPECT_TRUE(logic_.MainWindowEnabled());
 }
 
+// The Done box says how the run went: a failed mailbox under the warning
+// icon, no mail at all under the error icon, a run again with nothing new
+// under the information icon.
+TEST_F(WindowLogic, TheDoneBoxSaysWhatFailedAndWhenNothingWasConverted) {
+  MakeInstallation(4);
+  const std::string damaged = source_ + NativePath("Mail/Damaged.trm");
+  testing_support::WriteFile(damaged, "not a database file");
+  Convert();
+  ASSERT_FALSE(views_.boxes.empty());
+  EXPECT_EQ(views_.boxes.back().caption, "Done");
+  EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Warning);
+  EXPECT_EQ(
+      views_.boxes.back().text.rfind("Not everything was converted: the mailbox Damaged.trm (", 0),
+      0u)
+      << views_.boxes.back().text;
+  EXPECT_NE(views_.boxes.back().text.find("\n\nMigration completed!"), std::string::npos);
+
+  // Again, with the damaged mailbox gone: every mailbox was converted before.
+  platform::DeleteFile(damaged);
+  Convert();
+  EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Information);
+  EXPECT_EQ(views_.boxes.back().text,
+            "Nothing new to convert: 2 mailboxes were converted by an earlier run.\n\n"
+            "Migration completed!");
+
+  // The chosen account's folder cannot be made: no mail.
+  views_.onChooseAccount = [](const std::vector<std::string>&) { return 1; };  // Home
+  logic_.DestFolderChanged(temp_ / NativePath("Other36"));
+  testing_support::MakeFolders(temp_ / NativePath("Other36/Mail"));
+  testing_support::WriteFile(temp_ / NativePath("Other36/Mail/Home"), "in the way");
+  Convert();
+  EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Error);
+  EXPECT_EQ(views_.boxes.back().text.rfind("No mail was converted: ", 0), 0u)
+      << views_.boxes.back().text << views_.boxes.back().details;
+}
+
+// A wrong password is asked again with a notice; the question's check box
+// keeps the protection on the converted mailbox, and without it the mailbox
+// is written unprotected.
+TEST_F(WindowLogic, AWrongPasswordIsAskedAgainWithANoticeAndTheCheckBoxKeepsTheProtection) {
+  sample::SampleOptions options;
+  options.messages = 4;
+  options.mailboxes = 1;
+  options.password = "pass word";
+  sample::WriteInstallation(source_, options);
+  logic_.SourceFolderChanged(source_);
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    logic_.DestFolderChanged(temp_ / NativePath(keep ? "Kept36" : "Open36"));
+    views_.passwordQuestions.clear();
+    views_.onPassword = [keep](const app::ui::PasswordQuestion& question) {
+      const bool again = !question.notice.empty();
+      return app::ui::PasswordAnswer{true, again ? "pass word" : "wrong", keep};
+    };
+    Convert();
+    ASSERT_EQ(views_.passwordQuestions.size(), 2u);
+    EXPECT_EQ(views_.passwordQuestions[0].notice, "");
+    EXPECT_EQ(views_.passwordQuestions[1].notice, app::ui::kWrongPasswordNotice);
+    EXPECT_EQ(views_.passwordQuestions[1].fileName, views_.passwordQuestions[0].fileName);
+    ASSERT_TRUE(logic_.LastReport().has_value());
+    EXPECT_EQ(logic_.LastReport()->mailboxesConverted, 1);
+    EXPECT_EQ(logic_.LastReport()->unprotectedMailboxes.size(), keep ? 0u : 1u);
+  }
+}
+
 // Folders a run refuses: an error box with the program's caption, and the
 // main window exactly as it was, with nothing started and nothing written.
 TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) {
@@ -206,7 +280,8 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
   struct Case {
     std::string source;
     std::string dest;
-    std::string named;  // the folder the message names
+    std::string named;     // the folder the message names
+    bool destHeld = true;  // the code page holds what was typed as the destination
   };
   const Case cases[] = {
       {temp_ / "nothing", temp_ / "out", temp_ / "nothing"},
@@ -214,12 +289,20 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
       {installation, installation, installation},
       {installation, temp_ / NativePath("Old35/Mail/New36"),
        temp_ / NativePath("Old35/Mail/New36")},
+      // Typed with a character the code page lacks (a stand-in in its place).
+      {installation, temp_ / "New?36", temp_ / "New?36", false},
+      // Its parent is missing: refused before the account prompt.
+      {installation, temp_ / NativePath("missing/New36"), temp_ / NativePath("missing/New36")},
       // Not full paths: they would land below whatever folder the program started in.
       {installation, "TR36", "TR36"},
       {installation, "   ", "   "},
       {"Old35", temp_ / "out", "Old35"},
 #ifndef _WIN32
       {installation, app::ui::kDefaultDestFolder, app::ui::kDefaultDestFolder},
+#endif
+#ifdef __linux__
+      // A folder where nothing can be created, whoever runs the tests.
+      {installation, "/proc/vi36dova-dest", "its folder /proc cannot be written"},
 #endif
   };
   // Boxes other than the start's, to see that they stay.
@@ -229,7 +312,7 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source + " -> " + c.dest);
     logic_.SourceFolderChanged(c.source);
-    logic_.DestFolderChanged(c.dest);
+    logic_.DestFolderChanged(c.dest, c.destHeld);
     views_.log.clear();
     views_.boxes.clear();
 
@@ -359,13 +442,16 @@ TEST_F(WindowLogic, ClosingDuringTheRunAsksAndClosesAfterTheReport) {
   int answered = 0;
   views_.onAskYesNo = [&](const std::string&) { return ++answered == 2; };
   views_.onOpenProgress = [&] {
-    EXPECT_FALSE(logic_.CloseRequested());  // answered no: the run goes on
-    EXPECT_FALSE(logic_.CloseRequested());  // answered yes
+    EXPECT_FALSE(views_.mainWindowEnabled);  // its controls; the close box answers
+    EXPECT_FALSE(logic_.CloseRequested());   // answered no: the run goes on
+    EXPECT_FALSE(logic_.CloseRequested());   // answered yes
   };
   views_.onMessageBox = [&](const app::ui::MessageBoxRequest&) { EXPECT_EQ(views_.closes, 0); };
   Convert();
 
   EXPECT_EQ(answered, 2);
+  // The question Stop asks.
+  EXPECT_EQ(views_.questions, std::vector<std::string>(2, "VI36Dova: Stop the migration?"));
   EXPECT_EQ(views_.closes, 1);
   EXPECT_EQ(views_.log.back(), "close main window");
   ASSERT_TRUE(logic_.LastReport().has_value());
@@ -484,13 +570,15 @@ TEST(ReportText, HoldsEveryFactOfTheReportOneLineEach) {
   // One of a kind is said in the singular.
   mail::RunReport single;
   single.mailboxesConverted = 1;
-  single.messagesConverted = 1;
   single.mailboxesResumed = 1;
+  single.messagesConverted = 2;
+  single.messagesContinued = 1;
   single.messagesConvertedBefore = 1;
   single.missingAttachments.emplace_back("/old/Attachments/b.doc", 1);
   EXPECT_EQ(app::ui::ReportText(single),
             "Mailboxes converted: 1 (1 message)\n"
-            "Mailboxes continued where an earlier run left off: 1 (1 message converted before)\n"
+            "Mailboxes continued where an earlier run left off: 1 (1 message, after 1 converted "
+            "before)\n"
             "Mailboxes failed: 0\n"
             "Attachment files not found: 1\n"
             "  /old/Attachments/b.doc (1 message)\n");

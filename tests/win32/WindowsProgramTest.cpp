@@ -10,6 +10,7 @@
 // VI36_SCREENSHOT_FOLDER, when set, receives pictures of the windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,53 @@ using driven::Program;
 using driven::SetText;
 using driven::TextOf;
 using driven::WaitFor;
+
+// A click of the left mouse button on the close box of `window`, as the
+// mouse makes it: false when no point of its title bar is the close box.
+bool ClickCloseBox(HWND window) {
+  RECT frame;
+  ::GetWindowRect(window, &frame);
+  for (int y = frame.top + 2; y < frame.top + 40; y += 2) {
+    for (int x = frame.right - 2; x > frame.right - 80; x -= 2) {
+      const POINT point{x, y};
+      if (::WindowFromPoint(point) != window) continue;
+      DWORD_PTR hit = 0;
+      ::SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 1000,
+                            &hit);
+      if (hit != HTCLOSE) continue;
+      ::SetCursorPos(x, y);
+      INPUT click[2] = {};
+      click[0].type = INPUT_MOUSE;
+      click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      click[1].type = INPUT_MOUSE;
+      click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      return ::SendInput(2, click, sizeof(INPUT)) == 2;
+    }
+  }
+  return false;
+}
+
+// The colour the screen shows most of inside `control` among red, yellow
+// and blue (the error, warning and information icons), or "none".
+std::string IconColour(HWND control) {
+  RECT area;
+  ::GetWindowRect(control, &area);
+  HDC screen = ::GetDC(nullptr);
+  int red = 0, yellow = 0, blue = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const COLORREF pixel = ::GetPixel(screen, x, y);
+      const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+      if (r > 160 && g < 90 && b < 90) ++red;
+      if (r > 160 && g > 140 && b < 90) ++yellow;
+      if (b > 150 && r < 110) ++blue;
+    }
+  }
+  ::ReleaseDC(nullptr, screen);
+  const int most = std::max({red, yellow, blue});
+  if (most < 20) return "none";
+  return most == red ? "red" : most == yellow ? "yellow" : "blue";
+}
 
 // Saves what the screen shows of `window` as a 24-bit bitmap file.
 void Screenshot(HWND window, const std::string& name) {
@@ -73,6 +121,11 @@ void Screenshot(HWND window, const std::string& name) {
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
+}
+
+// Whether the main window's controls take input (they do not during a run).
+bool ControlsTakeInput(const Program& program) {
+  return ::IsWindowEnabled(program.Control(win::kIdConvertMail)) != FALSE;
 }
 
 bool Ticked(HWND box) {
@@ -218,6 +271,35 @@ TEST(WindowsProgram, ControlsFollowAChangeOfScreenDensity) {
   EXPECT_EQ(editBack.bottom - editBack.top, editBefore.bottom - editBefore.top);
 }
 
+// A destination typed with a character the code page lacks is refused in
+// a box before anything starts, instead of going to a best-fit other name.
+TEST(WindowsProgram, AFolderNameTheCodePageCannotHoldIsRefused) {
+  testing_support::TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 2;
+  options.mailboxes = 1;
+  sample::WriteInstallation(temp / "Old35\\", options);
+  Program program;
+  ASSERT_NE(program.Main(), nullptr);
+  SetText(program.Control(win::kIdSourceEdit), win::Wide(temp / "Old35"));
+  // "Łódź": "Ł" is outside Windows-1252 and would become "L".
+  const std::wstring inTemp = win::Wide(temp / "x");  // "x" gives way to the name
+  SetText(program.Control(win::kIdDestEdit),
+          inTemp.substr(0, inTemp.size() - 1) + L"\u0141\u00F3d\u017A");
+  ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+  HWND box = program.WaitForWindow(L"#32770");
+  ASSERT_NE(box, nullptr);
+  const std::wstring text = TextOf(::GetDlgItem(box, 0xFFFF));
+  EXPECT_NE(text.find(L"cannot be used"), std::wstring::npos) << win::Narrow(text);
+  EXPECT_NE(text.find(L"?\u00F3d?"), std::wstring::npos) << win::Narrow(text);
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
+  EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
+  EXPECT_TRUE(ControlsTakeInput(program));
+  EXPECT_FALSE(fs::exists(fs::path(temp.Path()) / "Lodz"));
+  EXPECT_FALSE(fs::exists(fs::path(temp.Path()) / L"L\u00F3dz"));
+}
+
 TEST(WindowsProgram, EnterStartsNoRunWhileConvertIsDisabled) {
   Program program;
   ASSERT_NE(program.Main(), nullptr);
@@ -293,6 +375,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
   bool progressShown = false;
   std::vector<std::wstring> errorBoxes;
   std::wstring doneText, doneDetails;
+  std::string doneIcon;
   const auto deadline = std::chrono::steady_clock::now() + 300s;
   while (doneText.empty()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not end";
@@ -343,6 +426,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       EXPECT_TRUE(PeeksOutFrom(main, box));
       Screenshot(box, "done");
       doneText = TextOf(Program::Control(box, win::kIdBoxText));
+      doneIcon = IconColour(Program::Control(box, win::kIdBoxIcon));
       doneDetails = TextOf(Program::Control(box, win::kIdDetails));
       EXPECT_EQ(TextOf(box), L"Done");
       ::PostMessageW(Program::Control(box, win::kIdOk), BM_CLICK, 0, 0);
@@ -361,7 +445,11 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
   EXPECT_EQ(prompts, 1);
   EXPECT_GE(passwords, 1);
   EXPECT_TRUE(progressShown);
-  EXPECT_EQ(doneText, L"Migration completed!");
+  // The sample's damaged mailbox fails; the rest is converted.
+  EXPECT_EQ(doneText.rfind(L"Not everything was converted: the mailbox Damaged.trm", 0), 0u)
+      << win::Narrow(doneText);
+  EXPECT_TRUE(doneText.ends_with(L"\n\nMigration completed!"));
+  EXPECT_EQ(doneIcon, "yellow");
   // The report: the chosen account and the mailboxes.
   EXPECT_NE(doneDetails.find(L"Destination account: "), std::wstring::npos)
       << win::Narrow(doneDetails);
@@ -372,7 +460,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
 
   // The window takes input again, with the separator added to both folders;
   // the progress window has gone.
-  ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+  ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
   EXPECT_EQ(TextOf(program.Control(win::kIdSourceEdit)), sourceText + L"\\");
   EXPECT_EQ(TextOf(program.Control(win::kIdDestEdit)), destText + L"\\");
   EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
@@ -464,7 +552,7 @@ TEST(WindowsProgram, TheDoneBoxLeavesTheMainWindowInSightAndItsKeysCloseIt) {
     }
     PressKey(target, c.key);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(done); }, 5s)) << "the box stayed";
-    ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+    ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
     // The main window takes the keys again: Esc ends the program.
     ASSERT_TRUE(WaitFor([&] { return ::IsChild(main, program.Focus()) != FALSE; }, 5s));
     PressKey(program.Focus(), VK_ESCAPE);
@@ -562,12 +650,24 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   ASSERT_TRUE(WaitFor([&] { return TextOf(count) != first; }, 10s)) << win::Narrow(first);
   DWORD_PTR ignored = 0;
   EXPECT_NE(::SendMessageTimeoutW(progress, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
-  EXPECT_FALSE(::IsWindowEnabled(main));
+  // The controls take no input, the window does.
+  EXPECT_FALSE(ControlsTakeInput(program));
+  EXPECT_TRUE(::IsWindowEnabled(main));
+
+  // The main window's close box asks as Esc does; no, and the run goes on.
+  ASSERT_TRUE(ClickCloseBox(main));
+  HWND question = program.WaitForWindow(L"#32770");
+  ASSERT_NE(question, nullptr) << "the close box asked nothing";
+  EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
+  ::PostMessageW(question, WM_COMMAND, IDNO, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(question) || !::IsWindowVisible(question); }));
+  const std::wstring goesOn = TextOf(count);
+  ASSERT_TRUE(WaitFor([&] { return TextOf(count) != goesOn; }, 10s));
 
   // Esc on the progress window asks first. The question is answered only
   // once it shows its text.
   PressKey(progress, VK_ESCAPE);
-  HWND question = program.WaitForMessageBox(app::win32::Wide(app::ui::kStopQuestion), 30s);
+  question = program.WaitForMessageBox(win::Wide(app::ui::kStopQuestion), 30s);
   ASSERT_NE(question, nullptr) << "no stop question; the count shows "
                                << win::Narrow(TextOf(count));
   // The run waits for the answer: the count comes to rest (a refresh handed
@@ -576,6 +676,14 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   std::wstring held;
   EXPECT_TRUE(driven::WaitUntilSteady(count, 1s, 20s, held)) << win::Narrow(held);
   EXPECT_EQ(held.find(total + L" of " + total), std::wstring::npos) << "the run had ended";
+  // The bar stands where its text says: after message k, at k. Both are set
+  // by one handler; once the window answers, neither is half-way.
+  ASSERT_TRUE(driven::Answers(progress));
+  const LRESULT position =
+      ::SendMessageW(Program::Control(progress, win::kIdProgressBar), PBM_GETPOS, 0, 0);
+  EXPECT_EQ(TextOf(count), held) << "the count moved while the question was open";
+  EXPECT_GT(position, 0);
+  EXPECT_EQ(held, std::to_wstring(position) + L" of " + total + L" messages");
   ::PostMessageW(question, WM_COMMAND, IDYES, 0);
 
   HWND done = program.WaitForDialog(win::kDetailsBoxClass, 60s);
@@ -585,8 +693,96 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
       << win::Narrow(report);
   EXPECT_NE(report.find(L"Destination account: Home"), std::wstring::npos) << win::Narrow(report);
   ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
-  EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; }));
+  EXPECT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
   EXPECT_EQ(program.FindWindow(win::kProgressWindowClass), nullptr);
+  // Stopped by Esc, not by the close box answered no: the window stays.
+  EXPECT_FALSE(program.Ended(0ms));
+}
+
+}  // namespace
+
+namespace {
+
+// The Done box as one sees it: under the error icon when no mail was
+// converted, under the warning icon when a mailbox failed, the first line
+// saying so; a wrong password is asked again with a notice, and the
+// question's check box keeps the protection.
+TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
+  testing_support::TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 4;
+  options.mailboxes = 1;
+  options.password = "pass word";
+  sample::WriteInstallation(temp / "Old35\\", options);
+  Program program;
+  HWND main = program.Main();
+  ASSERT_NE(main, nullptr);
+  SetText(program.Control(win::kIdSourceEdit), win::Wide(temp / "Old35"));
+
+  // Answers the password questions with `answers` in turn (cancel after
+  // them) and returns the Done box; `notices` gets each question's notice.
+  const auto run = [&](const std::vector<std::wstring>& answers, bool keep,
+                       std::vector<std::wstring>& notices) -> HWND {
+    ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
+    size_t next = 0;
+    HWND done = nullptr;
+    AnswerUntil(
+        program,
+        [&] {
+          if (HWND question = program.FindWindow(win::kPasswordWindowClass)) {
+            HWND notice = Program::Control(question, win::kIdPasswordNotice);
+            notices.push_back(notice != nullptr ? TextOf(notice) : L"");
+            if (notice != nullptr) Screenshot(question, "password-again");
+            HWND box = Program::Control(question, win::kIdKeepProtection);
+            EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+            if (next < answers.size()) {
+              SetText(Program::Control(question, win::kIdPasswordEdit), answers[next++]);
+              if (keep) ::SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+              ::PostMessageW(Program::Control(question, win::kIdOk), BM_CLICK, 0, 0);
+            } else {
+              ::PostMessageW(Program::Control(question, win::kIdCancel), BM_CLICK, 0, 0);
+            }
+            WaitFor([&] { return !::IsWindow(question) || !::IsWindowVisible(question); });
+          }
+          if (HWND box = program.FindWindow(L"#32770")) {
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);  // the failed mailbox's box
+            WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
+          }
+          return (done = program.FindWindow(win::kDetailsBoxClass)) != nullptr;
+        },
+        120s);
+    return done;
+  };
+
+  // A wrong password, then none: nothing converted.
+  SetText(program.Control(win::kIdDestEdit), win::Wide(temp / "First36"));
+  std::vector<std::wstring> notices;
+  HWND done = run({L"wrong"}, false, notices);
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(notices, (std::vector<std::wstring>{L"", win::Wide(app::ui::kWrongPasswordNotice)}));
+  std::wstring text = TextOf(Program::Control(done, win::kIdBoxText));
+  EXPECT_EQ(text.rfind(L"No mail was converted: ", 0), 0u) << win::Narrow(text);
+  EXPECT_EQ(IconColour(Program::Control(done, win::kIdBoxIcon)), "red");
+  Screenshot(done, "done-nothing-converted");
+  ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
+
+  // The right password with the box ticked, beside a damaged mailbox.
+  testing_support::WriteFile(temp / "Old35\\Mail\\Damaged.trm", "not a database file");
+  SetText(program.Control(win::kIdDestEdit), win::Wide(temp / "Second36"));
+  notices.clear();
+  done = run({L"pass word"}, true, notices);
+  ASSERT_NE(done, nullptr);
+  text = TextOf(Program::Control(done, win::kIdBoxText));
+  EXPECT_EQ(text.rfind(L"Not everything was converted: the mailbox ", 0), 0u) << win::Narrow(text);
+  EXPECT_NE(text.find(L"Migration completed!"), std::wstring::npos);
+  EXPECT_EQ(IconColour(Program::Control(done, win::kIdBoxIcon)), "yellow");
+  const std::wstring details = TextOf(Program::Control(done, win::kIdDetails));
+  EXPECT_EQ(details.find(L"Written without password protection"), std::wstring::npos)
+      << win::Narrow(details);
+  Screenshot(done, "done-mailbox-failed");
+  ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // qdbtool get FILE KEY: writes the item's bytes to standard output.
-#include <cstdio>
-
 #include "Command.h"
-#include "platform/Exceptions.h"
-#include "platform/OsErrors.h"
+#include "ItemSinks.h"
+#include "Output.h"
 
 namespace qdbtool {
 namespace {
@@ -21,13 +19,9 @@ class GetCommand : public Command {
     qdb::TQDB db;
     Open(db, true);
     db.SetItemIndex(Find(db, key_));
-    platform::MemoryStream item;
-    db.GetItem(item);
-    const auto size = static_cast<size_t>(item.Size());
-    if (std::fwrite(item.Data(), 1, size, stdout) != size || std::fflush(stdout) != 0) {
-      throw platform::Exception(
-          platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
-    }
+    OutputSink out;
+    db.ReadItemInto(out);
+    FlushOut();
     return 0;
   }
 

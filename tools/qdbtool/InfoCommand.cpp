@@ -1,11 +1,8 @@
-// qdbtool info FILE: item count, section sizes, protection, compressed
-// items and the internal items.
-#include <iostream>
-
+// qdbtool info FILE: item count, section sizes, the bytes no item refers
+// to, protection, compressed items and the internal items. A protected file
+// without its password shows only that it is protected.
 #include "Command.h"
-#include "platform/Exceptions.h"
-#include "platform/OsErrors.h"
-#include "platform/SystemText.h"
+#include "Output.h"
 
 namespace qdbtool {
 namespace {
@@ -20,25 +17,32 @@ class InfoCommand : public Command {
 
   int Run() override {
     qdb::TQDB db;
-    Open(db, true);
+    try {
+      Open(db, true);
+    } catch (const EPasswordNeeded&) {
+      // What can be told without the password.
+      WriteOutText("protected\tyes\n");
+      FlushOut();
+      throw;
+    }
     int32_t compressed = 0;
     for (int32_t i = 0; i < db.Count(); ++i) {
       if ((db.EntryAt(i).Flags & qdb::TIndex::kCompressed) != 0) ++compressed;
     }
-    std::cout << "items\t" << db.Count() << '\n'
-              << "data bytes\t" << db.DataSize() << '\n'
-              << "index bytes\t" << db.IndexSize() << '\n'
-              << "protected\t" << (db.IsProtected() ? "yes" : "no") << '\n'
-              << "compressed items\t" << compressed << '\n'
-              << "internal items\t" << db.InternalCount() << '\n';
+    std::string out = "items\t" + std::to_string(db.Count()) + '\n' + "data bytes\t" +
+                      std::to_string(db.DataSize()) + '\n' + "unreferenced bytes\t" +
+                      std::to_string(db.UnreferencedBytes()) + '\n' + "index bytes\t" +
+                      std::to_string(db.IndexSize()) + '\n' + "protected\t" +
+                      (db.IsProtected() ? "yes" : "no") + '\n' + "compressed items\t" +
+                      std::to_string(compressed) + '\n' + "internal items\t" +
+                      std::to_string(db.InternalCount()) + '\n';
     for (int32_t i = 0; i < db.InternalCount(); ++i) {
       const qdb::TIndex entry = db.InternalEntryAt(i);
-      std::cout << "internal\t" << platform::TerminalText(db.InternalKeyAt(i)) << '\t'
-                << entry.StoredSize << '\n';
+      out += "internal\t" + KeyText(db.InternalKeyAt(i)) + '\t' + std::to_string(entry.StoredSize) +
+             '\n';
     }
-    if (!std::cout.flush())
-      throw platform::Exception(
-          platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
+    WriteOutText(out);
+    FlushOut();
     return 0;
   }
 };

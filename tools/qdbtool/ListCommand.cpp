@@ -1,11 +1,8 @@
 // qdbtool list FILE: one line per ordinary item in position order:
 // position, key and the size of the item's data, separated by tabs.
-#include <iostream>
-
 #include "Command.h"
-#include "platform/Exceptions.h"
-#include "platform/OsErrors.h"
-#include "platform/SystemText.h"
+#include "ItemSinks.h"
+#include "Output.h"
 
 namespace qdbtool {
 namespace {
@@ -21,17 +18,14 @@ class ListCommand : public Command {
   int Run() override {
     qdb::TQDB db;
     Open(db, true);
-    platform::MemoryStream item;
     for (int32_t i = 0; i < db.Count(); ++i) {
       db.SetItemIndex(i);
-      item.Clear();
-      db.GetItem(item);
-      std::cout << i << '\t' << platform::TerminalText(db.KeyAt(i)) << '\t' << item.Size() << '\n';
-      if (!std::cout) break;  // a closed pipe: reported below
+      CountingSink item;
+      db.ReadItemInto(item);
+      WriteOutText(std::to_string(i) + '\t' + KeyText(db.KeyAt(i)) + '\t' +
+                   std::to_string(item.Size()) + '\n');
     }
-    if (!std::cout.flush())
-      throw platform::Exception(
-          platform::WithOsReason("Cannot write to standard output", platform::LastOsError()));
+    FlushOut();
     return 0;
   }
 };

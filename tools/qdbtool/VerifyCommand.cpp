@@ -1,7 +1,15 @@
-// qdbtool verify FILE: exit 0 for a sound file; otherwise the first fault
-// found: an entry outside the data section, a compressed item that does not
-// expand, keys out of order or not unique.
+// qdbtool verify FILE: one line and exit 0 for a sound file; otherwise the
+// first fault found: keys out of order or not unique, an entry outside the
+// data section, an item that cannot be read, a compressed item that does not
+// expand. A key that put would refuse (one holding control characters) is
+// warned of on standard error: the format allows it, so the file does not fail.
+#include <cstdio>
+
 #include "Command.h"
+#include "Inspection.h"
+#include "Output.h"
+#include "platform/Console.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Exceptions.h"
 
 namespace qdbtool {
@@ -10,7 +18,8 @@ namespace {
 class VerifyCommand : public Command {
  public:
   CLI::App* Setup(CLI::App& app) override {
-    CLI::App* sub = app.add_subcommand("verify", "check that a database file is sound");
+    CLI::App* sub = app.add_subcommand(
+        "verify", "check that a database file is sound; stops at the first fault");
     AddFileOptions(sub);
     return sub;
   }
@@ -19,37 +28,21 @@ class VerifyCommand : public Command {
     qdb::TQDB db;
     // Opening reports a damaged index and keys that are not unique.
     Open(db, true);
-    if (db.KeysResorted()) {
-      throw platform::Exception("The keys of " + file_ + " are not in order");
-    }
-    for (int32_t i = 0; i < db.InternalCount(); ++i) {
-      const qdb::TIndex entry = db.InternalEntryAt(i);
-      if (!Inside(entry, db.DataSize())) {
-        throw platform::Exception("The internal item '" + db.InternalKeyAt(i) +
-                                  "' lies outside the data section");
-      }
-    }
-    db.SetCacheSize(0);
-    platform::MemoryStream item;
+    std::string first;
+    InspectItems(db, FileName(), [&first](const std::string& fault) {
+      first = fault;
+      return false;
+    });
+    if (!first.empty()) throw platform::Exception(first);
     for (int32_t i = 0; i < db.Count(); ++i) {
-      if (!Inside(db.EntryAt(i), db.DataSize())) {
-        throw platform::Exception("The item '" + db.KeyAt(i) + "' lies outside the data section");
-      }
-      db.SetItemIndex(i);
-      item.Clear();
-      try {
-        db.GetItem(item);
-      } catch (const std::exception& e) {
-        throw platform::Exception("The item '" + db.KeyAt(i) + "' cannot be read: " + e.what());
+      if (platform::HoldsControlCharacter(db.KeyAt(i))) {
+        platform::WriteTerminalText(stderr, "Warning: the key '" + KeyText(db.KeyAt(i)) +
+                                                "' holds control characters, which put refuses\n");
       }
     }
+    WriteOutText(FileName() + ": sound\n");
+    FlushOut();
     return 0;
-  }
-
- private:
-  static bool Inside(const qdb::TIndex& entry, int64_t dataSize) {
-    return entry.Offset >= 0 && entry.StoredSize >= 0 &&
-           static_cast<int64_t>(entry.Offset) + entry.StoredSize <= dataSize;
   }
 };
 

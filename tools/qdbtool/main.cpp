@@ -1,16 +1,20 @@
-// qdbtool: lists, reads, adds, deletes, verifies and summarises the items of
-// a database file. Errors are one line on standard error and exit code 1.
+// qdbtool: lists, reads, adds, deletes, verifies, checks, dumps, loads,
+// compacts and summarises the items of a database file. Exit status 0 when
+// done, 1 for a bad or missing file or item (one line on standard error), 2
+// for a usage error; a reader that closes standard output early ends it
+// quietly with 0.
 #include <iostream>
 #include <string>
 
 #include "Command.h"
+#include "Output.h"
 #include "platform/Console.h"
 #include "platform/SystemText.h"
-#include "platform/TransientFiles.h"
+#include "platform/writeback/TransientFiles.h"
 
 int main(int argc, char** argv) {
   platform::UseBinaryStandardStreams();
-  // Ctrl+C and a closed pipe end the program like any error: no working file stays.
+  // Ctrl+C and a closed pipe end the program with no working file left.
   platform::EndCleanlyOnInterrupt();
   CLI::App app{"Inspect and edit database files"};
   app.allow_windows_style_options(false);  // "/path" is a file, never an option
@@ -23,11 +27,17 @@ int main(int argc, char** argv) {
   commands.push_back(qdbtool::MakeDeleteCommand());
   commands.push_back(qdbtool::MakeVerifyCommand());
   commands.push_back(qdbtool::MakeInfoCommand());
+  commands.push_back(qdbtool::MakeCheckCommand());
+  commands.push_back(qdbtool::MakeDumpCommand());
+  commands.push_back(qdbtool::MakeLoadCommand());
+  commands.push_back(qdbtool::MakeCompactCommand());
   std::vector<std::pair<CLI::App*, qdbtool::Command*>> bound;
   for (auto& command : commands) bound.emplace_back(command->Setup(app), command.get());
   app.footer(
       "Keys compare ignoring case: \"Inbox\" and \"INBOX\" are one key, unless the "
-      "file was made to compare them case-sensitively.");
+      "file was made to compare them case-sensitively. A FILE without extension is "
+      "opened as it is when it exists, else as FILE.QDB. " +
+      std::string(qdbtool::kExitStatusText));
   try {
     platform::ProgramArguments arguments(argc, argv);
     // The first word that is not an option names the command: say so when it names none.
@@ -40,9 +50,8 @@ int main(int argc, char** argv) {
         names += (names.empty() ? "" : ", ") + sub->get_name();
       }
       if (!known) {
-        std::cerr << platform::TerminalText("Unknown command '" + word + "'; the commands are " +
-                                            names)
-                  << '\n';
+        platform::WriteTerminalText(
+            stderr, "Unknown command '" + word + "'; the commands are " + names + "\n");
         return 2;
       }
     }
@@ -50,15 +59,17 @@ int main(int argc, char** argv) {
   } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << platform::TerminalText(e.what()) << '\n';
+    platform::WriteTerminalText(stderr, e.what() + std::string("\n"));
     return 2;
   }
   try {
     for (auto& [sub, command] : bound) {
       if (sub->parsed()) return command->Run();
     }
+  } catch (const qdbtool::EOutputClosed&) {
+    return 0;  // as `head` users expect: the reader has all it wanted
   } catch (const std::exception& e) {
-    std::cerr << platform::TerminalText(e.what()) << '\n';
+    platform::WriteTerminalText(stderr, e.what() + std::string("\n"));
     return 1;
   }
   return 2;

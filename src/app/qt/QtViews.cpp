@@ -1,5 +1,7 @@
 #include "app/qt/QtViews.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -146,23 +148,32 @@ void QtViews::ChooseAccount(const std::vector<std::string>& accountNames,
   answer(prompt.cboAccounts->currentIndex());
 }
 
-void QtViews::AskPassword(const std::string& fileName,
-                          std::function<void(bool, std::string)> answer) {
+void QtViews::AskPassword(const ui::PasswordQuestion& question,
+                          std::function<void(ui::PasswordAnswer)> answer) {
   QInputDialog dialog(BoxParent());
   dialog.setFont(FormFont());
   dialog.setWindowTitle(ProgramTitle());
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setTextEchoMode(QLineEdit::Password);
-  dialog.setLabelText(QStringLiteral("Password for %1:").arg(FromStd(fileName)));
+  QString label = QStringLiteral("Password for %1:").arg(FromStd(question.fileName));
+  if (!question.notice.empty()) label = FromStd(question.notice) + QStringLiteral("\n\n") + label;
+  dialog.setLabelText(label);
+  // The check box goes between the edit and the buttons, into the column
+  // the dialog lays out when it is first measured.
+  auto* keep = new QCheckBox(QString::fromLatin1(ui::kKeepProtectionText), &dialog);
+  dialog.minimumSizeHint();
+  if (auto* column = qobject_cast<QBoxLayout*>(dialog.layout())) {
+    column->insertWidget(column->count() - 1, keep);
+  }
   if (controls::Dialogs::ExecModal(dialog) != QDialog::Accepted) {
-    answer(false, {});
+    answer({});
     return;
   }
   QString typed = dialog.textValue();
-  std::string password = ToStd(typed);
+  ui::PasswordAnswer given{true, ToStd(typed), keep->isChecked()};
   Wipe(typed);
   dialog.setTextValue(QString());
-  answer(true, std::move(password));
+  answer(std::move(given));
 }
 
 }  // namespace app

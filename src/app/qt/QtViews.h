@@ -51,8 +51,8 @@ class QtViews final : public ui::WindowViews {
                 std::function<void(bool)> answer) override;
   void ChooseAccount(const std::vector<std::string>& accountNames,
                      std::function<void(int)> answer) override;
-  void AskPassword(const std::string& fileName,
-                   std::function<void(bool, std::string)> answer) override;
+  void AskPassword(const ui::PasswordQuestion& question,
+                   std::function<void(ui::PasswordAnswer)> answer) override;
 
  private:
   // The window a box of the run belongs to: the progress window while it is

@@ -1,15 +1,21 @@
 #include "app/run/MigrationRun.h"
 
+#include "app/run/DestinationWritable.h"
 #include "app/run/ReportingUi.h"
+#include "app/run/RestartMark.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "contacts/ContactsMigration.h"
 #include "mail/MailMigration.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunStopped.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/FolderInUseLock.h"
 #include "platform/FolderText.h"
+#include "platform/OsErrors.h"
 
 namespace app {
 
@@ -45,23 +51,58 @@ std::string ResolveLocation(const platform::IniFile& optionsIni, const std::stri
   return platform::AddTrailingSlash(value);
 }
 
+std::string FindLocation(const std::string& resolved, const std::string& sourceFolder,
+                         const std::vector<mail::DriveMapping>& drives) {
+  if (resolved.empty()) return {};
+  if (platform::FolderExists(resolved)) return resolved;
+  // A full path inside the installation is of this machine. (On POSIX a path
+  // with a drive letter is no full path, whatever the current folder is.)
+  if (platform::IsFullPath(resolved) && platform::IsSameOrInside(resolved, sourceFolder)) return {};
+  const mail::AttachmentLookup::Found found =
+      mail::AttachmentLookup(sourceFolder, drives).FindFolder(resolved);
+  if (found.way == mail::AttachmentLookup::Way::NotFound) return {};
+  return platform::AddTrailingSlash(found.path);
+}
+
+std::string MissingLocationText(const std::string& key, const std::string& resolved) {
+  std::string kind = key;
+  for (char& c : kind) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (resolved.empty()) {
+    return "No " + kind + " folder is named: the key " + key +
+           " of [Locations] in TR35_Options.ini is empty.";
+  }
+  return "The " + kind + " folder " + resolved + " does not exist.";
+}
+
 namespace {
 
-// True when the nearest part of `destFolder`'s path that exists is a folder
-// below which the rest could be created. A drive that does not exist, or a
-// file in the path, leaves nothing a run could create.
-bool DestinationCanBeMade(const std::string& destFolder) {
-  std::string folder = platform::AddTrailingSlash(platform::ExpandFileName(destFolder));
-  while (!platform::FolderExists(folder)) {
-    if (platform::IsRootFolder(folder)) return false;
-    const std::string part = platform::RemoveTrailingSlash(folder);
-    if (platform::FileExists(part)) return false;
-    const std::string parent = platform::ExtractFilePath(part);
-    // A path with no shorter folder left (a network name, say) is not there.
-    if (parent.empty() || parent.size() >= folder.size()) return false;
-    folder = parent;
+// Why a run could not make `destFolder`, in words its user understands;
+// empty when it can. A run makes the destination itself, not the folders
+// above it: the folder that holds it must be there.
+std::string DestinationRefusal(const std::string& destFolder) {
+  const std::string folder = platform::AddTrailingSlash(platform::ExpandFileName(destFolder));
+  // The longest folder a run makes in it is "Signatures".
+  const std::size_t longest = folder.size() + std::string_view("Signatures").size();
+  if (longest > platform::MaxFolderPathLength()) {
+    return platform::FormatMessage("its path is too long for this system (at most %d characters)",
+                                   static_cast<int64_t>(platform::MaxFolderPathLength() -
+                                                        std::string_view("Signatures\\").size()));
   }
-  return true;
+  if (platform::FolderExists(folder)) return {};
+  if (platform::IsRootFolder(folder)) return "its drive does not exist";
+  const std::string path = platform::RemoveTrailingSlash(folder);
+  if (platform::FileExists(path)) return "a file of that name stands in its place";
+  const std::string parent = platform::ExtractFilePath(path);
+  // A path with no shorter folder left (a network name, say) is not there.
+  if (parent.empty() || parent.size() >= folder.size()) return "its place does not exist";
+  if (platform::FolderExists(parent)) return {};
+  const std::string holder = platform::RemoveTrailingSlash(parent);
+  if (platform::FileExists(holder)) {
+    return platform::FormatMessage("%s, which would hold it, is a file, not a folder", holder);
+  }
+  return platform::FormatMessage("the folder %s, which would hold it, does not exist", holder);
 }
 
 }  // namespace
@@ -78,11 +119,10 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
                                 "\"TR35_Options.ini\" nor \"TR35_Accounts.ini\".",
                                 sourceFolder));
   }
-  if (!DestinationCanBeMade(destFolder)) {
-    throw ERunRefused(platform::FormatMessage(
-        "The destination folder %s cannot be created: its drive, or a folder or file on its "
-        "path, is missing or is not a folder.",
-        destFolder));
+  if (const std::string refusal = DestinationRefusal(destFolder); !refusal.empty()) {
+    throw ERunRefused(
+        platform::FormatMessage("The destination folder %s cannot be created: ", destFolder) +
+        refusal + ".");
   }
   if (platform::IsSameOrInside(destFolder, sourceFolder)) {
     throw ERunRefused(platform::FormatMessage(
@@ -90,23 +130,46 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
         "written into the Torvane 3.5 installation.",
         destFolder));
   }
+  if (const std::string problem = DestinationWriteProblem(destFolder); !problem.empty()) {
+    throw ERunRefused(problem);
+  }
 }
 
 void CreateDestinationSkeleton(const std::string& destFolder,
                                const std::function<void(const std::string&)>& onProblem) {
   const auto create = [&onProblem](const std::string& folder) {
     // A folder that exists already is what was wanted.
-    if (!platform::CreateFolder(folder) && !platform::FolderExists(folder) && onProblem) {
-      onProblem(platform::FolderFailedText(folder));
+    if (platform::CreateFolder(folder)) return;
+    const int error = platform::LastOsError();
+    if (!platform::FolderExists(folder) && onProblem) {
+      onProblem(platform::FolderFailedText(folder, error));
     }
   };
   create(platform::RemoveTrailingSlash(destFolder));
   for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) create(destFolder + name);
 }
 
+void TakeDestination(const std::string& destFolder, platform::FolderInUseLock& lock) {
+  const std::string folder = platform::RemoveTrailingSlash(destFolder);
+  // The folder has to exist to be held; one that exists already is held by
+  // whoever made it, or by nobody.
+  platform::CreateFolder(folder);
+  if (!platform::FolderExists(folder)) return;  // the skeleton reports it
+  if (lock.TryTake(folder) == platform::FolderInUseLock::Result::InUse) {
+    throw ERunRefused(platform::FormatMessage(
+        "The destination %s is in use by another migration; run this one again when that one "
+        "has ended.",
+        destFolder));
+  }
+}
+
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
                              mail::MigrationUi& frontEnd) {
   CheckRunFolders(request.sourceFolder, request.destFolder);
+  // One run at a time per destination: a second one would interleave its
+  // mailboxes and its "Mailboxes.txt" with this one's.
+  platform::FolderInUseLock destinationLock;
+  TakeDestination(request.destFolder, destinationLock);
   mail::RunReport report;
   ReportingUi ui(frontEnd, report);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
@@ -116,11 +179,21 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   state.ConvertAddressBook = request.convertAddressBook;
   state.ConvertSignatures = request.convertSignatures;
   state.OptionsIni = std::make_unique<platform::IniFile>(source + "TR35_Options.ini");
-  state.SourceMailDir = ResolveLocation(*state.OptionsIni, source, "Mail");
-  state.SourceContactsDir = ResolveLocation(*state.OptionsIni, source, "Contacts");
-  state.SourceSignaturesDir = ResolveLocation(*state.OptionsIni, source, "Signatures");
+  // A location that is not there is a failure of the conversion that reads it.
+  std::vector<std::string> missingLocations;
+  const auto locate = [&](const std::string& key, bool read) {
+    const std::string resolved = ResolveLocation(*state.OptionsIni, source, key);
+    const std::string found = FindLocation(resolved, source, request.drives);
+    if (!found.empty()) return found;
+    if (read) missingLocations.push_back(MissingLocationText(key, resolved));
+    return resolved;
+  };
+  state.SourceMailDir = locate("Mail", state.ConvertMail);
+  state.SourceContactsDir = locate("Contacts", state.ConvertAddressBook);
+  state.SourceSignaturesDir = locate("Signatures", state.ConvertSignatures);
 
   const auto reportProblem = [&ui](const std::string& text) { ui.ProblemReported(text); };
+  for (const std::string& text : missingLocations) reportProblem(text);
   CreateDestinationSkeleton(dest, reportProblem);
 
   {
@@ -133,9 +206,18 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       };
       checkStop();
       if (state.ConvertMail) {
-        mail::MigrateMail(
-            source, dest,
-            {state.ConvertSignatures, state.SourceMailDir, request.mailboxes, request.drives}, ui);
+        mail::MailboxOptions mailboxes = request.mailboxes;
+        // A restart is marked until it has reached its end, so that a run
+        // after it was stopped or killed takes it up again.
+        if (mailboxes.restart) {
+          MarkRestart(dest, source);
+        } else {
+          mailboxes.restartChanged = RestartMarked(dest, source);
+        }
+        mail::MigrateMail(source, dest,
+                          {state.ConvertSignatures, state.SourceMailDir, mailboxes, request.drives},
+                          ui);
+        if (mailboxes.restart || mailboxes.restartChanged) ClearRestartMark(dest);
         checkStop();
       }
       if (state.ConvertAddressBook) {
@@ -150,6 +232,8 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       report.stopped = true;
     }
   }
+  // Everything is written: the box that follows may stay open a long time.
+  destinationLock.Release();
   ui.ShowCompletion(report.stopped ? "Migration stopped." : "Migration completed!", "Done", report);
   return report;
 }

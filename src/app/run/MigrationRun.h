@@ -51,6 +51,18 @@ struct RunState {
 std::string ResolveLocation(const platform::IniFile& optionsIni, const std::string& sourceFolder,
                             const std::string& key);
 
+// The folder of a resolved location as this machine has it, ending in the
+// separator: the location itself when it exists; otherwise, for a path of the
+// old machine (any but a full path inside the source folder), the folder found as attachment
+// files are found (`AttachmentLookup`: through `drives`, then the longest
+// tail of the path below the source folder). Empty when none exists.
+std::string FindLocation(const std::string& resolved, const std::string& sourceFolder,
+                         const std::vector<mail::DriveMapping>& drives);
+
+// The report of a location that `FindLocation` did not find: "The mail
+// folder X does not exist." for the key "Mail", and so on.
+std::string MissingLocationText(const std::string& key, const std::string& resolved);
+
 // A run refused before anything was written, because of the folders it was
 // given. The message names the folder and says why; a front end shows it as
 // an error (a message box in the window, exit status 2 on the command line).
@@ -61,9 +73,9 @@ class ERunRefused : public platform::Exception {
 
 // Raises ERunRefused when a run may not start with these folders: the source
 // does not exist or holds neither "TR35_Options.ini" nor "TR35_Accounts.ini",
-// the destination cannot be created (its drive is missing, or a file stands
-// in its path), or the destination is the source or lies inside it (nothing
-// of the source may be written). A destination that contains the source is
+// the destination cannot be created (its drive is missing, a file stands in
+// its place, or the folder that would hold it does not exist), or the destination is the source or
+// lies inside it (nothing of the source may be written). A destination that contains the source is
 // accepted.
 // Reads the folders only. `RunMigration` checks this first; front ends may
 // call it earlier to refuse before they ask anything else.

@@ -19,8 +19,9 @@ void ReportingUi::ShowProgress(const std::string& sourceFolder, const std::strin
   frontEnd_.ShowProgress(sourceFolder, destFolder);
 }
 
-void ReportingUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount) {
-  frontEnd_.SetProgressMailbox(mailboxPath, messageCount);
+void ReportingUi::SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                     int messagesDone) {
+  frontEnd_.SetProgressMailbox(mailboxPath, messageCount, messagesDone);
 }
 
 void ReportingUi::SetProgressMessage(int position, const std::string& text) {
@@ -43,6 +44,10 @@ bool ReportingUi::RequestPassword(const std::string& fileName, std::string& pass
   return frontEnd_.RequestPassword(fileName, password);
 }
 
+std::string ReportingUi::PasswordRemedy() const {
+  return frontEnd_.PasswordRemedy();
+}
+
 void ReportingUi::ProcessPendingMessages() {
   frontEnd_.ProcessPendingMessages();
 }
@@ -57,12 +62,20 @@ void ReportingUi::ShowCompletion(const std::string& text, const std::string& cap
 }
 
 void ReportingUi::MailboxConverted(const std::string& destPath, int messageCount) {
-  ++report_.mailboxesConverted;
   report_.messagesConverted += messageCount;
+  if (resumedAfter_ >= 0) {
+    ++report_.mailboxesResumed;
+    report_.messagesContinued += messageCount;
+    report_.messagesConvertedBefore += resumedAfter_;
+    resumedAfter_ = -1;
+  } else {
+    ++report_.mailboxesConverted;
+  }
   frontEnd_.MailboxConverted(destPath, messageCount);
 }
 
 void ReportingUi::MailboxFailed(const std::string& sourcePath, const std::string& message) {
+  resumedAfter_ = -1;
   report_.mailboxFailures.push_back({sourcePath, message});
   frontEnd_.MailboxFailed(sourcePath, message);
 }
@@ -79,19 +92,28 @@ void ReportingUi::AttachmentMissing(const std::string& path) {
 }
 
 void ReportingUi::MailboxAlreadyConverted(const std::string& destPath) {
+  resumedAfter_ = -1;
   ++report_.mailboxesAlreadyConverted;
   frontEnd_.MailboxAlreadyConverted(destPath);
 }
 
 void ReportingUi::MailboxResumed(const std::string& destPath, int messagesBefore) {
-  ++report_.mailboxesResumed;
-  report_.messagesConvertedBefore += messagesBefore;
+  resumedAfter_ = messagesBefore;
   frontEnd_.MailboxResumed(destPath, messagesBefore);
 }
 
 void ReportingUi::MailboxStopped(const std::string& destPath, int messagesConverted) {
+  resumedAfter_ = -1;
+  ++report_.mailboxesStopped;
   report_.messagesConverted += messagesConverted;
+  report_.messagesStopped += messagesConverted;
   frontEnd_.MailboxStopped(destPath, messagesConverted);
+}
+
+void ReportingUi::MailboxKeptBeforeFailure(const std::string& destPath, int messagesConverted) {
+  report_.messagesConverted += messagesConverted;
+  report_.messagesBeforeFailure += messagesConverted;
+  frontEnd_.MailboxKeptBeforeFailure(destPath, messagesConverted);
 }
 
 void ReportingUi::MailboxUnprotected(const std::string& destPath) {

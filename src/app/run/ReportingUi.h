@@ -27,11 +27,18 @@ class ReportingUi final : public mail::MigrationUi {
   void ShowMessage(const std::string& text) override;
   void SetMainWindowEnabled(bool enabled) override;
   void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) override;
-  void SetProgressMailbox(const std::string& mailboxPath, int messageCount) override;
+  void SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                          int messagesDone) override;
   void SetProgressMessage(int position, const std::string& text) override;
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
+  std::string PasswordRemedy() const override;
+  int PasswordAnswersAllowed() const override { return frontEnd_.PasswordAnswersAllowed(); }
+  void PasswordRefused(const std::string& fileName) override {
+    frontEnd_.PasswordRefused(fileName);
+  }
+  bool ProtectionKept() const override { return frontEnd_.ProtectionKept(); }
   void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
@@ -43,6 +50,7 @@ class ReportingUi final : public mail::MigrationUi {
   void MailboxAlreadyConverted(const std::string& destPath) override;
   void MailboxResumed(const std::string& destPath, int messagesBefore) override;
   void MailboxStopped(const std::string& destPath, int messagesConverted) override;
+  void MailboxKeptBeforeFailure(const std::string& destPath, int messagesConverted) override;
   void MailboxUnprotected(const std::string& destPath) override;
   void AttachmentFoundElsewhere(const std::string& written, const std::string& used) override;
   void ProblemReported(const std::string& text) override;
@@ -53,6 +61,9 @@ class ReportingUi final : public mail::MigrationUi {
   // Where each missing path stands in the report's list.
   std::unordered_map<std::string, size_t> missingIndex_;
   std::unordered_set<std::string> foundElsewhere_;
+  // The mailbox in hand was continued after this many messages; it is
+  // counted when its outcome is known (converted, failed or stopped).
+  int resumedAfter_ = -1;
 };
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/run/RunCheck.h"
 
+#include "app/run/RestartMark.h"
+
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -7,10 +9,13 @@
 
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/DamagedMessage.h"
+#include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
 #include "mail/MigrationUi.h"
 #include "mail/TR3Message.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "platform/IniFile.h"
@@ -48,6 +53,11 @@ class MailboxReader {
     RunCheck::Mailbox mailbox;
     mailbox.sourcePath = sourcePath;
     mailbox.destPath = destPath;
+    mailbox.failure = mail::DestinationPathProblem(destPath);
+    if (!mailbox.failure.empty()) {
+      check_.mailboxes.push_back(std::move(mailbox));
+      return;
+    }
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
       if (const auto done = mail::FindConvertedInFull(mail::ReadSourceStoredIndex(sourcePath),
@@ -114,11 +124,15 @@ class MailboxReader {
       // An existing mailbox keeps its own protection.
       mailbox.writtenProtected = dest.IsProtected();
       if (source != nullptr) {
-        const mail::ConversionRecordSearch earlier =
-            mail::FindConversionRecords(dest, *source, mailbox.sourcePath, mailbox.destPath);
+        const mail::ConversionRecordSearch earlier = mail::FindConversionRecords(
+            dest, *source, mailbox.sourcePath, mailbox.destPath, options_.restart);
         mailbox.resume = mail::FindResumePoint(earlier, mailbox.messages, options_.restart);
+        const bool restart =
+            options_.restart || (options_.restartChanged &&
+                                 mailbox.resume.kind == mail::ResumePoint::Kind::SourceChanged);
+        if (restart) mailbox.resume = {};
         mailbox.earlierSetAside =
-            options_.restart && (earlier.match.has_value() || !earlier.changed.empty());
+            restart && (earlier.match.has_value() || !earlier.changed.empty());
       }
       dest.SetFileName("");
     } catch (...) {
@@ -136,7 +150,7 @@ class MailboxReader {
       source.SetItemIndex(i);
       source.GetItem(item);
       try {
-        mail::tr3m_Decode(message, item, true);
+        mail::DecodeMailboxMessage(message, item, true, i, source.KeyAt(i));
       } catch (...) {
         mail::tr3m_Dispose(message);
         throw;
@@ -147,7 +161,7 @@ class MailboxReader {
         if (std::find(named.begin(), named.end(), path) != named.end()) continue;
         named.push_back(path);
         const auto found = lookup_.Find(path);
-        if (found.way == mail::AttachmentLookup::Way::NotFound) Missing(found.path);
+        if (found.way == mail::AttachmentLookup::Way::NotFound) Missing(path);
       }
       mail::tr3m_Dispose(message);
     }
@@ -180,8 +194,38 @@ std::string Plural(long long count, const char* one, const char* many) {
 
 }  // namespace
 
+mail::RunReport ForecastReport(const RunCheck& check) {
+  mail::RunReport report;
+  report.destinationAccount = check.destinationAccount;
+  for (const auto& mailbox : check.mailboxes) {
+    if (!mailbox.failure.empty()) {
+      report.mailboxFailures.push_back({mailbox.sourcePath, mailbox.failure});
+      continue;
+    }
+    switch (mailbox.resume.kind) {
+      case mail::ResumePoint::Kind::Converted:
+        ++report.mailboxesAlreadyConverted;
+        break;
+      case mail::ResumePoint::Kind::Continued: {
+        const long long added = mailbox.messages - mailbox.resume.start;
+        ++report.mailboxesResumed;
+        report.messagesConverted += added;
+        report.messagesContinued += added;
+        report.messagesConvertedBefore += mailbox.resume.start;
+        break;
+      }
+      case mail::ResumePoint::Kind::FromStart:
+      case mail::ResumePoint::Kind::SourceChanged:  // a failure, counted above
+        ++report.mailboxesConverted;
+        report.messagesConverted += mailbox.messages;
+        break;
+    }
+  }
+  return report;
+}
+
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty()) return true;
+  if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty()) return true;
   return std::any_of(mailboxes.begin(), mailboxes.end(),
                      [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
 }
@@ -191,11 +235,25 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunCheck check;
+  const platform::IniFile options(source + "TR35_Options.ini");
+  // As the run finds them.
+  std::string mailFolder;
+  for (const auto& [key, read] : {std::pair<std::string, bool>{"Mail", request.convertMail},
+                                  {"Contacts", request.convertAddressBook},
+                                  {"Signatures", request.convertSignatures}}) {
+    if (!read) continue;
+    const std::string resolved = ResolveLocation(options, source, key);
+    const std::string found = FindLocation(resolved, source, request.drives);
+    if (found.empty()) check.missingLocations.push_back(MissingLocationText(key, resolved));
+    if (key == "Mail") mailFolder = found;
+  }
   if (!request.convertMail) return check;
 
   check.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
   for (const std::string& account : check.accounts) {
-    if (!mail::IsPlainFolderName(account)) {
+    if (platform::HoldsControlCharacter(account)) {
+      check.badAccounts.emplace_back(account, mail::kControlCharacterReason);
+    } else if (!mail::IsPlainFolderName(account)) {
       check.badAccounts.emplace_back(account, "its name cannot be a folder name");
     } else if (account.size() > kMaxFolderName) {
       check.badAccounts.emplace_back(account, "its name is too long for a folder name");
@@ -214,12 +272,25 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
     destMail += account + platform::kPathDelimiter;
   }
 
-  const platform::IniFile options(source + "TR35_Options.ini");
   const mail::AttachmentLookup lookup(source, request.drives);
-  MailboxReader reader(check, lookup, request.mailboxes, ui);
-  mail::WalkMailFolder(ResolveLocation(options, source, "Mail"), destMail,
-                       {{}, [&reader](const std::string& sourcePath, const std::string& destPath) {
+  mail::MailboxOptions mailboxes = request.mailboxes;
+  // As the run would: a restart stopped before its end is taken up again.
+  mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source);
+  MailboxReader reader(check, lookup, mailboxes, ui);
+  mail::WalkMailFolder(mailFolder, destMail,
+                       {{},
+                        [&reader](const std::string& sourcePath, const std::string& destPath) {
                           reader.Read(sourcePath, destPath);
+                        },
+                        [&check](const std::string& sourcePath, bool isFolder) {
+                          RunCheck::Mailbox refused;
+                          refused.sourcePath = sourcePath;
+                          refused.failure = std::string(mail::kControlCharacterReason) +
+                                            (isFolder ? "; nothing in it would be converted" : "");
+                          check.mailboxes.push_back(std::move(refused));
+                        },
+                        [&check](const std::string& path, const std::string& first) {
+                          check.repeatedFolders.push_back(mail::RepeatedFolderText(path, first));
                         }});
   return check;
 }
@@ -227,6 +298,7 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
 std::vector<std::string> RunCheckLines(const RunCheck& check) {
   std::vector<std::string> lines;
   lines.push_back("Check only: nothing was written.");
+  lines.insert(lines.end(), check.missingLocations.begin(), check.missingLocations.end());
   std::string accounts;
   for (const auto& name : check.accounts) accounts += (accounts.empty() ? "" : ", ") + Quoted(name);
   lines.push_back("Accounts: " + (accounts.empty() ? std::string("none") : accounts));
@@ -243,7 +315,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
   lines.push_back("Mailboxes: " + std::to_string(check.mailboxes.size()) + " (" +
                   Plural(messages, "message", "messages") + ")");
   for (const auto& mailbox : check.mailboxes) {
-    std::string line = "  " + mailbox.sourcePath + ": ";
+    std::string line = "  " + platform::EscapedControlCharacters(mailbox.sourcePath) + ": ";
     if (!mailbox.failure.empty()) {
       line += "would fail: " + mailbox.failure;
     } else {
@@ -268,14 +340,21 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     if (mailbox.earlierSetAside) {
       lines.push_back(
           "    converted by an earlier run: a restarted run converts it again from its first "
-          "message");
+          "message, in place of what earlier runs converted");
     }
+  }
+  // Counted as the run's report counts them, one outcome for each mailbox.
+  lines.push_back("A run would report:");
+  for (const std::string& line : mail::MailboxOutcomeLines(ForecastReport(check))) {
+    lines.push_back("  " + line);
   }
   lines.push_back("Attachment files that would not be found: " +
                   std::to_string(check.missingAttachments.size()));
   for (const auto& [path, count] : check.missingAttachments) {
-    lines.push_back("  " + path + " (" + Plural(count, "message", "messages") + ")");
+    lines.push_back("  " + mail::AttachmentPathText(path) + " (" +
+                    Plural(count, "message", "messages") + ")");
   }
+  for (const std::string& folder : check.repeatedFolders) lines.push_back(folder);
   lines.push_back(check.WouldFail() ? "Something would fail." : "Nothing would fail.");
   return lines;
 }

@@ -14,6 +14,7 @@
 
 #include "app/run/MigrationRun.h"
 #include "mail/ConversionRecord.h"
+#include "mail/RunReport.h"
 
 namespace mail {
 class MigrationUi;
@@ -36,12 +37,16 @@ struct RunCheck {
     bool earlierSetAside = false;  // records of this source there, which a restart sets aside
   };
 
+  // A line for each location a selected conversion reads that does not exist.
+  std::vector<std::string> missingLocations;
   std::vector<std::string> accounts;
   std::vector<std::pair<std::string, std::string>> badAccounts;  // name, reason
   std::string destinationAccount;  // empty: none, or the mail is not converted
   std::vector<Mailbox> mailboxes;
   // Named but not found, in the order first met, with the number of messages naming each.
   std::vector<std::pair<std::string, int>> missingAttachments;
+  // Folders of the mail tree reached again through a link, as a run reports them.
+  std::vector<std::string> repeatedFolders;
 
   bool WouldFail() const;
 };
@@ -50,6 +55,10 @@ struct RunCheck {
 // answers the account choice and the password questions; nothing else is
 // shown through it.
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui);
+
+// What the run's report would count: every mailbox in the outcome the check
+// foresees for it, with the messages a run would write.
+mail::RunReport ForecastReport(const RunCheck& check);
 
 // The check as lines of text, without line ends.
 std::vector<std::string> RunCheckLines(const RunCheck& check);

@@ -16,13 +16,15 @@ MainWindowLogic::MainWindowLogic(WindowViews& views) : views_(views) {
 
 MainWindowLogic::~MainWindowLogic() = default;
 
-void MainWindowLogic::SourceFolderChanged(const std::string& text) {
+void MainWindowLogic::SourceFolderChanged(const std::string& text, bool codePageHoldsIt) {
   request_.sourceFolder = text;
+  sourceHeld_ = codePageHoldsIt;
   UpdateConvert();
 }
 
-void MainWindowLogic::DestFolderChanged(const std::string& text) {
+void MainWindowLogic::DestFolderChanged(const std::string& text, bool codePageHoldsIt) {
   request_.destFolder = text;
+  destHeld_ = codePageHoldsIt;
   UpdateConvert();
 }
 
@@ -44,6 +46,17 @@ void MainWindowLogic::ConvertClicked() {
   // A window has no current folder the user could mean, so a text that is
   // not a full path (such as H:\TR36 on POSIX) would land wherever the
   // program happened to start.
+  // A name the code page cannot hold would reach the system as another name.
+  for (const auto& [folder, held] : {std::pair{&request_.sourceFolder, sourceHeld_},
+                                     std::pair{&request_.destFolder, destHeld_}}) {
+    if (held) continue;
+    const std::string text = platform::FormatMessage(
+        "The folder %s cannot be used: its name holds characters that this computer's code page "
+        "cannot hold (shown as \"?\"). Choose a folder whose name has none of them.",
+        *folder);
+    views_.ShowMessageBox({text, kProgramTitle, BoxIcon::Error, {}}, [] {});
+    return;
+  }
   for (const std::string* folder : {&request_.sourceFolder, &request_.destFolder}) {
     if (!platform::IsFullPath(*folder)) {
       const std::string text =

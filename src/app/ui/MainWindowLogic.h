@@ -34,9 +34,11 @@ class MainWindowLogic {
   MainWindowLogic(const MainWindowLogic&) = delete;
   MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
-  // Inputs of the main window.
-  void SourceFolderChanged(const std::string& text);
-  void DestFolderChanged(const std::string& text);
+  // Inputs of the main window. `codePageHoldsIt` false: what was typed
+  // holds characters the code page cannot hold (`text` has a stand-in for
+  // each); Convert refuses such a folder.
+  void SourceFolderChanged(const std::string& text, bool codePageHoldsIt = true);
+  void DestFolderChanged(const std::string& text, bool codePageHoldsIt = true);
   void SetConvertMail(bool ticked) { request_.convertMail = ticked; }
   void SetConvertAddressBook(bool ticked) { request_.convertAddressBook = ticked; }
   void SetConvertSignatures(bool ticked) { request_.convertSignatures = ticked; }
@@ -82,7 +84,9 @@ class MainWindowLogic {
   std::unique_ptr<WindowRun> run_;
   bool mainWindowEnabled_ = true;
   bool convertEnabled_ = true;
-  bool asking_ = false;  // the stop question is open
+  bool asking_ = false;     // the stop question is open
+  bool sourceHeld_ = true;  // the code page holds the source folder's text
+  bool destHeld_ = true;
   bool closeAfterRun_ = false;
 };
 

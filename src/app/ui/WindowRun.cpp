@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/ui/ReportText.h"
+#include "app/ui/CompletionBox.h"
+#include "mail/ProgressText.h"
+#include "qdb/Password.h"
 #include "qdb/Progress.h"
 
 namespace app::ui {
@@ -204,17 +206,21 @@ void WindowRun::ShowProgress(const std::string& sourceFolder, const std::string&
   });
 }
 
-void WindowRun::SetProgressMailbox(const std::string& mailboxPath, int messageCount) {
+void WindowRun::SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                                   int messagesDone) {
+  // Name, count and bar change in one picture.
   latest_.mailbox = mailboxPath;
   latest_.messageCount = messageCount;
-  latest_.position = 0;
+  latest_.position = messagesDone;
+  latest_.countText = mail::MessageCountText(messagesDone, messageCount);
   PublishProgress(true);
 }
 
 void WindowRun::SetProgressMessage(int position, const std::string& text) {
   latest_.position = position;
   latest_.countText.assign(text);
-  PublishProgress(false);
+  // The full bar of a mailbox's last message is always shown.
+  PublishProgress(position >= latest_.messageCount);
 }
 
 void WindowRun::CloseProgress() {
@@ -233,16 +239,21 @@ int WindowRun::ChooseDestinationAccount(const std::vector<std::string>& accountN
 }
 
 bool WindowRun::RequestPassword(const std::string& fileName, std::string& password) {
-  using Answer = std::optional<std::string>;
-  Answer answer = AskView<Answer>(
-      std::nullopt, [fileName](WindowViews& views, std::function<void(Answer)> done) {
-        views.AskPassword(fileName, [done](bool given, std::string typed) {
-          done(given ? Answer(std::move(typed)) : std::nullopt);
-        });
+  PasswordQuestion question{fileName, passwordRefused_ ? kWrongPasswordNotice : ""};
+  passwordRefused_ = false;
+  PasswordAnswer answer = AskView<PasswordAnswer>(
+      {}, [question](WindowViews& views, std::function<void(PasswordAnswer)> done) {
+        views.AskPassword(question, std::move(done));
       });
-  if (!answer) return false;
-  password = std::move(*answer);
+  protectionKept_ = answer.given && answer.keepProtection;
+  if (!answer.given) return false;
+  password = std::move(answer.password);
+  qdb::WipePassword(answer.password);
   return true;
+}
+
+void WindowRun::PasswordRefused(const std::string& /*fileName*/) {
+  passwordRefused_ = true;
 }
 
 void WindowRun::ProcessPendingMessages() {
@@ -256,7 +267,9 @@ bool WindowRun::StopRequested() {
 
 void WindowRun::ShowCompletion(const std::string& text, const std::string& caption,
                                const mail::RunReport& report) {
-  ShowBoxAndWait({text, caption, BoxIcon::Information, ReportText(report)}, true);
+  MessageBoxRequest box = CompletionBox(text, report, request_.convertMail);
+  box.caption = caption;
+  ShowBoxAndWait(std::move(box), true);
 }
 
 bool WindowRun::CompletionClosed() const {

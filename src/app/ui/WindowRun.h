@@ -91,11 +91,14 @@ class WindowRun final : private mail::MigrationUi {
   void ShowMessage(const std::string& text) override;
   void SetMainWindowEnabled(bool enabled) override;
   void ShowProgress(const std::string& sourceFolder, const std::string& destFolder) override;
-  void SetProgressMailbox(const std::string& mailboxPath, int messageCount) override;
+  void SetProgressMailbox(const std::string& mailboxPath, int messageCount,
+                          int messagesDone) override;
   void SetProgressMessage(int position, const std::string& text) override;
   void CloseProgress() override;
   int ChooseDestinationAccount(const std::vector<std::string>& accountNames) override;
   bool RequestPassword(const std::string& fileName, std::string& password) override;
+  void PasswordRefused(const std::string& fileName) override;
+  bool ProtectionKept() const override { return protectionKept_; }
   void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
@@ -112,7 +115,9 @@ class WindowRun final : private mail::MigrationUi {
 
   // Worker only.
   ProgressState latest_;
-  bool progressOpen_ = false;  // between ShowProgress and CloseProgress
+  bool progressOpen_ = false;     // between ShowProgress and CloseProgress
+  bool passwordRefused_ = false;  // the next password question says so
+  bool protectionKept_ = false;   // the last password answer's check box
   std::chrono::steady_clock::time_point nextPublish_{};
 };
 

@@ -26,6 +26,27 @@ struct MessageBoxRequest {
   std::string details;
 };
 
+// The password question of a protected mailbox.
+struct PasswordQuestion {
+  std::string fileName;
+  // A line above the question; not empty when the answer before was wrong.
+  std::string notice;
+};
+
+// Its answer; `keepProtection` is the question's check box (off at first):
+// the converted mailbox keeps the source's password.
+struct PasswordAnswer {
+  bool given = false;  // false: the user gave no password
+  std::string password;
+  bool keepProtection = false;
+};
+
+// The text of the password question's check box.
+inline constexpr const char* kKeepProtectionText = "&Keep the password on the converted mailbox";
+
+// The notice of a password question asked again after a wrong answer.
+inline constexpr const char* kWrongPasswordNotice = "The password was wrong. Please type it again.";
+
 // What the progress window shows. Empty texts: not known yet, the window
 // keeps what it shows.
 struct ProgressState {
@@ -45,6 +66,9 @@ class WindowViews {
 
   // The main window.
   virtual void SetFolderTexts(const std::string& sourceFolder, const std::string& destFolder) = 0;
+  // Whether the main window's controls take input (not during a run). Its
+  // close box always does: during a run it asks whether to stop
+  // (`MainWindowLogic::CloseRequested`), as the progress window's Esc does.
   virtual void SetMainWindowEnabled(bool enabled) = 0;
   virtual void SetConvertEnabled(bool enabled) = 0;
   virtual void CloseMainWindow() = 0;
@@ -63,9 +87,8 @@ class WindowViews {
   // row, or -1 for none.
   virtual void ChooseAccount(const std::vector<std::string>& accountNames,
                              std::function<void(int row)> answer) = 0;
-  // `given` false: the user gave no password.
-  virtual void AskPassword(const std::string& fileName,
-                           std::function<void(bool given, std::string password)> answer) = 0;
+  virtual void AskPassword(const PasswordQuestion& question,
+                           std::function<void(PasswordAnswer answer)> answer) = 0;
 };
 
 }  // namespace app::ui

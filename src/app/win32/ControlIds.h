@@ -43,6 +43,9 @@ enum ControlId : int {
   kIdBoxText,
   kIdDetails,
   kIdShowDetails,
+  kIdPasswordNotice,
+  kIdBoxIcon,
+  kIdKeepProtection,
 };
 
 }  // namespace app::win32

@@ -110,6 +110,20 @@ void ToggleDetails(HWND dialog, HWND report, HWND toggle) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The height in design pixels that `text` takes in the form font, wrapped
+// at `width` design pixels.
+int WrappedTextHeight(const std::wstring& text, int width) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = ::SelectObject(dc, FormFont());
+  RECT area{0, 0, Scale(width), 0};
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  const int dpi = Scale(96);
+  return (static_cast<int>(area.bottom - area.top) * 96 + dpi - 1) / dpi;
+}
+
 }  // namespace
 
 int ChooseAccountDialog(const std::vector<std::wstring>& accountNames) {
@@ -155,28 +169,38 @@ int ChooseAccountDialog(const std::vector<std::wstring>& accountNames) {
   return row < 0 ? -1 : row;
 }
 
-std::optional<std::string> PasswordDialog(HWND owner, const std::wstring& fileName) {
+ui::PasswordAnswer PasswordDialog(HWND owner, const ui::PasswordQuestion& question) {
   DialogState state;
   const std::wstring caption = Wide(ui::kProgramTitle);
-  HWND dialog = CreateDialogWindow(kPasswordWindowClass, caption.c_str(), 300, 99, owner, state);
-  const std::wstring prompt = L"Password for " + fileName + L":";
-  CreateChild(dialog, WC_STATICW, prompt.c_str(), SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, 8, 8, 284,
-              26, -1);
-  HWND edit = CreateChild(dialog, WC_EDITW, L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8, 40,
-                          284, 21, kIdPasswordEdit, WS_EX_CLIENTEDGE);
-  CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 136, 70, 75, 23, kIdOk);
-  CreateChild(dialog, WC_BUTTONW, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 217, 70, 75, 23,
+  // A notice takes a line of its own above the question.
+  const int top = question.notice.empty() ? 0 : 18;
+  HWND dialog =
+      CreateDialogWindow(kPasswordWindowClass, caption.c_str(), 300, 120 + top, owner, state);
+  if (top > 0) {
+    CreateChild(dialog, WC_STATICW, Wide(question.notice).c_str(), SS_LEFT | SS_NOPREFIX, 8, 8, 284,
+                13, kIdPasswordNotice);
+  }
+  const std::wstring prompt = L"Password for " + Wide(question.fileName) + L":";
+  CreateChild(dialog, WC_STATICW, prompt.c_str(), SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, 8,
+              8 + top, 284, 26, -1);
+  HWND edit = CreateChild(dialog, WC_EDITW, L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, 8,
+                          40 + top, 284, 21, kIdPasswordEdit, WS_EX_CLIENTEDGE);
+  HWND keep = CreateChild(dialog, WC_BUTTONW, Wide(ui::kKeepProtectionText).c_str(),
+                          BS_AUTOCHECKBOX | WS_TABSTOP, 8, 67 + top, 284, 17, kIdKeepProtection);
+  CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 136, 91 + top, 75, 23,
+              kIdOk);
+  CreateChild(dialog, WC_BUTTONW, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 217, 91 + top, 75, 23,
               kIdCancel);
   RunModal(dialog, edit, [&state] { return state.done; });
-  std::optional<std::string> password;
+  ui::PasswordAnswer answer;
   if (state.result == kIdOk) {
     std::wstring typed = WindowText(edit);
-    password = Narrow(typed);
+    answer = {true, Narrow(typed), ::SendMessageW(keep, BM_GETCHECK, 0, 0) == BST_CHECKED};
     ::SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
   }
   ::SetWindowTextW(edit, L"");
   CloseDialog(dialog, owner);
-  return password;
+  return answer;
 }
 
 void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {
@@ -211,16 +235,20 @@ void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {
 
   // The box is as small as a message box until the user opens the report,
   // so the window it belongs to stays in sight around it.
+  // The text takes the lines it needs (two at least); what is below it
+  // moves down by as many.
+  const int textLeft = iconName != nullptr ? 56 : 12;
+  const int textHeight = std::max(32, WrappedTextHeight(text, 428 - textLeft));
+  const int below = textHeight - 32;
   DialogState state;
-  HWND dialog = CreateDialogWindow(kDetailsBoxClass, caption.c_str(), 440, 83, owner, state);
-  int textLeft = 12;
+  HWND dialog =
+      CreateDialogWindow(kDetailsBoxClass, caption.c_str(), 440, 83 + below, owner, state);
   if (iconName != nullptr) {
-    HWND image = CreateChild(dialog, WC_STATICW, L"", SS_ICON, 12, 12, 32, 32, -1);
+    HWND image = CreateChild(dialog, WC_STATICW, L"", SS_ICON, 12, 12, 32, 32, kIdBoxIcon);
     ::SendMessageW(image, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, iconName)), 0);
-    textLeft = 56;
   }
-  CreateChild(dialog, WC_STATICW, text.c_str(), SS_LEFT | SS_NOPREFIX, textLeft, 12, 428 - textLeft,
-              32, kIdBoxText);
+  CreateChild(dialog, WC_STATICW, text.c_str(), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, textLeft,
+              12, 428 - textLeft, textHeight, kIdBoxText);
   // The report, one line per entry: edits want CR LF between lines. It
   // comes before the buttons, so Tab reaches it after OK.
   std::wstring details;
@@ -231,12 +259,12 @@ void MessageDialog(HWND owner, const ui::MessageBoxRequest& box) {
   HWND report = CreateChild(dialog, WC_EDITW, details.c_str(),
                             ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
                                 WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
-                            12, 83, 416, 170, kIdDetails, WS_EX_CLIENTEDGE);
+                            12, 83 + below, 416, 170, kIdDetails, WS_EX_CLIENTEDGE);
   ::ShowWindow(report, SW_HIDE);
   HWND toggle = CreateChild(dialog, WC_BUTTONW, L"Show &Details...", BS_PUSHBUTTON | WS_TABSTOP,
-                            262, 52, 85, 23, kIdShowDetails);
-  HWND ok =
-      CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 353, 52, 75, 23, kIdOk);
+                            262, 52 + below, 85, 23, kIdShowDetails);
+  HWND ok = CreateChild(dialog, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 353, 52 + below,
+                        75, 23, kIdOk);
   state.command = [dialog, report, toggle](int id) {
     if (id == kIdShowDetails) ToggleDetails(dialog, report, toggle);
   };

@@ -21,8 +21,9 @@ namespace app::win32 {
 // does nothing: the prompt has no cancel button.
 int ChooseAccountDialog(const std::vector<std::wstring>& accountNames);
 
-// The password for `fileName`, or none when the user cancelled.
-std::optional<std::string> PasswordDialog(HWND owner, const std::wstring& fileName);
+// The password question: the notice (if any) above it, the password edit
+// and the keep-protection check box. `given` false when the user cancelled.
+ui::PasswordAnswer PasswordDialog(HWND owner, const ui::PasswordQuestion& question);
 
 // A message box with OK only, which has the focus (Enter, Esc and Space
 // close the box); with details, a Show Details... button (Alt+D) opens them

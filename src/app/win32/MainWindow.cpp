@@ -96,8 +96,11 @@ void MainWindow::Show() {
 }
 
 void MainWindow::FolderEditChanged() {
-  logic_->SourceFolderChanged(Narrow(WindowText(sourceEdit_)));
-  logic_->DestFolderChanged(Narrow(WindowText(destEdit_)));
+  bool held = true;
+  const std::string source = NarrowExactly(WindowText(sourceEdit_), held);
+  logic_->SourceFolderChanged(source, held);
+  const std::string dest = NarrowExactly(WindowText(destEdit_), held);
+  logic_->DestFolderChanged(dest, held);
 }
 
 void MainWindow::Command(int id, int code) {

@@ -19,15 +19,12 @@
 
 #include <string>
 
+#include "platform/windows/CodePageText.h"
+
 namespace app::win32 {
 
 inline std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
+  return platform::WideFromAnsi(text);
 }
 
 inline std::string Narrow(const std::wstring& text) {
@@ -37,6 +34,21 @@ inline std::string Narrow(const std::wstring& text) {
   std::string narrow(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
                         nullptr, nullptr);
+  return narrow;
+}
+
+// The ANSI form of `text` without best-fit stand-ins: a character the code
+// page cannot hold becomes "?", and `held` says whether there was none.
+inline std::string NarrowExactly(const std::wstring& text, bool& held) {
+  BOOL lost = FALSE;
+  held = true;
+  if (text.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0, "?", &lost);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                        narrow.data(), size, "?", &lost);
+  held = lost == FALSE;
   return narrow;
 }
 

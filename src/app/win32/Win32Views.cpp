@@ -66,7 +66,7 @@ void Win32Views::RunNextTask() {
 
 HWND Win32Views::BoxOwner() const {
   if (progress_ != nullptr && ::IsWindowVisible(progress_->Window())) return progress_->Window();
-  return ::IsWindowEnabled(main_.window) ? main_.window : nullptr;
+  return mainWindowEnabled_ ? main_.window : nullptr;
 }
 
 void Win32Views::SetFolderTexts(const std::string& sourceFolder, const std::string& destFolder) {
@@ -78,8 +78,21 @@ void Win32Views::SetFolderTexts(const std::string& sourceFolder, const std::stri
 }
 
 void Win32Views::SetMainWindowEnabled(bool enabled) {
-  ::EnableWindow(main_.window, enabled ? TRUE : FALSE);
-  if (enabled) ::SetForegroundWindow(main_.window);
+  // The controls take no input during a run, the window itself does: a
+  // disabled window's close box would ignore the click that asks to stop.
+  if (enabled == mainWindowEnabled_) return;
+  mainWindowEnabled_ = enabled;
+  if (!enabled) {
+    for (HWND child = ::GetWindow(main_.window, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (::IsWindowEnabled(child)) disabledByRun_.push_back(child);
+    }
+    for (HWND child : disabledByRun_) ::EnableWindow(child, FALSE);
+    return;
+  }
+  for (HWND child : disabledByRun_) ::EnableWindow(child, TRUE);
+  disabledByRun_.clear();
+  ::SetForegroundWindow(main_.window);
 }
 
 void Win32Views::SetConvertEnabled(bool enabled) {
@@ -128,14 +141,9 @@ void Win32Views::ChooseAccount(const std::vector<std::string>& accountNames,
   answer(ChooseAccountDialog(names));
 }
 
-void Win32Views::AskPassword(const std::string& fileName,
-                             std::function<void(bool, std::string)> answer) {
-  std::optional<std::string> password = PasswordDialog(BoxOwner(), Wide(fileName));
-  if (!password) {
-    answer(false, {});
-    return;
-  }
-  answer(true, std::move(*password));
+void Win32Views::AskPassword(const ui::PasswordQuestion& question,
+                             std::function<void(ui::PasswordAnswer)> answer) {
+  answer(PasswordDialog(BoxOwner(), question));
 }
 
 }  // namespace app::win32

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/ui/WindowViews.h"
 #include "app/win32/Win32.h"
@@ -53,17 +54,21 @@ class Win32Views final : public ui::WindowViews {
                 std::function<void(bool)> answer) override;
   void ChooseAccount(const std::vector<std::string>& accountNames,
                      std::function<void(int)> answer) override;
-  void AskPassword(const std::string& fileName,
-                   std::function<void(bool, std::string)> answer) override;
+  void AskPassword(const ui::PasswordQuestion& question,
+                   std::function<void(ui::PasswordAnswer)> answer) override;
 
  private:
   static LRESULT CALLBACK TaskProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void RunNextTask();
   // The window a box belongs to: the progress window while it is shown,
-  // else the main window unless it is disabled.
+  // else the main window unless its controls are disabled.
   HWND BoxOwner() const;
 
   MainWindowControls main_;
+  // The main window's controls that a run disabled, to be enabled after it;
+  // empty while the main window takes input.
+  std::vector<HWND> disabledByRun_;
+  bool mainWindowEnabled_ = true;
   std::unique_ptr<ProgressWindow> progress_;
   HWND taskWindow_ = nullptr;
   std::mutex mutex_;

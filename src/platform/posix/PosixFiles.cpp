@@ -2,17 +2,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
-#include "platform/TransientFiles.h"
 #include "platform/posix/HandlePaths.h"
+#include "platform/posix/LongPaths.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/TransientFiles.h"
 
 namespace platform {
 
@@ -20,21 +22,45 @@ bool CreateFolder(const std::string& path) {
   return ::mkdir(SystemName(path).c_str(), 0777) == 0;
 }
 
+bool IsDanglingLink(const std::string& path) {
+  struct stat info {};
+  const std::string name = SystemName(path);
+  return ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+         ::stat(name.c_str(), &info) != 0;
+}
+
+bool CreateFolderLike(const std::string& path, const std::string& reference) {
+  struct stat info {};
+  const mode_t mode =
+      ::stat(SystemName(reference).c_str(), &info) == 0 ? (info.st_mode & 0777) | 0700 : 0777;
+  return ::mkdir(SystemName(path).c_str(), mode) == 0;
+}
+
+std::size_t MaxFolderPathLength() {
+  return PATH_MAX - 1;
+}
+
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
-  std::string base = SystemName(folder);
-  DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
-  if (dir == nullptr) return entries;
-  if (!base.empty() && base.back() != kPathDelimiter) base += kPathDelimiter;
+  const std::string base = SystemName(folder);
+  const SystemPath path(base.empty() ? std::string(".") : base);
+  const int fd = ::openat(path.Folder(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return entries;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return entries;
+  }
+  // Entries are asked about relative to the open folder, however deep it lies.
   while (const dirent* entry = ::readdir(dir)) {
     const std::string systemName = entry->d_name;
     if (systemName == "." || systemName == "..") continue;
-    const std::string full = base + systemName;
     struct stat own {};
     struct stat target {};
-    const bool isLink = ::lstat(full.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    const bool isLink =
+        ::fstatat(fd, systemName.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
     EntryKind kind = EntryKind::Other;
-    if (::stat(full.c_str(), &target) == 0) {
+    if (::fstatat(fd, systemName.c_str(), &target, 0) == 0) {
       if (S_ISDIR(target.st_mode))
         kind = EntryKind::Folder;
       else if (S_ISREG(target.st_mode))
@@ -48,12 +74,14 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const SystemPath name(SystemName(path));
+  return ::fstatat(name.Folder(), name.Name(), &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FolderExists(const std::string& path) {
   struct stat info {};
-  return ::stat(SystemName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const SystemPath name(SystemName(path));
+  return ::fstatat(name.Folder(), name.Name(), &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
 namespace {
@@ -133,14 +161,6 @@ bool LinkIntoPlace(const std::string& handlePath, const std::string& to) {
 }
 
 }  // namespace
-
-bool RemoveAbandonedFile(const std::string& path) {
-  OsFile file;
-  if (file.Open(path, OpenMode::ReadOnly) != 0) return false;
-  // A program at work holds its file locked; a killed one holds nothing. The
-  // name may have gone to another file since the open.
-  return file.Lock(true) == 0 && file.IsFileAt(path) && DeleteFile(path);
-}
 
 bool RenameFile(const std::string& from, const std::string& to) {
   if (IsHandlePath(from)) return LinkIntoPlace(from, to);
@@ -250,6 +270,10 @@ bool IsSameOrInside(const std::string& path, const std::string& folder) {
   if (inner == outer || outer == "/") return true;
   return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
          inner[outer.size()] == '/';
+}
+
+bool IsSamePath(const std::string& a, const std::string& b) {
+  return ResolvedPath(a) == ResolvedPath(b);
 }
 
 std::string SystemTempFolder() {

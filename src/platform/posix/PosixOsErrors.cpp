@@ -31,9 +31,15 @@ OsErrorKind ClassifyOsError(int negatedError) noexcept {
       return OsErrorKind::NotReady;
     case EEXIST:
       return OsErrorKind::AlreadyExists;
+    case EPIPE:
+      return OsErrorKind::ClosedPipe;
     default:
       return OsErrorKind::Other;
   }
+}
+
+bool IsHeldByAnother(int negatedError) noexcept {
+  return -negatedError == EWOULDBLOCK || -negatedError == ETXTBSY;
 }
 
 int OsErrorOf(OsErrorKind kind) noexcept {
@@ -52,6 +58,8 @@ int OsErrorOf(OsErrorKind kind) noexcept {
       return -ENXIO;
     case OsErrorKind::AlreadyExists:
       return -EEXIST;
+    case OsErrorKind::ClosedPipe:
+      return -EPIPE;
     case OsErrorKind::Other:
       return -EIO;
   }

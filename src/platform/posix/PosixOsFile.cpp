@@ -12,6 +12,7 @@
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
 #include "platform/posix/HandlePaths.h"
+#include "platform/posix/LongPaths.h"
 
 namespace platform {
 
@@ -53,10 +54,15 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
     case OpenMode::CreateNewDeletedOnClose:
       return -EOPNOTSUPP;
   }
-  const std::string name = SystemName(path);
+  // Only reading goes beyond PATH_MAX: a file written there could not be
+  // opened again by path.
+  const SystemPath name(mode == OpenMode::ReadOnly ? SystemName(path) : std::string());
+  if (name.Error() != 0) return -name.Error();
+  const std::string shortName = mode == OpenMode::ReadOnly ? std::string() : SystemName(path);
   int fd;
   do {
-    fd = ::open(name.c_str(), flags, permissions);
+    fd = mode == OpenMode::ReadOnly ? ::openat(name.Folder(), name.Name(), flags)
+                                    : ::open(shortName.c_str(), flags, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};
@@ -71,12 +77,13 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
 
 int OsFile::OpenRegular(const std::string& path, int64_t& size) {
   Close();
-  const std::string name = SystemName(path);
+  const SystemPath name(SystemName(path));
+  if (name.Error() != 0) return -name.Error();
   int fd;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer; reads of a
   // regular file are not affected by it.
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::openat(name.Folder(), name.Name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat info {};
@@ -187,7 +194,8 @@ std::string OsFile::HandlePath() const {
 bool OsFile::IsFileAt(const std::string& path) const {
   struct stat held {};
   struct stat named {};
-  if (::fstat(Fd(handle_), &held) != 0 || ::stat(SystemName(path).c_str(), &named) != 0) {
+  const SystemPath name(SystemName(path));
+  if (::fstat(Fd(handle_), &held) != 0 || ::fstatat(name.Folder(), name.Name(), &named, 0) != 0) {
     return false;
   }
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;

@@ -2,12 +2,12 @@
 // paths stay the ANSI texts the rest of the program handles.
 #include <string>
 
-#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
-#include "platform/TransientFiles.h"
 #include "platform/windows/WindowsApi.h"
+#include "platform/writeback/FileReplacement.h"
+#include "platform/writeback/TransientFiles.h"
 
 namespace platform {
 
@@ -23,6 +23,28 @@ bool IsSeparator(char c) {
 
 bool CreateFolder(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool IsDanglingLink(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return false;
+  }
+  // Opening follows the link: it fails when the target is gone.
+  const HANDLE target =
+      ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return true;
+  ::CloseHandle(target);
+  return false;
+}
+
+bool CreateFolderLike(const std::string& path, const std::string& /*reference*/) {
+  return CreateFolder(path);
+}
+
+std::size_t MaxFolderPathLength() {
+  return MAX_PATH - 13;
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
@@ -103,19 +125,6 @@ bool DeleteFile(const std::string& path) {
   return ::DeleteFileA(path.c_str()) != 0;
 }
 
-bool RemoveAbandonedFile(const std::string& path) {
-  // Shared with no one, the open fails while any program has the file open
-  // under any of its names; the file goes when this handle closes. A link
-  // is opened as itself, never what it leads to.
-  const HANDLE handle =
-      ::CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  ForgetTransientFile(path);
-  ::CloseHandle(handle);
-  return true;
-}
-
 namespace {
 
 // Write-through: the call returns once the rename is on the disk.
@@ -186,21 +195,36 @@ std::string ExpandFileName(const std::string& path) {
   return longer;
 }
 
+namespace {
+
+// The absolute form of `text` in lower case with backslashes, without a
+// trailing one (but for a drive root). The long form of its names when it
+// exists: "PROGRA~1" and "Program Files" are one folder.
+std::string FoldedPath(const std::string& text) {
+  std::string result = ExpandFileName(text);
+  char buffer[MAX_PATH];
+  const DWORD length = ::GetLongPathNameA(result.c_str(), buffer, sizeof buffer);
+  if (length > 0 && length < sizeof buffer) result.assign(buffer, length);
+  for (char& c : result) {
+    if (c == '/') c = '\\';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  while (result.size() > 1 && result.back() == '\\' && result[result.size() - 2] != ':') {
+    result.pop_back();
+  }
+  return result;
+}
+
+}  // namespace
+
+bool IsSamePath(const std::string& a, const std::string& b) {
+  return FoldedPath(a) == FoldedPath(b);
+}
+
 bool IsSameOrInside(const std::string& path, const std::string& folder) {
   // Names on Windows compare without regard to case; either separator may be written.
-  const auto folded = [](const std::string& text) {
-    std::string result = ExpandFileName(text);
-    for (char& c : result) {
-      if (c == '/') c = '\\';
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    while (result.size() > 1 && result.back() == '\\' && result[result.size() - 2] != ':') {
-      result.pop_back();
-    }
-    return result;
-  };
-  const std::string inner = folded(path);
-  const std::string outer = folded(folder);
+  const std::string inner = FoldedPath(path);
+  const std::string outer = FoldedPath(folder);
   if (inner == outer) return true;
   const std::string prefix = outer.back() == '\\' ? outer : outer + '\\';
   return inner.compare(0, prefix.size(), prefix) == 0;

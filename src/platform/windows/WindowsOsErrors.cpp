@@ -31,9 +31,17 @@ OsErrorKind ClassifyOsError(int negatedError) noexcept {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return OsErrorKind::AlreadyExists;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:  // writing to a pipe whose reader has gone
+      return OsErrorKind::ClosedPipe;
     default:
       return OsErrorKind::Other;
   }
+}
+
+bool IsHeldByAnother(int negatedError) noexcept {
+  const auto code = static_cast<DWORD>(-negatedError);
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
 }
 
 int OsErrorOf(OsErrorKind kind) noexcept {
@@ -52,6 +60,8 @@ int OsErrorOf(OsErrorKind kind) noexcept {
       return -ERROR_NOT_READY;
     case OsErrorKind::AlreadyExists:
       return -ERROR_FILE_EXISTS;
+    case OsErrorKind::ClosedPipe:
+      return -ERROR_BROKEN_PIPE;
     case OsErrorKind::Other:
       return -ERROR_GEN_FAILURE;
   }

@@ -1,5 +1,7 @@
 #include "platform/SystemText.h"
 
+#include "platform/ControlCharacters.h"
+
 // The ANSI functions of Windows already speak the program's code page.
 namespace platform {
 
@@ -12,7 +14,7 @@ std::string NameFromSystem(std::string_view name) {
 }
 
 std::string TerminalText(std::string_view text) {
-  return std::string(text);
+  return EscapedControlCharacters(text, true);
 }
 
 }  // namespace platform

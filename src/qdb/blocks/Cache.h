@@ -1,13 +1,18 @@
 // The item cache: private copies of recently stored and recently read items,
 // kept under their keys in a sorted, case-sensitive key list and bounded by a
 // total byte size, so that reading an item again needs no file read and no
-// expansion. The least recently stored or served copy is dropped first.
+// expansion. The least recently stored or served copy is dropped first: the
+// copies are also linked in their order of use, so that it is known without
+// comparing every copy's stamp, since a sequential reader stores a copy (and
+// drops one) per item.
 //
 // `TCache` owns its copy; `TCacheList` owns its `TCache` objects. Callers own
 // the streams they pass in; nothing keeps a reference to them. Not thread-safe.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/MemoryStream.h"
@@ -25,18 +30,27 @@ class TCache {
   // Copies the whole of `source` from its beginning, whatever its position;
   // afterwards `source` and the copy stand at 0.
   TCache(platform::Stream& source, int32_t stamp);
+  // Copies `source` as the constructor does, into this copy's own room.
+  void Refill(platform::Stream& source, int32_t stamp);
   TCache(const TCache&) = delete;
   TCache& operator=(const TCache&) = delete;
 
   int32_t Stamp() const { return stamp_; }
-  void SetStamp(int32_t stamp) { stamp_ = stamp; }
   platform::MemoryStream& Data() { return data_; }
   const platform::MemoryStream& Data() const { return data_; }
   int32_t Size() const { return static_cast<int32_t>(data_.View().size()); }
 
  private:
+  // The list sets the stamp and the order of use together.
+  friend class TCacheList;
+
   int32_t stamp_;
   platform::MemoryStream data_;
+  // The key the list holds this copy under, and the copies used just
+  // before and after it.
+  std::string key_;
+  TCache* older_ = nullptr;
+  TCache* newer_ = nullptr;
 };
 
 class TCacheList : public TQDBStringList {
@@ -86,8 +100,15 @@ class TCacheList : public TQDBStringList {
   // Entries come in only through Store, which owns what it adds.
   using TQDBStringList::Add;
 
-  void DropLeastRecent();
+  // Takes the least recent copy out of the cache; it is the caller's.
+  std::unique_ptr<TCache> TakeLeastRecent();
+  void DropLeastRecent() { TakeLeastRecent(); }
   int32_t NextStamp();
+  // The order of use: `copy` becomes the most recent, or leaves the order.
+  void MakeMostRecent(TCache* copy);
+  void Unlink(TCache* copy);
+  // Where the list holds `copy`, or -1.
+  int32_t IndexOf(const TCache* copy) const;
 
   int64_t requests_ = 0;
   int32_t totalSize_ = 0;
@@ -95,6 +116,8 @@ class TCacheList : public TQDBStringList {
   int32_t maxSize_ = kDefaultMaxSize;
   int32_t lastStamp_ = 0;
   int64_t hits_ = 0;
+  TCache* leastRecent_ = nullptr;
+  TCache* mostRecent_ = nullptr;
 };
 
 }  // namespace qdb

@@ -39,6 +39,7 @@ constexpr int16_t kFarBack = INT16_MIN;
 
 constexpr char kNoMemory[] = "Insufficient memory to compress or expand";
 constexpr char kDamaged[] = "The compressed data of an item is damaged";
+constexpr char kTooLarge[] = "An item expands beyond what its reader allows";
 
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t value;
@@ -135,6 +136,10 @@ inline uint32_t ControlBits(const uint8_t* p) {
 
 [[noreturn]] void RaiseDamaged() {
   throw EQDBFileError(kDamaged);
+}
+
+[[noreturn]] void RaiseTooLarge() {
+  throw EQDBItemTooLarge(kTooLarge);
 }
 
 // Reads up to `count` bytes, as many as the stream holds.
@@ -576,7 +581,8 @@ int64_t CompressStream(platform::Stream& source, platform::Stream& dest) {
   return total;
 }
 
-int64_t ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize) {
+int64_t ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize,
+                     int64_t limit) {
   if (storedSize < 0) RaiseDamaged();
   std::unique_ptr<TExpansionWork> work(new (std::nothrow) TExpansionWork);
   if (work == nullptr) throw EQDBNoCompress(kNoMemory);
@@ -609,10 +615,15 @@ int64_t ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t s
     consumed += length;
     if (into != nullptr) {
       const uint16_t produced = ExpandBlock(block, length, into->BeginWrite(kCompressionBlockSize));
+      if (produced > limit - expanded) {
+        into->EndWrite(0);
+        RaiseTooLarge();
+      }
       into->EndWrite(produced);
       expanded += produced;
     } else {
       const uint16_t produced = ExpandBlock(block, length, work->Output);
+      if (produced > limit - expanded) RaiseTooLarge();
       dest.WriteBuffer(work->Output, produced);
       expanded += produced;
     }

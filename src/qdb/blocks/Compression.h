@@ -16,6 +16,8 @@ namespace qdb {
 
 // Largest number of item bytes one block encodes.
 inline constexpr int kCompressionBlockSize = 32768;
+// Most bytes an item can hold: its sizes are signed 32-bit numbers.
+inline constexpr int64_t kLargestItem = 2147483647;
 // Bytes the encoder may write beyond n before it falls back to a stored block.
 inline constexpr int kCompressionSlack = 6;
 // Entries of the encoder's hash table of last positions.
@@ -57,7 +59,10 @@ int64_t CompressStream(platform::Stream& source, platform::Stream& dest);
 // position, and writes the expanded bytes into `dest` from its start; `dest`
 // is not shortened and is left at position 0. Returns the number of expanded
 // bytes. Damaged or truncated records raise EQDBFileError; EQDBNoCompress
-// when the work areas cannot be obtained.
-int64_t ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize);
+// when the work areas cannot be obtained. Expansion stops with
+// EQDBItemTooLarge as soon as the item would pass `limit` bytes, so that a
+// few stored bytes can never make the destination grow without bound.
+int64_t ExpandStream(platform::Stream& source, platform::Stream& dest, int64_t storedSize,
+                     int64_t limit = kLargestItem);
 
 }  // namespace qdb

@@ -118,6 +118,10 @@ void TQDBStringList::Delete(int32_t index) {
   Entry* entry = EntryOf(list_.At(index));
   list_.Delete(index);
   Entry::Free(entry);
+  // The hint keeps its place among the keys: a window sliding over
+  // ascending keys (the item cache of a sequential reader) drops its first
+  // key and looks for the next one after its last.
+  if (index < hint_) --hint_;
 }
 
 void TQDBStringList::Clear() {

@@ -1,0 +1,54 @@
+// The mark a restart leaves until its end names its source; anything else
+// under the mark's name is no mark.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/run/RestartMark.h"
+#include "platform/Files.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using testing_support::NativePath;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+TEST(RestartMark, NamesItsSourceHoweverSpelledAndNothingElse) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "src");
+  testing_support::MakeFolders(temp / "other");
+  testing_support::MakeFolders(temp / "dest");
+  const std::string dest = temp / NativePath("dest/");
+  const std::string mark = dest + app::kRestartMarkName;
+  EXPECT_FALSE(app::RestartMarked(dest, temp / "src"));
+  ASSERT_TRUE(app::MarkRestart(dest, temp / "src"));
+  EXPECT_TRUE(app::RestartMarked(dest, temp / "src"));
+  EXPECT_TRUE(app::RestartMarked(dest, temp / NativePath("other/../src/")));
+  EXPECT_FALSE(app::RestartMarked(dest, temp / "other"));
+  app::ClearRestartMark(dest);
+  EXPECT_FALSE(platform::FileExists(mark));
+  EXPECT_FALSE(app::RestartMarked(dest, temp / "src"));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"no line end", temp / "src"},
+      {"an empty first line", "\r\n" + temp / "src" + "\r\n"},
+      {"far too long", temp / "src" + "\r\n" + std::string(1 << 20, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(mark, c.bytes);
+    EXPECT_FALSE(app::RestartMarked(dest, temp / "src"));
+  }
+  platform::DeleteFile(mark);
+  // A folder under the mark's name is no mark either.
+  testing_support::MakeFolders(mark);
+  EXPECT_FALSE(app::RestartMarked(dest, temp / "src"));
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+add_dependencies(${target} qdbtool vi36dova-cli)

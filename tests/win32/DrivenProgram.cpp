@@ -63,6 +63,29 @@ void PressKey(HWND window, UINT key) {
   ::PostMessageW(window, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
 }
 
+bool ClickCloseBox(HWND window) {
+  RECT frame;
+  ::GetWindowRect(window, &frame);
+  for (int y = frame.top + 2; y < frame.top + 40; y += 2) {
+    for (int x = frame.right - 2; x > frame.right - 80; x -= 2) {
+      const POINT point{x, y};
+      if (::WindowFromPoint(point) != window) continue;
+      DWORD_PTR hit = 0;
+      ::SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 1000,
+                            &hit);
+      if (hit != HTCLOSE) continue;
+      ::SetCursorPos(x, y);
+      INPUT click[2] = {};
+      click[0].type = INPUT_MOUSE;
+      click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      click[1].type = INPUT_MOUSE;
+      click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      return ::SendInput(2, click, sizeof(INPUT)) == 2;
+    }
+  }
+  return false;
+}
+
 bool Answers(HWND window) {
   DWORD_PTR ignored = 0;
   return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored) != 0;

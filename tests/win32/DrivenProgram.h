@@ -38,6 +38,10 @@ void SetText(HWND window, const std::wstring& text);
 // A key pressed and released, queued for the window's thread like typed input.
 void PressKey(HWND window, UINT key);
 
+// A click of the left mouse button on the close box of `window`, as the
+// mouse makes it: false when no point of its title bar is the close box.
+bool ClickCloseBox(HWND window);
+
 // Returns once the thread of `window` has finished the message it was
 // handling: a message sent to it is answered only between two handlers.
 // Used after the first visible sign of a change, so that the rest of that

@@ -31,36 +31,12 @@ namespace {
 using namespace std::chrono_literals;
 namespace win = app::win32;
 namespace fs = std::filesystem;
+using driven::ClickCloseBox;
 using driven::PressKey;
 using driven::Program;
 using driven::SetText;
 using driven::TextOf;
 using driven::WaitFor;
-
-// A click of the left mouse button on the close box of `window`, as the
-// mouse makes it: false when no point of its title bar is the close box.
-bool ClickCloseBox(HWND window) {
-  RECT frame;
-  ::GetWindowRect(window, &frame);
-  for (int y = frame.top + 2; y < frame.top + 40; y += 2) {
-    for (int x = frame.right - 2; x > frame.right - 80; x -= 2) {
-      const POINT point{x, y};
-      if (::WindowFromPoint(point) != window) continue;
-      DWORD_PTR hit = 0;
-      ::SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 1000,
-                            &hit);
-      if (hit != HTCLOSE) continue;
-      ::SetCursorPos(x, y);
-      INPUT click[2] = {};
-      click[0].type = INPUT_MOUSE;
-      click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-      click[1].type = INPUT_MOUSE;
-      click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-      return ::SendInput(2, click, sizeof(INPUT)) == 2;
-    }
-  }
-  return false;
-}
 
 // The colour the screen shows most of inside `control` among red, yellow
 // and blue (the error, warning and information icons), or "none".
@@ -82,6 +58,14 @@ std::string IconColour(HWND control) {
   const int most = std::max({red, yellow, blue});
   if (most < 20) return "none";
   return most == red ? "red" : most == yellow ? "yellow" : "blue";
+}
+
+// The icon colour of `control` once the screen shows one: a box is painted
+// after it has been shown and has taken the focus. "none" if it never is.
+std::string ShownIconColour(HWND control) {
+  std::string colour = "none";
+  WaitFor([&] { return (colour = IconColour(control)) != "none"; }, 5s);
+  return colour;
 }
 
 // Saves what the screen shows of `window` as a 24-bit bitmap file.
@@ -287,9 +271,9 @@ TEST(WindowsProgram, AFolderNameTheCodePageCannotHoldIsRefused) {
   SetText(program.Control(win::kIdDestEdit),
           inTemp.substr(0, inTemp.size() - 1) + L"\u0141\u00F3d\u017A");
   ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
-  HWND box = program.WaitForWindow(L"#32770");
+  HWND box = program.WaitForMessageBox();
   ASSERT_NE(box, nullptr);
-  const std::wstring text = TextOf(::GetDlgItem(box, 0xFFFF));
+  const std::wstring text = driven::MessageBoxText(box);
   EXPECT_NE(text.find(L"cannot be used"), std::wstring::npos) << win::Narrow(text);
   EXPECT_NE(text.find(L"?\u00F3d?"), std::wstring::npos) << win::Narrow(text);
   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -426,7 +410,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       EXPECT_TRUE(PeeksOutFrom(main, box));
       Screenshot(box, "done");
       doneText = TextOf(Program::Control(box, win::kIdBoxText));
-      doneIcon = IconColour(Program::Control(box, win::kIdBoxIcon));
+      doneIcon = ShownIconColour(Program::Control(box, win::kIdBoxIcon));
       doneDetails = TextOf(Program::Control(box, win::kIdDetails));
       EXPECT_EQ(TextOf(box), L"Done");
       ::PostMessageW(Program::Control(box, win::kIdOk), BM_CLICK, 0, 0);
@@ -656,9 +640,9 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
 
   // The main window's close box asks as Esc does; no, and the run goes on.
   ASSERT_TRUE(ClickCloseBox(main));
-  HWND question = program.WaitForWindow(L"#32770");
+  HWND question = program.WaitForMessageBox();
   ASSERT_NE(question, nullptr) << "the close box asked nothing";
-  EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
+  EXPECT_EQ(driven::MessageBoxText(question), win::Wide(app::ui::kStopQuestion));
   ::PostMessageW(question, WM_COMMAND, IDNO, 0);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(question) || !::IsWindowVisible(question); }));
   const std::wstring goesOn = TextOf(count);
@@ -729,7 +713,7 @@ TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
     AnswerUntil(
         program,
         [&] {
-          if (HWND question = program.FindWindow(win::kPasswordWindowClass)) {
+          if (HWND question = program.FindDialog(win::kPasswordWindowClass)) {
             HWND notice = Program::Control(question, win::kIdPasswordNotice);
             notices.push_back(notice != nullptr ? TextOf(notice) : L"");
             if (notice != nullptr) Screenshot(question, "password-again");
@@ -744,11 +728,11 @@ TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
             }
             WaitFor([&] { return !::IsWindow(question) || !::IsWindowVisible(question); });
           }
-          if (HWND box = program.FindWindow(L"#32770")) {
+          if (HWND box = program.FindMessageBox()) {
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);  // the failed mailbox's box
             WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
           }
-          return (done = program.FindWindow(win::kDetailsBoxClass)) != nullptr;
+          return (done = program.FindDialog(win::kDetailsBoxClass)) != nullptr;
         },
         120s);
     return done;
@@ -762,7 +746,7 @@ TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
   EXPECT_EQ(notices, (std::vector<std::wstring>{L"", win::Wide(app::ui::kWrongPasswordNotice)}));
   std::wstring text = TextOf(Program::Control(done, win::kIdBoxText));
   EXPECT_EQ(text.rfind(L"No mail was converted: ", 0), 0u) << win::Narrow(text);
-  EXPECT_EQ(IconColour(Program::Control(done, win::kIdBoxIcon)), "red");
+  EXPECT_EQ(ShownIconColour(Program::Control(done, win::kIdBoxIcon)), "red");
   Screenshot(done, "done-nothing-converted");
   ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
@@ -776,7 +760,7 @@ TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
   text = TextOf(Program::Control(done, win::kIdBoxText));
   EXPECT_EQ(text.rfind(L"Not everything was converted: the mailbox ", 0), 0u) << win::Narrow(text);
   EXPECT_NE(text.find(L"Migration completed!"), std::wstring::npos);
-  EXPECT_EQ(IconColour(Program::Control(done, win::kIdBoxIcon)), "yellow");
+  EXPECT_EQ(ShownIconColour(Program::Control(done, win::kIdBoxIcon)), "yellow");
   const std::wstring details = TextOf(Program::Control(done, win::kIdDetails));
   EXPECT_EQ(details.find(L"Written without password protection"), std::wstring::npos)
       << win::Narrow(details);

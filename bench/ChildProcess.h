@@ -22,7 +22,29 @@ struct ChildRun {
   double seconds;     // wall time
   double cpuSeconds;  // user and system time
   long peakKiB;
+  // From /proc/PID/io where the system has it (else 0): bytes the process
+  // read through system calls (copies in the kernel included) and its read
+  // and write calls.
+  double bytesRead = 0;
+  double readCalls = 0;
+  double writeCalls = 0;
 };
+
+// The fields of /proc/PID/io of a child that has ended but is not yet reaped.
+inline void ReadIoCounts(pid_t child, ChildRun& run) {
+  const std::string path = "/proc/" + std::to_string(child) + "/io";
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return;
+  char name[32];
+  unsigned long long value = 0;
+  while (std::fscanf(file, "%31s %llu", name, &value) == 2) {
+    const std::string field(name);
+    if (field == "rchar:") run.bytesRead = static_cast<double>(value);
+    if (field == "syscr:") run.readCalls = static_cast<double>(value);
+    if (field == "syscw:") run.writeCalls = static_cast<double>(value);
+  }
+  std::fclose(file);
+}
 
 inline double CpuSeconds(const rusage& usage) {
   const auto seconds = [](const timeval& t) {
@@ -47,15 +69,25 @@ inline ChildRun RunChild(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "cannot start %s\n", argv[0]);
     std::exit(1);
   }
+  // Waited for without reaping first, so that its I/O counts can be read.
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+  const auto stop = std::chrono::steady_clock::now();
+  ChildRun io{0, 0, 0};
+  ReadIoCounts(child, io);
   int status = 0;
   rusage usage{};
   ::wait4(child, &status, 0, &usage);
-  const auto stop = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed with status %d\n", arguments[0].c_str(), status);
     std::exit(1);
   }
-  return {std::chrono::duration<double>(stop - start).count(), CpuSeconds(usage), usage.ru_maxrss};
+  ChildRun run{std::chrono::duration<double>(stop - start).count(), CpuSeconds(usage),
+               usage.ru_maxrss};
+  run.bytesRead = io.bytesRead;
+  run.readCalls = io.readCalls;
+  run.writeCalls = io.writeCalls;
+  return run;
 }
 
 }  // namespace bench

@@ -13,14 +13,18 @@
 
 namespace bench {
 
-inline std::filesystem::path WriteLargeInstallation(const std::filesystem::path& root,
-                                                    int messages) {
-  const std::filesystem::path path = root / "tr35";
+// `shuffled` stores the items in an order unrelated to their keys, as real
+// mailboxes do; `bodyBytes` other than the default gives smaller messages.
+inline std::filesystem::path WriteLargeInstallation(const std::filesystem::path& root, int messages,
+                                                    bool shuffled = false, size_t bodyBytes = 4550,
+                                                    const char* name = "tr35") {
+  const std::filesystem::path path = root / name;
   sample::SampleOptions options;
   options.messages = messages;
   options.mailboxes = 1;
   options.attachments = true;
-  options.bodyBytes = 4550;  // a main mailbox of about 500 MB at 100,000 messages
+  options.shuffled = shuffled;
+  options.bodyBytes = bodyBytes;  // 4550: a main mailbox of about 500 MB at 100,000 messages
   sample::WriteInstallation(path.string(), options);
   ::sync();
   return path;

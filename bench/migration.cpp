@@ -3,7 +3,9 @@
 // the mailbox it writes durable before it reports success, so the fair peer
 // is the copy flushed to the disk, not the copy left in the page cache.
 //
-//   bench_migration [--messages=N] [--pairs=N] [google benchmark flags]
+//   bench_migration [--messages=N] [--pairs=N] [--cli=PATH] [google benchmark flags]
+//
+// --cli runs another build's vi36dova-cli, to compare two builds in one run.
 //
 // Every iteration is one pair: the copy and its sync, then the migration,
 // each a whole process, so that both see the same state of the machine.
@@ -11,6 +13,11 @@
 //   x_wall   migration wall time / copy-and-sync wall time (means of the run)
 //   x_cpu    migration user+sys CPU / copy-and-sync user+sys CPU
 //   peak_MiB largest resident set of the migration
+//   read_per_byte, rw_calls_per_msg  bytes read per byte of the main mailbox,
+//            read and write calls per message, of one migration
+// Three installations: the generated one (items stored near key order), the
+// same shuffled (stored in an order unrelated to the keys, as real mailboxes
+// are), and four times the messages of about 0.9 KiB each, shuffled.
 //   cli_s, cli_cpu_s, cp_sync_s, cp_sync_cpu_s  the means behind the ratios
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,17 +40,36 @@ using bench::ChildRun;
 
 int gMessages = 100000;
 int gPairs = 5;
+std::string gCli = VI36_CLI;
 fs::path gRoot;
 
-const fs::path& Installation() {
-  static const fs::path folder = bench::WriteLargeInstallation(gRoot, gMessages);
+// An installation of one main mailbox: `messages` (a multiple of
+// --messages) of about `bodyBytes` of body text each, stored in key order or
+// shuffled.
+struct Shape {
+  const char* folder;
+  int messagesPerGiven;
+  size_t bodyBytes;
+  bool shuffled;
+};
+constexpr Shape kKeyOrder{"tr35", 1, 4550, false};
+constexpr Shape kShuffled{"tr35-shuffled", 1, 4550, true};
+// Four times the messages of about 0.9 KiB each.
+constexpr Shape kSmallShuffled{"tr35-small-shuffled", 4, 500, true};
+
+fs::path Installation(const Shape& shape) {
+  const fs::path folder = gRoot / shape.folder;
+  if (!fs::exists(folder)) {
+    bench::WriteLargeInstallation(gRoot, gMessages * shape.messagesPerGiven, shape.shuffled,
+                                  shape.bodyBytes, shape.folder);
+  }
   return folder;
 }
 
 // `cp` of the main mailbox to the same disk, then `sync FILE`, which flushes
 // the copy to the disk.
-ChildRun CopyAndSync() {
-  const fs::path source = Installation() / "Mail" / "Inbox.trm";
+ChildRun CopyAndSync(const fs::path& installation) {
+  const fs::path source = installation / "Mail" / "Inbox.trm";
   const fs::path target = gRoot / "copy.trm";
   fs::remove(target);
   const ChildRun copy = bench::RunChild({"cp", source.string(), target.string()});
@@ -53,29 +79,33 @@ ChildRun CopyAndSync() {
           std::max(copy.peakKiB, sync.peakKiB)};
 }
 
-ChildRun Migrate() {
+ChildRun Migrate(const fs::path& installation) {
   const fs::path dest = gRoot / "tr36";
   fs::remove_all(dest);
-  const ChildRun run =
-      bench::RunChild({VI36_CLI, "--quiet", Installation().string(), dest.string()});
+  const ChildRun run = bench::RunChild({gCli, "--quiet", installation.string(), dest.string()});
   fs::remove_all(dest);
   return run;
 }
 
-void BM_MigrateAgainstCopyAndSync(benchmark::State& state) {
-  state.counters["bytes"] =
-      static_cast<double>(fs::file_size(Installation() / "Mail" / "Inbox.trm"));
+void MigrateAgainstCopyAndSync(benchmark::State& state, const Shape& shape) {
+  const fs::path installation = Installation(shape);
+  const double bytes = static_cast<double>(fs::file_size(installation / "Mail" / "Inbox.trm"));
+  const double messages = static_cast<double>(gMessages * shape.messagesPerGiven);
+  state.counters["bytes"] = bytes;
   ChildRun cli{0, 0, 0};
   ChildRun peer{0, 0, 0};
   for (auto _ : state) {
-    const ChildRun copied = CopyAndSync();
-    const ChildRun migrated = Migrate();
+    const ChildRun copied = CopyAndSync(installation);
+    const ChildRun migrated = Migrate(installation);
     state.SetIterationTime(migrated.seconds);
     peer.seconds += copied.seconds;
     peer.cpuSeconds += copied.cpuSeconds;
     cli.seconds += migrated.seconds;
     cli.cpuSeconds += migrated.cpuSeconds;
     cli.peakKiB = std::max(cli.peakKiB, migrated.peakKiB);
+    cli.bytesRead = migrated.bytesRead;
+    cli.readCalls = migrated.readCalls;
+    cli.writeCalls = migrated.writeCalls;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["cli_s"] = cli.seconds / n;
@@ -85,6 +115,12 @@ void BM_MigrateAgainstCopyAndSync(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(cli.peakKiB) / 1024.0;
   if (peer.seconds > 0) state.counters["x_wall"] = cli.seconds / peer.seconds;
   if (peer.cpuSeconds > 0) state.counters["x_cpu"] = cli.cpuSeconds / peer.cpuSeconds;
+  // Every byte the run read through system calls (the attachment files and
+  // the copy of the new mailbox's working file into place included), per
+  // byte of the main mailbox; and read and write calls per message.
+  if (cli.bytesRead > 0) state.counters["read_per_byte"] = cli.bytesRead / bytes;
+  if (cli.readCalls > 0)
+    state.counters["rw_calls_per_msg"] = (cli.readCalls + cli.writeCalls) / messages;
 }
 
 }  // namespace
@@ -94,6 +130,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--messages=", 11) == 0) {
       gMessages = std::atoi(argv[i] + 11);
+    } else if (std::strncmp(argv[i], "--cli=", 6) == 0) {
+      gCli = argv[i] + 6;
     } else if (std::strncmp(argv[i], "--pairs=", 8) == 0) {
       gPairs = std::max(1, std::atoi(argv[i] + 8));
     } else {
@@ -103,10 +141,17 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(rest.size());
   gRoot = fs::temp_directory_path() / ("vi36bench-" + std::to_string(::getpid()));
   fs::create_directories(gRoot);
-  benchmark::RegisterBenchmark("BM_MigrateAgainstCopyAndSync", BM_MigrateAgainstCopyAndSync)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(gPairs);
+  const std::pair<const char*, const Shape*> shapes[] = {
+      {"BM_MigrateAgainstCopyAndSync", &kKeyOrder},
+      {"BM_MigrateShuffledAgainstCopyAndSync", &kShuffled},
+      {"BM_MigrateSmallShuffledAgainstCopyAndSync", &kSmallShuffled},
+  };
+  for (const auto& [name, shape] : shapes) {
+    benchmark::RegisterBenchmark(name, MigrateAgainstCopyAndSync, *shape)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(gPairs);
+  }
   benchmark::Initialize(&count, rest.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

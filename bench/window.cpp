@@ -69,9 +69,9 @@
 // clang-format on
 #include "app/qt/FormStyle.h"
 #include "app/qt/TfrmMain.h"
-#include "controls/DialogScript.h"
 #include "controls/TEdit97.h"
 #include "controls/TfraFolderPathEdit.h"
+#include "gui/DialogScript.h"
 
 namespace {
 
@@ -146,12 +146,12 @@ int WindowRun(char* program, const std::string& source, const std::string& dest,
   QApplication application(start.argc, start.argv);
   QApplication::setApplicationName(QStringLiteral("VI36Dova"));
   QApplication::setFont(app::FormFont());
-  app::TfrmMain window;
+  gui_test::DialogScript script;
+  app::TfrmMain window(script);
   window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
   window.fraDest->edtSaveTo->setText(QString::fromStdString(dest));
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 2;
-  controls::DialogScript script;
   script.Then([](QDialog& dialog) { dialog.accept(); });  // the account prompt
   // Convert is clicked once the event loop runs; the main window is closed
   // (its Close button) once the run has ended, which ends the loop.

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Env.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
 #include "qdb/QDB.h"
 #include "qdb/QDBErrors.h"
-#include "qdb/TempFiles.h"
 
 namespace {
 
@@ -23,7 +23,6 @@ struct OwnFolder {
   OwnFolder()
       : path(platform::SystemTempFolder() + "/fuzz_open_database." + std::to_string(::getpid())) {
     platform::CreateFolder(path);
-    qdb::TempDirectory = path;
   }
   ~OwnFolder() {
     std::error_code ignored;
@@ -37,6 +36,15 @@ const std::string& Folder() {
   return folder.path;
 }
 
+// The system's Env, its working files kept in the fuzzer's folder.
+platform::Env& FuzzEnv() {
+  struct InFolder : platform::Env {
+    InFolder() { SetTempDirectory(Folder()); }
+  };
+  static InFolder env;
+  return env;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file.Open(path, platform::OpenMode::CreateTruncate) != 0) return 0;
     if (file.Write(data, size) != static_cast<int64_t>(size)) return 0;
   }
-  qdb::TQDB db;
+  qdb::TQDB db(FuzzEnv());
   db.SetReadOnly(true);
   db.OnDemandPassword = [](qdb::TQDB&, qdb::TPassword& password) { password = "fuzz"; };
   try {

@@ -3,8 +3,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
-
-#include "controls/DialogScript.h"
+#include <memory>
 
 namespace controls {
 
@@ -20,20 +19,16 @@ QMessageBox* MakeMessageBox(QWidget* parent, QMessageBox::Icon icon, const QStri
 
 }  // namespace
 
+Dialogs& Dialogs::System() {
+  static Dialogs system;
+  return system;
+}
+
 int Dialogs::ExecModal(QDialog& dialog) {
-  if (DialogScript* script = DialogScript::Current()) {
-    script->Answer(dialog);
-    return dialog.result();
-  }
   return dialog.exec();
 }
 
 void Dialogs::OpenModal(QDialog* dialog) {
-  if (DialogScript* script = DialogScript::Current()) {
-    script->Answer(*dialog);
-    delete dialog;
-    return;
-  }
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }
@@ -51,10 +46,6 @@ void Dialogs::OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QStr
 
 void Dialogs::BrowseForFolder(QWidget* parent, const QString& title,
                               std::function<void(const QString&)> chosen) {
-  if (DialogScript* script = DialogScript::Current()) {
-    if (auto folder = script->NextFolder(title)) chosen(*folder);
-    return;
-  }
   auto* dialog = new QFileDialog(parent, title, QDir::homePath());
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly);

@@ -9,7 +9,8 @@
 
 namespace controls {
 
-TfraFolderPathEdit::TfraFolderPathEdit(QWidget* parent) : QFrame(parent) {
+TfraFolderPathEdit::TfraFolderPathEdit(QWidget* parent)
+    : QFrame(parent), dialogs_(&Dialogs::System()) {
   setObjectName(QStringLiteral("TfraFolderPathEdit"));
   resize(kDesignWidth, kDesignHeight);
 
@@ -35,7 +36,7 @@ void TfraFolderPathEdit::btnBrowseSaveToClick() {
 
 void TfraFolderPathEdit::BrowseForFolder(std::function<void(const QString&)> chosen) {
   try {
-    Dialogs::BrowseForFolder(this, QStringLiteral("Please select the folder:"), std::move(chosen));
+    dialogs_->BrowseForFolder(this, QStringLiteral("Please select the folder:"), std::move(chosen));
   } catch (...) {
     // A browser that fails counts as cancelled: the edit keeps its text.
   }

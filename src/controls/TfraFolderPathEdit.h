@@ -3,7 +3,9 @@
 //
 // The owner reads and writes the path through `edtSaveTo` and may listen to
 // its textChanged signal, which also fires when a browsed folder is put in.
-// Child controls are owned by the frame. User-interface thread only.
+// The folder browser opens through the frame's `Dialogs` (the system's
+// unless UseDialogs says otherwise). Child controls are owned by the frame.
+// User-interface thread only.
 #pragma once
 
 #include <QFrame>
@@ -13,6 +15,7 @@ class QToolButton;
 
 namespace controls {
 
+class Dialogs;
 class TEdit97;
 
 class TfraFolderPathEdit : public QFrame {
@@ -36,8 +39,14 @@ class TfraFolderPathEdit : public QFrame {
   // any failure while browsing.
   void BrowseForFolder(std::function<void(const QString&)> chosen);
 
+  // Opens the folder browser through `dialogs`, which outlives the frame.
+  void UseDialogs(Dialogs& dialogs) { dialogs_ = &dialogs; }
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  Dialogs* dialogs_;
 };
 
 }  // namespace controls

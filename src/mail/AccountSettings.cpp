@@ -30,10 +30,11 @@ bool IsPlainFolderName(std::string_view name) {
 
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
-                                         const AccountFailureHandler& onFailure) {
+                                         const AccountFailureHandler& onFailure,
+                                         platform::Env& env) {
   const std::string sourcePath = sourceFolder + "TR35_Accounts.ini";
   // Read once: every value of every account comes from this one reading.
-  const platform::IniSnapshot source(sourcePath);
+  const platform::IniSnapshot source(sourcePath, env);
   // The settings hold the accounts' passwords.
   const platform::NewFilePermissionLimit limit(sourcePath);
   std::vector<std::string> accountNames = source.Sections();
@@ -58,7 +59,7 @@ std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
         values.push_back({std::string(row.destSection), std::string(row.destKey),
                           source.ReadString(account, row.sourceKey, "")});
       }
-      platform::IniFile(settingsPath).WriteStrings(values);
+      platform::IniFile(settingsPath, env).WriteStrings(values);
     } catch (const platform::EIniFileError& error) {
       if (!onFailure) throw;
       onFailure(account, error.Message());

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace mail {
 
 // One row of the key map: a key of the account's 3.5 section and where its
@@ -41,8 +43,10 @@ using AccountFailureHandler =
 // character (with kControlCharacterReason), is passed to `onFailure` (its reason
 // the "Unable to write to %s" text) and skipped; the others are converted.
 // A new "Settings.ini" is readable by no more users than the accounts file.
+// The files are read and written through `env`.
 std::vector<std::string> ConvertAccounts(const std::string& sourceFolder,
                                          const std::string& destFolder, bool convertSignatures,
-                                         const AccountFailureHandler& onFailure = {});
+                                         const AccountFailureHandler& onFailure = {},
+                                         platform::Env& env = platform::Env::Default());
 
 }  // namespace mail

@@ -1,5 +1,7 @@
 #include "mail/AttachmentLookup.h"
 
+#include <optional>
+
 #include "mail/MapMessage.h"
 #include "platform/Files.h"
 #include "platform/FolderText.h"
@@ -61,8 +63,25 @@ AttachmentLookup::Found AttachmentLookup::Find(const std::string& written) const
 
 AttachmentLookup::Found AttachmentLookup::Find(
     const std::string& written, const std::function<bool(const std::string& path)>& take) const {
+  // Enough for the attachments of any real installation; past it, paths are
+  // looked for anew each time rather than memory growing without end.
+  constexpr size_t kRemembered = 1 << 18;
+  std::optional<Found> known;
+  {
+    const std::lock_guard lock(memory_->mutex);
+    const auto it = memory_->found.find(written);
+    if (it != memory_->found.end()) known = it->second;
+  }
+  if (known) {
+    if (known->way == Way::NotFound) return *known;
+    // Where it was found before, unless it has gone since.
+    if (take(known->path)) return *known;
+  }
   // A file's tail holds at least one folder besides its name.
-  return Search(written, take, 2);
+  Found found = Search(written, take, 2);
+  const std::lock_guard lock(memory_->mutex);
+  if (memory_->found.size() < kRemembered || known) memory_->found[written] = found;
+  return found;
 }
 
 AttachmentLookup::Found AttachmentLookup::FindFolder(const std::string& written) const {

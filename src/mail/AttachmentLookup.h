@@ -13,11 +13,17 @@
 //   3. a path with a drive letter, through the folder mapped to that drive;
 //   4. the longest tail of the path, of at least one folder and the file
 //      name, that exists below the source folder.
-// A plain value, safe to share between threads for reading.
+// A lookup remembers where it found each path written, and which it did not
+// find: a run whose messages name one file many times looks for it once, and
+// tries the place it was found first. Copies share that memory. Safe to
+// share between threads.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mail {
@@ -55,8 +61,15 @@ class AttachmentLookup {
   Found Search(const std::string& written, const std::function<bool(const std::string& path)>& take,
                size_t minTailNames) const;
 
+  // Where each written path was found, or that it was not.
+  struct Memory {
+    std::mutex mutex;
+    std::unordered_map<std::string, Found> found;
+  };
+
   std::string sourceFolder_;
   std::vector<DriveMapping> drives_;
+  std::shared_ptr<Memory> memory_ = std::make_shared<Memory>();
 };
 
 // Parses "X:=FOLDER" (the command line's drive option) into `mapping`.

@@ -9,6 +9,7 @@
 #include "platform/MemoryStream.h"
 #include "qdb/FileLayout.h"
 #include "qdb/QDB.h"
+#include "qdb/QDBErrors.h"
 #include "qdb/blocks/TextDigest.h"
 
 namespace mail {
@@ -50,6 +51,23 @@ bool ParseKeyRanges(std::string_view text, std::vector<ConversionRecord::KeyRang
       return false;
     }
     ranges.push_back(read);
+  }
+  return true;
+}
+
+// Positions joined by commas, each above the one before.
+bool ParsePositions(std::string_view text, std::vector<int32_t>& positions) {
+  if (text.empty()) return false;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    int32_t position = 0;
+    if (!ParseCount(text.substr(0, comma), position) ||
+        (!positions.empty() && position <= positions.back())) {
+      return false;
+    }
+    positions.push_back(position);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (comma != std::string_view::npos && text.empty()) return false;
   }
   return true;
 }
@@ -101,12 +119,20 @@ std::string EncodeConversionRecord(const ConversionRecord& record) {
     }
     text += "\n";
   }
+  if (!record.unreadable.empty()) {
+    text += "unreadable=";
+    for (size_t i = 0; i < record.unreadable.size(); ++i) {
+      if (i > 0) text += ',';
+      text += std::to_string(record.unreadable[i]);
+    }
+    text += "\n";
+  }
   return text;
 }
 
 bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
   ConversionRecord read;
-  bool seen[8] = {};
+  bool seen[9] = {};
   while (!bytes.empty()) {
     const size_t end = bytes.find('\n');
     if (end == std::string_view::npos) return false;  // every line ends
@@ -146,6 +172,9 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
     } else if (name == "keys") {
       field = 6;
       valid = ParseKeyRanges(value, read.keys);
+    } else if (name == "unreadable") {
+      field = 8;
+      valid = ParsePositions(value, read.unreadable);
     } else {
       continue;  // a later version may say more
     }
@@ -158,6 +187,7 @@ bool DecodeConversionRecord(std::string_view bytes, ConversionRecord& record) {
     if (!seen[field]) return false;
   }
   if (read.unread > read.converted) return false;
+  if (!read.unreadable.empty() && read.unreadable.back() >= read.converted) return false;
   record = std::move(read);
   return true;
 }
@@ -182,15 +212,22 @@ std::string SourceSampleDigest(qdb::TQDB& source, int32_t count) {
   for (const int32_t index : {int32_t{0}, count - 1}) {
     source.SetItemIndex(index);
     item.Clear();
-    source.GetItem(item);
+    try {
+      source.GetItem(item);
+    } catch (const qdb::EQDBIndexError&) {
+      // A message that cannot be read (passed over by the conversion) is
+      // known by its entry, which stays as it is as long as the file does.
+      bytes += "unreadable " + std::to_string(source.EntryAt(index).StoredSize) + ";";
+      continue;
+    }
     bytes += std::to_string(item.View().size()) + ":";
     bytes += item.View();
   }
   return Hex(qdb::TextDigest(bytes));
 }
 
-SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath) {
-  const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(sourcePath);
+SourceStoredIndex ReadSourceStoredIndex(platform::Env& env, const std::string& sourcePath) {
+  const std::optional<qdb::TStoredIndex> stored = qdb::ReadStoredIndex(env, sourcePath);
   if (!stored) return {};
   return {Hex(stored->Digest), stored->Protected};
 }
@@ -254,13 +291,14 @@ std::string SourceChangedText(const std::string& sourcePath) {
          "migration restarted from the start (vi36dova-cli --restart) converts it again";
 }
 
-std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stored,
+std::optional<ConvertedInFull> FindConvertedInFull(platform::Env& env,
+                                                   const SourceStoredIndex& stored,
                                                    const std::string& sourcePath,
                                                    const std::string& destPath) {
   if (stored.digest.empty() || !platform::FileExists(destPath)) return std::nullopt;
   std::optional<ConvertedInFull> found;
   try {
-    qdb::TQDB dest;
+    qdb::TQDB dest(env);
     dest.SetCacheSize(0);
     dest.SetReadOnly(true);
     // No password question: a protected destination cannot prove it.

@@ -25,6 +25,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class Env;
+}
+
 namespace qdb {
 class TQDB;
 }
@@ -50,6 +54,10 @@ struct ConversionRecord {
     bool operator==(const KeyRange&) const = default;
   };
   std::vector<KeyRange> keys;
+  // The source messages (positions from 0, ascending, below `converted`)
+  // that could not be read and were passed over: counted in `converted`,
+  // never written. Empty in records of earlier versions.
+  std::vector<int32_t> unreadable;
   // Hex SHA-1 of the bytes of the first and the last converted message as
   // the source stores them (SourceSampleDigest): with `entries`, what knows
   // the source again at another path. Empty in records of earlier versions.
@@ -78,7 +86,7 @@ struct SourceStoredIndex {
   std::string digest;
   bool isProtected = false;
 };
-SourceStoredIndex ReadSourceStoredIndex(const std::string& sourcePath);
+SourceStoredIndex ReadSourceStoredIndex(platform::Env& env, const std::string& sourcePath);
 
 struct FoundConversionRecord {
   std::string key;
@@ -140,7 +148,8 @@ struct ConvertedInFull {
 // damaged or unreadable, a protected destination, a damaged record, or no
 // complete record of the same path and stored index. Then the source has to
 // be opened to know. Never asks for a password; writes nothing.
-std::optional<ConvertedInFull> FindConvertedInFull(const SourceStoredIndex& stored,
+std::optional<ConvertedInFull> FindConvertedInFull(platform::Env& env,
+                                                   const SourceStoredIndex& stored,
                                                    const std::string& sourcePath,
                                                    const std::string& destPath);
 

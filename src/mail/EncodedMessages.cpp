@@ -33,7 +33,8 @@ class EncodedMessages::Maker {
                   },
                   [this](const std::string& written, const std::string& used) {
                     notes_->push_back({written, used});
-                  }} {
+                  },
+                  &source.Env()} {
     tr3m_Reset(source_records_);
     mm_Reset(target_);
   }
@@ -49,15 +50,20 @@ class EncodedMessages::Maker {
     message.notes.clear();
     message.unread = false;
     message.failure = nullptr;
+    message.unreadable = false;
     notes_ = &message.notes;
     try {
       item_.SetSize(0);  // emptied, not released: one buffer serves every message
       source_.SetItemIndex(index);
-      source_.GetItem(item_);
+      ReadMailboxItem(source_, item_, index);
       DecodeMailboxMessage(source_records_, item_, true, index, source_.KeyAt(index));
       MapMessageTakingLines(source_records_, target_, handling_);
       message.unread = !source_records_.Flag2;
       mm_Encode(target_, message.payload);
+    } catch (const EUnreadableMessage&) {
+      message.payload.SetSize(0);
+      message.failure = std::current_exception();
+      message.unreadable = true;
     } catch (...) {
       message.payload.SetSize(0);
       message.failure = std::current_exception();
@@ -80,7 +86,8 @@ struct EncodedMessages::Batch {
       : messages(new EncodedMessage[static_cast<size_t>(capacity)]), capacity(capacity) {}
   std::unique_ptr<EncodedMessage[]> messages;
   const int32_t capacity;
-  // Messages made; only the last may hold a failure, after which nothing is made.
+  // Messages made; only the last may hold a failure other than an unreadable
+  // message, after which nothing is made.
   int32_t count = 0;
 };
 
@@ -183,8 +190,9 @@ void EncodedMessages::ReadAhead(int32_t first) noexcept {
       maker_->Make(index++, message);
       bytes += message.payload.Size();
       // Nothing after a failure is made: the converting thread raises it
-      // when it comes to that message.
-      if (message.failure) index = end_;
+      // when it comes to that message. An unreadable message is that
+      // message's own, and the conversion goes on after it.
+      if (message.failure && !message.unreadable) index = end_;
     }
     bool wake = index >= end_;
     {

@@ -51,6 +51,8 @@ struct EncodedMessage {
   std::vector<AttachmentNote> notes;
   // What making the message raised; the payload is then empty.
   std::exception_ptr failure;
+  // The failure is EUnreadableMessage: the message's own bytes are damaged.
+  bool unreadable = false;
 };
 
 // How messages are made ahead: in batches of at most `messages` messages, a
@@ -81,7 +83,8 @@ class EncodedMessages {
   EncodedMessages& operator=(const EncodedMessages&) = delete;
 
   // The next message: at most `end` - `first` calls. Tells `ui` first what
-  // making it found, in the order found, then raises what making it raised.
+  // making it found, in the order found, then raises what making it raised;
+  // after an EUnreadableMessage the next call gives the message after it.
   // The message stays valid until the next call or Finish().
   EncodedMessage& Next(MigrationUi& ui);
 

@@ -196,19 +196,20 @@ void AddOpenAttachmentFile(cMailMessage& message, const std::string& path, platf
 
 }  // namespace
 
-void mm_AddAttachmentFile(cMailMessage& message, const std::string& path) {
+void mm_AddAttachmentFile(cMailMessage& message, const std::string& path, platform::Env& env) {
   platform::OsFile file;
   int64_t size = 0;
-  const int error = file.OpenRegular(path, size);
+  const int error = env.OpenRegular(file, path, size);
   if (error != 0)
     throw platform::EFOpenError(path, error == platform::OsFile::kNotRegularFile ? 0 : error);
   AddOpenAttachmentFile(message, path, file, size);
 }
 
-bool mm_AddAttachmentFileIfFound(cMailMessage& message, const std::string& path) {
+bool mm_AddAttachmentFileIfFound(cMailMessage& message, const std::string& path,
+                                 platform::Env& env) {
   platform::OsFile file;
   int64_t size = 0;
-  const int error = file.OpenRegular(path, size);
+  const int error = env.OpenRegular(file, path, size);
   if (error == platform::OsFile::kNotRegularFile) return false;
   if (error != 0) {
     // A file that is there but cannot be opened fails; one whose path leads

@@ -15,6 +15,7 @@
 
 #include "mail/MessageLines.h"
 #include "platform/DateTime.h"
+#include "platform/Env.h"
 #include "platform/MemoryStream.h"
 
 namespace mail {
@@ -68,11 +69,13 @@ void mm_AddAttachment(cMailMessage& message, const std::string& name,
 // last "/", "\" or ":"). Raises platform::EFOpenError "Cannot open file %s"
 // when the file cannot be opened, EMessageTooLarge when it is larger than an
 // attachment can be (checked before anything is loaded).
-void mm_AddAttachmentFile(cMailMessage& message, const std::string& path);
+void mm_AddAttachmentFile(cMailMessage& message, const std::string& path,
+                          platform::Env& env = platform::Env::Default());
 // The same for a file that may be missing: false, with nothing added, when
 // no regular file is found under the path (a folder, a FIFO or a device is
 // not one, and is never waited on); found files are opened and checked once.
-bool mm_AddAttachmentFileIfFound(cMailMessage& message, const std::string& path);
+bool mm_AddAttachmentFileIfFound(cMailMessage& message, const std::string& path,
+                                 platform::Env& env = platform::Env::Default());
 
 // The attachment's stream, positioned at 0; the record keeps it. Raises
 // platform::EStringListError for an index that is out of range.

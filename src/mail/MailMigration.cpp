@@ -173,7 +173,7 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
                  const MailMigrationSettings& settings, MigrationUi& ui) {
   ProgressWindowScope progress(ui, sourceFolder, destFolder);
   // What earlier runs listed stays listed.
-  MailboxList mailboxes(destFolder + "Mailboxes.txt");
+  MailboxList mailboxes(destFolder + "Mailboxes.txt", *settings.mailboxes.env);
   std::vector<std::string> failedAccounts;
   const std::vector<std::string> accountNames = ConvertAccounts(
       sourceFolder, destFolder, settings.convertSignatures,
@@ -181,7 +181,8 @@ void MigrateMail(const std::string& sourceFolder, const std::string& destFolder,
         failedAccounts.push_back(account);
         ui.ProblemReported("The account \"" + platform::EscapedControlCharacters(account) +
                            "\" was not converted: " + reason);
-      });
+      },
+      *settings.mailboxes.env);
   if (!accountNames.empty()) {
     const std::string destMailFolder = ChooseDestinationAccount(destFolder, accountNames, ui);
     for (const std::string& account : failedAccounts) {

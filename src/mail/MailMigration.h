@@ -17,7 +17,7 @@ class MigrationUi;
 struct MailMigrationSettings {
   bool convertSignatures = false;
   std::string sourceMailDir;  // root of the 3.5 mailbox tree, ending in the separator
-  MailboxOptions mailboxes;
+  MailboxOptions mailboxes;   // its Env is the one every file of the mail goes through
   // Folders that hold the files of the old machine's drives, for attachment paths.
   std::vector<DriveMapping> drives;
 };

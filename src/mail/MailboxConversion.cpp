@@ -2,9 +2,14 @@
 
 #include <charconv>
 #include <exception>
+#include <memory>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "mail/ConversionRecord.h"
+#include "mail/DamagedMailbox.h"
+#include "mail/DamagedMessage.h"
 #include "mail/EncodedMessages.h"
 #include "mail/MessageItemLimit.h"
 #include "mail/MigrationUi.h"
@@ -109,6 +114,31 @@ void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
 
 namespace {
 
+// What a run says of a message it passes over.
+std::string UnreadableMessageText(const std::string& sourcePath, const std::string& what) {
+  return sourcePath + ": " + what + ": the message could not be read and was not converted";
+}
+
+// What a later run says of the messages an earlier one passed over, which
+// stay unconverted.
+void ReportEarlierUnreadable(MigrationUi& ui, const std::string& sourcePath,
+                             const std::vector<int32_t>& positions) {
+  if (positions.empty()) return;
+  std::string numbers;
+  for (const int32_t position : positions) {
+    numbers += (numbers.empty() ? "" : ", ") + std::to_string(static_cast<int64_t>(position) + 1);
+  }
+  ui.ProblemReported(sourcePath + ": " + std::to_string(positions.size()) +
+                     (positions.size() == 1 ? " message" : " messages") +
+                     " could not be read by an earlier run and " +
+                     (positions.size() == 1 ? "was" : "were") + " not converted (message " +
+                     numbers + ")");
+}
+
+int32_t Written(const ConversionRecord& record, int32_t converted) {
+  return converted - static_cast<int32_t>(record.unreadable.size());
+}
+
 void AddSummary(platform::StringList& mailboxSummary, const std::string& destPath, int32_t unread,
                 int32_t count) {
   mailboxSummary.Add(destPath);
@@ -116,21 +146,27 @@ void AddSummary(platform::StringList& mailboxSummary, const std::string& destPat
   mailboxSummary.Add(std::to_string(count));
 }
 
-void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
-                     platform::StringList& mailboxSummary, MigrationUi& ui,
-                     const MailboxOptions& options) {
+// Converts the mailbox `sourcePath`, whose messages are read from the file
+// `readPath`: the mailbox itself, or what was rescued of it.
+// `readPassword`, when given, opens `readPath` without asking.
+void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
+                     const std::string& destPath, platform::StringList& mailboxSummary,
+                     MigrationUi& ui, const MailboxOptions& options,
+                     const qdb::TPassword* readPassword) {
   // The source's index as stored, read before the source is opened and once
   // more after, so that the record holds the index of the messages read.
-  const SourceStoredIndex stored = ReadSourceStoredIndex(sourcePath);
+  const SourceStoredIndex stored = ReadSourceStoredIndex(*options.env, readPath);
   // A source converted in full, as the destination's record proves from its
   // index as stored, is skipped without opening it: a protected one is not
   // asked its password again.
   if (!options.restart) {
-    if (const auto done = FindConvertedInFull(stored, sourcePath, destPath)) {
+    if (const auto done = FindConvertedInFull(*options.env, stored, sourcePath, destPath)) {
       // What a killed run left beside it, say one restarted over it, goes.
       qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
-      AddSummary(mailboxSummary, destPath, done->record.unread, done->record.converted);
+      AddSummary(mailboxSummary, destPath, done->record.unread,
+                 Written(done->record, done->record.converted));
       ui.MailboxAlreadyConverted(destPath);
+      ReportEarlierUnreadable(ui, sourcePath, done->record.unreadable);
       // The destination opened without a password: it is not protected.
       if (done->sourceProtected) ui.MailboxUnprotected(destPath);
       return;
@@ -140,20 +176,30 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   // The source's password, kept for a destination protected like it.
   KeptPassword sourcePassword;
   // Every message is read once and written once: a cache would only copy them.
-  qdb::TQDB source;
+  qdb::TQDB source(*options.env);
   source.SetCacheSize(0);
-  OpenSourceMailbox(source, sourcePath, ui, &sourcePassword.text);
+  if (readPassword != nullptr) {
+    sourcePassword.text = *readPassword;
+    source.SetReadOnly(true);
+    source.OnDemandPassword = [readPassword](qdb::TQDB&, qdb::TPassword& password) {
+      password = *readPassword;
+    };
+    source.SetFileName(readPath);
+    source.OnDemandPassword = nullptr;
+  } else {
+    OpenSourceMailbox(source, readPath, ui, &sourcePassword.text);
+  }
   OpenDatabase sourceOpen(source);
   // Read before a question for the destination's password can change it.
   const bool keepProtection = options.keepProtection || ui.ProtectionKept();
-  if (ReadSourceStoredIndex(sourcePath).digest != storedIndex) storedIndex.clear();
+  if (ReadSourceStoredIndex(*options.env, readPath).digest != storedIndex) storedIndex.clear();
 
   // What a killed run left beside the mailboxes goes before this one is written.
   qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
 
   // A new mailbox is readable by no more users than its source.
   const platform::NewFilePermissionLimit limit(sourcePath);
-  qdb::TQDB dest;
+  qdb::TQDB dest(*options.env);
   dest.SetCacheSize(0);
   SetDestinationPasswordQuestion(dest, ui, sourcePassword.text);
   // A mailbox that did not exist appears only when it is written back
@@ -211,14 +257,19 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     dest.SetReadOnly(true);
     sourceOpen.Close();
     destOpen.Close();
-    AddSummary(mailboxSummary, destPath, unread, count);
+    AddSummary(mailboxSummary, destPath, unread, Written(record, count));
     ui.MailboxAlreadyConverted(destPath);
+    ReportEarlierUnreadable(ui, sourcePath, record.unreadable);
     reportProtection();
     return;
   }
   if (start > 0) ui.MailboxResumed(destPath, start);
+  ReportEarlierUnreadable(ui, sourcePath, record.unreadable);
 
+  // Source messages passed (converted or passed over as unreadable), and
+  // those of them this run wrote.
   int32_t converted = start;
+  int32_t written = 0;
   // This run's messages take the keys from here on, one after another.
   const int64_t firstKey = NextMessageKey(dest);
   // The record goes to disk with the messages, at write-back, so the two agree
@@ -231,7 +282,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     record.converted = converted;
     record.unread = unread;
     record.complete = complete;
-    AddKeyRange(record, firstKey, firstKey + (converted - start) - 1);
+    AddKeyRange(record, firstKey, firstKey + written - 1);
     std::string encoded = EncodeConversionRecord(record);
     if (converted == start && encoded == recordOnDisk) return;
     try {
@@ -255,10 +306,21 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     EncodedMessages messages(source, start, count, options.attachments,
                              ReadAheadPays(options.readAhead, count - start), options.readAhead);
     for (int32_t i = start; i < count; ++i) {
-      EncodedMessage& message = messages.Next(ui);
-      dest.AddItem(message.payload, std::to_string(firstKey + (i - start)));
+      EncodedMessage* message = nullptr;
+      try {
+        message = &messages.Next(ui);
+      } catch (const EUnreadableMessage& error) {
+        // The message's own bytes are damaged: it is passed over, now and
+        // by every later run, which continues after it.
+        ui.ProblemReported(UnreadableMessageText(sourcePath, error.what()));
+        record.unreadable.push_back(i);
+      }
+      if (message != nullptr) {
+        dest.AddItem(message->payload, std::to_string(firstKey + written));
+        ++written;
+        if (message->unread) ++unread;
+      }
       converted = i + 1;
-      if (message.unread) ++unread;
       // The bar and its text say what is done: message i + 1 of count.
       char number[16];
       progress.assign(number, std::to_chars(number, number + sizeof number, converted).ptr);
@@ -271,7 +333,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
         keepRecord(false);
         sourceOpen.Close();
         destOpen.Close();
-        ui.MailboxStopped(destPath, converted - start);
+        ui.MailboxStopped(destPath, written);
         reportProtection();
         throw RunStopped();
       }
@@ -283,7 +345,7 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
     // continues after them.
     try {
       keepRecord(false);
-      if (converted > start) ui.MailboxKeptBeforeFailure(destPath, converted - start);
+      if (written > 0) ui.MailboxKeptBeforeFailure(destPath, written);
       if (converted > 0) reportProtection();
     } catch (...) {
       // The failure in hand is the one reported.
@@ -294,8 +356,8 @@ void ConvertMessages(const std::string& sourcePath, const std::string& destPath,
   keepRecord(true);
   sourceOpen.Close();
   destOpen.Close();
-  AddSummary(mailboxSummary, destPath, unread, count);
-  ui.MailboxConverted(destPath, count - start);
+  AddSummary(mailboxSummary, destPath, unread, Written(record, count));
+  ui.MailboxConverted(destPath, written);
   reportProtection();
   if (ui.StopRequested()) throw RunStopped();
 }
@@ -313,22 +375,66 @@ std::string MailboxErrorText(const std::string& message, const std::string& sour
   return text;
 }
 
-void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
-                    platform::StringList& mailboxSummary, MigrationUi& ui,
-                    const MailboxOptions& options) {
-  std::string message;
+namespace {
+
+// Converts `sourcePath`, reading its messages from `readPath`; the text of
+// the failure, or nothing when it was converted. RunStopped passes on.
+std::optional<std::string> TryConvert(const std::string& sourcePath, const std::string& readPath,
+                                      const std::string& destPath,
+                                      platform::StringList& mailboxSummary, MigrationUi& ui,
+                                      const MailboxOptions& options,
+                                      const qdb::TPassword* readPassword = nullptr) {
   try {
-    ConvertMessages(sourcePath, destPath, mailboxSummary, ui, options);
-    return;
+    ConvertMessages(sourcePath, readPath, destPath, mailboxSummary, ui, options, readPassword);
+    return std::nullopt;
   } catch (const RunStopped&) {
     throw;
   } catch (const std::bad_alloc&) {
-    message = "Out of memory";
+    return "Out of memory";
   } catch (const std::exception& error) {
-    message = error.what();
+    return error.what();
   }
-  ui.MailboxFailed(sourcePath, message);
-  ui.ShowMessage(MailboxErrorText(message, sourcePath, destPath));
+}
+
+}  // namespace
+
+void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
+                    platform::StringList& mailboxSummary, MigrationUi& ui,
+                    const MailboxOptions& options) {
+  auto failure = TryConvert(sourcePath, sourcePath, destPath, mailboxSummary, ui, options);
+  if (!failure) return;
+  // Losing every message that can still be read would lose data: a damaged
+  // mailbox is converted as far as its messages are whole.
+  std::unique_ptr<RescuedMailbox> rescued;
+  // A protected file's password, asked as for any protected mailbox.
+  KeptPassword password;
+  bool protectedFile = false;
+  if (IsDamagedMailboxError(*failure, sourcePath)) {
+    const int kPasswordAnswers = ui.PasswordAnswersAllowed();
+    for (int answers = 0; !rescued && answers <= kPasswordAnswers; ++answers) {
+      try {
+        rescued = RescueMailbox(*options.env, sourcePath, protectedFile ? &password.text : nullptr);
+      } catch (const qdb::EQDBInvalidPW&) {
+        protectedFile = true;
+        std::string answer;
+        if (answers == kPasswordAnswers || !ui.RequestPassword(sourcePath, answer)) break;
+        password.text = answer;
+        qdb::WipePassword(answer);
+      } catch (...) {
+        break;  // nothing to rescue from: the damage fails the mailbox
+      }
+    }
+  }
+  if (rescued) {
+    const std::string text = DamagedMailboxText(sourcePath, *rescued);
+    ui.ProblemReported(text);
+    ui.ShowMessage(MailboxErrorText(*failure, sourcePath, destPath) + "\r\n" + text);
+    failure = TryConvert(sourcePath, rescued->path, destPath, mailboxSummary, ui, options,
+                         protectedFile ? &password.text : nullptr);
+    if (!failure) return;
+  }
+  ui.MailboxFailed(sourcePath, *failure);
+  ui.ShowMessage(MailboxErrorText(*failure, sourcePath, destPath));
 }
 
 }  // namespace mail

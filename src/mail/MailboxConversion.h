@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mail/EncodedMessages.h"
+#include "platform/Env.h"
 #include "qdb/Password.h"
 
 namespace platform {
@@ -35,6 +36,9 @@ struct MailboxOptions {
   // Messages are made ready on a second thread while the ones before them
   // are written, when ReadAheadPays says so.
   ReadAheadBatches readAhead;
+  // What the mailboxes and attachment files are opened through; it outlives
+  // the run (which sets it: app::RunRequest::env).
+  platform::Env* env = &platform::Env::Default();
 };
 
 // Converts `sourcePath` into `destPath`. Never passes an error on: a failure

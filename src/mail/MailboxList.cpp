@@ -14,10 +14,11 @@ constexpr int64_t kMaxListBytes = 256ll * 1024 * 1024;
 
 }  // namespace
 
-MailboxList::MailboxList(std::string path) : path_(std::move(path)) {
+MailboxList::MailboxList(std::string path, platform::Env& env)
+    : path_(std::move(path)), env_(&env) {
   platform::OsFile file;
   int64_t size = 0;
-  const int opened = file.OpenRegular(path_, size);
+  const int opened = env_->OpenRegular(file, path_, size);
   // A folder does not open as a file on Windows: it fails with an error.
   if (opened == platform::OsFile::kNotRegularFile ||
       (opened != 0 && platform::FolderExists(path_))) {
@@ -72,7 +73,7 @@ std::string MailboxList::Text() const {
 void MailboxList::Save() {
   std::string text = Text();
   if (exists_ && text == onDisk_) return;
-  const int error = platform::WriteFileAtomically(path_, text);
+  const int error = platform::WriteFileAtomically(path_, text, *env_);
   if (error != 0) throw platform::EFCreateError(path_, error);
   onDisk_ = std::move(text);
   exists_ = true;

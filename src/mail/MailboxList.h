@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace platform {
 class StringList;
 }
@@ -25,7 +27,8 @@ class MailboxList {
   // written until Save. Raises platform::Exception when something stands
   // there that is no list to keep: a folder or other file that is no
   // regular one, a file too large for a list, or one that cannot be read.
-  explicit MailboxList(std::string path);
+  // The file is read and written through `env`, which outlives the list.
+  explicit MailboxList(std::string path, platform::Env& env = platform::Env::Default());
 
   // Takes in the entries of `summary` (three lines each, as ConvertMailbox
   // adds them): each replaces the entry of the same mailbox path, or is
@@ -47,6 +50,7 @@ class MailboxList {
   std::string Text() const;
 
   std::string path_;
+  platform::Env* env_;
   std::vector<Entry> entries_;
   std::string onDisk_;  // the file's bytes as last read or written
   bool exists_ = false;

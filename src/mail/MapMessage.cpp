@@ -51,8 +51,8 @@ void MapAllButLines(const cTR3Message& source, cMailMessage& target,
   target.Flag3 = true;
 
   // Each place is looked at by opening it: a file found there is loaded at once.
-  const auto load = [&target](const std::string& path) {
-    return mm_AddAttachmentFileIfFound(target, path);
+  const auto load = [&target, &handling](const std::string& path) {
+    return mm_AddAttachmentFileIfFound(target, path, *handling.env);
   };
   for (const auto& named : source.AttachmentFiles.Lines()) {
     if (handling.lookup == nullptr) {

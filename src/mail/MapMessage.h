@@ -10,6 +10,7 @@
 
 #include "mail/MailMessage.h"
 #include "mail/TR3Message.h"
+#include "platform/Env.h"
 
 namespace mail {
 
@@ -30,6 +31,8 @@ struct AttachmentHandling {
   const AttachmentLookup* lookup = nullptr;  // none: the path as written only
   MissingAttachmentHandler onMissing;
   FoundElsewhereHandler onFoundElsewhere;
+  // What attachment files are opened through.
+  platform::Env* env = &platform::Env::Default();
 };
 
 // A 3.5 attachment path as it is looked up here: installations come from

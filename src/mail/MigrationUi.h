@@ -62,9 +62,6 @@ class MigrationUi {
   // it opened stay protected once converted (as `MailboxOptions::keepProtection`).
   virtual bool ProtectionKept() const { return false; }
 
-  // Lets waiting window messages through during long database work.
-  virtual void ProcessPendingMessages() {}
-
   // Asked between messages and between steps of a run: true once the user
   // has asked the run to stop. May be answered from a flag that another
   // thread or a signal handler sets.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace platform {
 
 #ifdef _WIN32
@@ -64,7 +66,7 @@ bool FolderExists(const std::string& path);
 // file (WriteFileAtomically), so the target is never left torn and a killed
 // copy leaves nothing behind. 0, or the negated error number of the step
 // that failed.
-int CopyFileReplacing(const std::string& from, const std::string& to);
+int CopyFileReplacing(const std::string& from, const std::string& to, Env& env = Env::Default());
 
 // Gives the copy `path` what a copy keeps of `original` beyond its bytes and
 // permissions: on Windows, as the system's own copies do, its attributes
@@ -85,12 +87,14 @@ bool RenameFileIfAbsent(const std::string& from, const std::string& to);
 // Replaces a file's whole contents atomically: the bytes go to a new private
 // file in the same folder, are flushed to disk, and the new file is renamed
 // over the old one. 0, or a negated operating-system error number.
-int WriteFileAtomically(const std::string& path, std::string_view contents);
+int WriteFileAtomically(const std::string& path, std::string_view contents,
+                        Env& env = Env::Default());
 
 // Creates a file with `contents`, written in full before it takes its name,
 // unless a file of that name exists: then the negated "file exists" error
 // and the existing file stays as it is. 0, or a negated error number.
-int CreateFileAtomically(const std::string& path, std::string_view contents);
+int CreateFileAtomically(const std::string& path, std::string_view contents,
+                         Env& env = Env::Default());
 
 // Gives `path` the permissions of `reference` when that exists, else those
 // of a new file made under the process's umask. Replacement files are created
@@ -119,8 +123,8 @@ class NewFilePermissionLimit {
 // (all of them when none lives).
 unsigned NewFilePermissionMask() noexcept;
 
-// Reads a whole small file. False when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& contents);
+// Reads a whole small file, opened through `env`. False when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& contents, Env& env = Env::Default());
 
 // Flushes a folder's entries to disk, so a rename inside it is durable.
 int SyncFolder(const std::string& folder);

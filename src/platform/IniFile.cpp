@@ -113,21 +113,21 @@ Location Find(const std::vector<Line>& lines, std::string_view section, std::str
   return where;
 }
 
-std::string ReadContents(const std::string& path) {
+std::string ReadContents(const std::string& path, Env& env) {
   std::string contents;
-  if (!ReadWholeFile(path, contents)) contents.clear();
+  if (!ReadWholeFile(path, contents, env)) contents.clear();
   return contents;
 }
 
 }  // namespace
 
 std::vector<std::string> IniFile::ReadSections() const {
-  return IniSnapshot(path_).Sections();
+  return IniSnapshot(path_, *env_).Sections();
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
-  const std::string contents = ReadContents(path_);
+  const std::string contents = ReadContents(path_, *env_);
   const std::vector<Line> lines = SplitLines(contents);
   const Location where = Find(lines, section, key);
   const std::string_view value = where.key ? ValueOf(lines[*where.key].text) : defaultValue;
@@ -189,16 +189,16 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 }
 
 void IniFile::WriteStrings(const std::vector<IniValue>& values) {
-  std::string contents = ReadContents(path_);
+  std::string contents = ReadContents(path_, *env_);
   for (const IniValue& entry : values) {
     contents = WithValue(contents, entry.section, entry.key, entry.value);
   }
-  const int error = WriteFileAtomically(path_, contents);
+  const int error = WriteFileAtomically(path_, contents, *env_);
   if (error != 0) throw EIniFileError(path_, error);
 }
 
-IniSnapshot::IniSnapshot(const std::string& path) {
-  const std::string contents = ReadContents(path);
+IniSnapshot::IniSnapshot(const std::string& path, Env& env) {
+  const std::string contents = ReadContents(path, env);
   // The values of the section being read; none while in a repeated section
   // (or before the first), whose lines IniFile never finds either.
   std::unordered_map<std::string, std::string>* current = nullptr;

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace platform {
 
 struct IniValue {
@@ -27,7 +29,9 @@ class IniFile {
   // A value is returned through a buffer of 2,048 bytes: at most 2,047 characters.
   static constexpr size_t kMaxValueLength = 2047;
 
-  explicit IniFile(std::string path) : path_(std::move(path)) {}
+  // The file is read and written through `env`, which outlives the object.
+  explicit IniFile(std::string path, Env& env = Env::Default())
+      : path_(std::move(path)), env_(&env) {}
 
   const std::string& FileName() const { return path_; }
 
@@ -46,6 +50,7 @@ class IniFile {
 
  private:
   std::string path_;
+  Env* env_;
 };
 
 // An INI file read once: for a caller that reads many values of one file,
@@ -54,8 +59,8 @@ class IniFile {
 // the first key of a name in it win, values are cut at kMaxValueLength.
 class IniSnapshot {
  public:
-  // A missing or unreadable file reads as empty.
-  explicit IniSnapshot(const std::string& path);
+  // A missing or unreadable file reads as empty. The file is read through `env`.
+  explicit IniSnapshot(const std::string& path, Env& env = Env::Default());
 
   // The section names in file order, each once.
   const std::vector<std::string>& Sections() const { return sections_; }

@@ -6,6 +6,7 @@
 // movable. Not safe to share between threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,19 @@ enum class OpenMode {
 
 enum class SeekOrigin { Begin, Current, End };
 
+// What stands between a file and its writes when a test Env opened it (a
+// fault policy): asked before every write, flush and truncation. Files the
+// system Env opens carry none, which costs one test of a pointer per write.
+// The policy outlives the files that carry it.
+class WriteFaults {
+ public:
+  // 0 lets the write go ahead; else the negated error number it fails with.
+  virtual int BeforeWrite() = 0;
+
+ protected:
+  ~WriteFaults() = default;
+};
+
 class OsFile {
  public:
   OsFile() = default;
@@ -55,6 +69,9 @@ class OsFile {
 
   // Bytes moved (fewer only at the end of the file), or a negated error number.
   int64_t Read(void* buffer, size_t count);
+  // Read at `offset`, in one call where the system has one. The handle's
+  // position is left undefined: it may or may not have moved.
+  int64_t ReadAt(void* buffer, size_t count, int64_t offset);
   int64_t Write(const void* buffer, size_t count);
   // The new position, or a negated error number.
   int64_t Seek(int64_t offset, SeekOrigin origin);
@@ -83,8 +100,24 @@ class OsFile {
   // in the kernel where it can. The bytes copied, or a negated error number.
   int64_t CopyFrom(OsFile& source, int64_t count);
 
+  // Puts `faults` before this handle's writes until it is closed (Env
+  // implementations only: see platform::Env).
+  void SetWriteFaults(WriteFaults* faults) { faults_ = faults; }
+  // Adds the bytes every read of this handle moves (Read, ReadAt, and the
+  // source side of CopyFrom) to `tally` until it is closed (Env
+  // implementations only).
+  void SetReadTally(std::atomic<int64_t>* tally) { readTally_ = tally; }
+
  private:
+  int FaultBeforeWrite() { return faults_ == nullptr ? 0 : faults_->BeforeWrite(); }
+  int64_t Tallied(int64_t moved) {
+    if (readTally_ != nullptr && moved > 0) *readTally_ += moved;
+    return moved;
+  }
+
   intptr_t handle_ = -1;
+  WriteFaults* faults_ = nullptr;
+  std::atomic<int64_t>* readTally_ = nullptr;
 };
 
 }  // namespace platform

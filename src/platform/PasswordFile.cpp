@@ -195,13 +195,13 @@ PasswordList PasswordsFromFileContents(std::string_view contents) {
   return passwords;
 }
 
-PasswordList ReadPasswordFile(const std::string& path) {
+PasswordList ReadPasswordFile(const std::string& path, Env& env) {
   const auto refused = [&](const std::string& reason) {
     return Exception("The password file " + path + ": " + reason);
   };
   const Exception unreadable("Cannot read the password file " + path);
   OsFile file;
-  if (file.Open(path, OpenMode::ReadOnly) != 0) throw unreadable;
+  if (env.Open(file, path, OpenMode::ReadOnly) != 0) throw unreadable;
   const int64_t size = file.Size();
   if (size < 0) throw unreadable;
   if (static_cast<uint64_t>(size) > kMaxPasswordFileSize) {

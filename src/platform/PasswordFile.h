@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace platform {
 
 // The passwords to try, in order; each copy wipes its texts when it goes.
@@ -43,7 +45,8 @@ PasswordList PasswordsFromFileContents(std::string_view contents);
 // Reads the password file `path` (at most kMaxPasswordFileSize bytes).
 // Raises platform::Exception, with the file's name in the message, when it
 // cannot be read, is too large or PasswordsFromFileContents refuses it.
-PasswordList ReadPasswordFile(const std::string& path);
+// The file is opened through `env`.
+PasswordList ReadPasswordFile(const std::string& path, Env& env = Env::Default());
 
 inline constexpr size_t kMaxPasswordFileSize = 64 * 1024;
 

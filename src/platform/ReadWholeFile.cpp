@@ -3,9 +3,9 @@
 
 namespace platform {
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+bool ReadWholeFile(const std::string& path, std::string& contents, Env& env) {
   OsFile file;
-  if (file.Open(path, OpenMode::ReadOnly) != 0) return false;
+  if (env.Open(file, path, OpenMode::ReadOnly) != 0) return false;
   const int64_t size = file.Size();
   if (size < 0) return false;
   contents.resize(static_cast<size_t>(size));

@@ -65,8 +65,8 @@ void StringList::SaveToStream(Stream& stream) const {
   stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
-void StringList::SaveToFile(const std::string& path) const {
-  const int error = WriteFileAtomically(path, Text());
+void StringList::SaveToFile(const std::string& path, Env& env) const {
+  const int error = WriteFileAtomically(path, Text(), env);
   if (error != 0) throw EFCreateError(path, error);
 }
 

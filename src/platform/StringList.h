@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Env.h"
+
 namespace platform {
 
 class Stream;
@@ -50,8 +52,8 @@ class StringList {
 
   // Writes `Text()` from the stream's position.
   void SaveToStream(Stream& stream) const;
-  // Replaces the file atomically; raises EFCreateError on failure.
-  void SaveToFile(const std::string& path) const;
+  // Replaces the file atomically, through `env`; raises EFCreateError on failure.
+  void SaveToFile(const std::string& path, Env& env = Env::Default()) const;
 
  private:
   std::vector<std::string> lines_;

@@ -16,17 +16,19 @@ namespace {
 // zero byte and three integers.
 constexpr int32_t kSmallestBuffer = kMaxKeyLength + kEntryOverhead + 1;
 
-platform::OsFile OpenFile(const std::string& fileName, platform::OpenMode mode) {
+platform::OsFile OpenFile(platform::Env& env, const std::string& fileName,
+                          platform::OpenMode mode) {
   platform::OsFile file;
-  const int error = file.Open(fileName, mode);
+  const int error = env.Open(file, fileName, mode);
   if (error != 0) RaiseOsFileError(error, fileName);
   return file;
 }
 
 }  // namespace
 
-TBFStream::TBFStream(const std::string& fileName, int64_t bufferSize, platform::OpenMode mode)
-    : fileName_(fileName), file_(OpenFile(fileName, mode)) {
+TBFStream::TBFStream(platform::Env& env, const std::string& fileName, int64_t bufferSize,
+                     platform::OpenMode mode)
+    : fileName_(fileName), file_(OpenFile(env, fileName, mode)) {
   Setup(bufferSize);
 }
 

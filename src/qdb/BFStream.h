@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 
 namespace qdb {
@@ -26,7 +27,9 @@ class TBFStream {
   // Opens `fileName` with `mode`; file errors are raised through
   // RaiseOsFileError. A `bufferSize` of -1 asks for a buffer as large as the
   // file. The buffer is granted by AllocateBuffer (1024 to 524288 bytes).
-  TBFStream(const std::string& fileName, int64_t bufferSize, platform::OpenMode mode);
+  // The file is opened through `env`.
+  TBFStream(platform::Env& env, const std::string& fileName, int64_t bufferSize,
+            platform::OpenMode mode);
   // Takes over a file that is already open.
   TBFStream(TNamedFile file, int64_t bufferSize);
   // Passes pending written bytes to the file, ignoring failures; writers call

@@ -8,9 +8,9 @@
 
 namespace qdb {
 
-TDataFile::TDataFile(const std::string& fileName, int64_t base, bool writeBack)
+TDataFile::TDataFile(platform::Env& env, const std::string& fileName, int64_t base, bool writeBack)
     : fileName_(fileName), base_(base), writeBack_(writeBack) {
-  const int error = file_.Open(fileName, platform::OpenMode::ReadWrite);
+  const int error = env.Open(file_, fileName, platform::OpenMode::ReadWrite);
   if (error != 0) RaiseOsFileError(error, fileName);
   const int64_t size = file_.Size();
   if (size < 0) RaiseOsFileError(static_cast<int>(size), fileName);
@@ -18,9 +18,10 @@ TDataFile::TDataFile(const std::string& fileName, int64_t base, bool writeBack)
   pending_.reserve(kBufferSize);
 }
 
-TDataFile::TDataFile(const std::string& fileName, const ReadOnlySection& section)
+TDataFile::TDataFile(platform::Env& env, const std::string& fileName,
+                     const ReadOnlySection& section)
     : fileName_(fileName), base_(section.base), readOnly_(true) {
-  const int error = file_.Open(section.openPath, platform::OpenMode::ReadOnly);
+  const int error = env.Open(file_, section.openPath, platform::OpenMode::ReadOnly);
   if (error != 0) RaiseOsFileError(error, fileName);
   const int64_t size = file_.Size();
   if (size < 0) RaiseOsFileError(static_cast<int>(size), fileName);
@@ -57,10 +58,10 @@ void TDataFile::Close() {
 
 int64_t TDataFile::ReadFile(void* buffer, int64_t count) {
   if (position_ < 0) return 0;
-  SeekFile(position_);
-  const int64_t got = file_.Read(buffer, static_cast<size_t>(count));
+  const int64_t got = file_.ReadAt(buffer, static_cast<size_t>(count), base_ + position_);
+  // Where the handle stands after a read at an offset differs by system.
+  filePosition_ = -1;
   if (got < 0) RaiseFileFailed(got);
-  filePosition_ += got;
   return got;
 }
 
@@ -80,9 +81,13 @@ const TDataFile::Window* TDataFile::WindowFor(int64_t count) {
   Window& window = *oldest;
   window.valid = 0;
   uint8_t* bytes = windowBytes_.get() + (oldest - windows_.begin()) * kWindowSize;
+  // An item announced by ExpectRead loads just its bytes: the next item in
+  // key order may be stored anywhere, and a window's rest would be read again.
+  int64_t want = kWindowSize;
+  if (expectedEnd_ > position_) want = std::clamp(expectedEnd_ - position_, count, kWindowSize);
   // A window holds only bytes of the file, never buffered ones, so appends
   // leave every window valid.
-  const int64_t want = std::min(kWindowSize, fileSize_ - position_);
+  want = std::min(want, fileSize_ - position_);
   if (want <= 0) return nullptr;
   const int64_t got = ReadFile(bytes, want);
   if (got <= 0) return nullptr;
@@ -92,12 +97,55 @@ const TDataFile::Window* TDataFile::WindowFor(int64_t count) {
   return &window;
 }
 
+const TDataFile::Run* TDataFile::RunFor(int64_t at, int64_t length) const {
+  // The last run that starts at or before `at`.
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), at,
+                                      [](int64_t value, const Run& run) { return value < run.at; });
+  if (after == runs_.begin()) return nullptr;
+  const Run& run = *(after - 1);
+  return at + length <= run.at + run.length ? &run : nullptr;
+}
+
+void TDataFile::Prefetch(std::vector<Span> spans) {
+  runs_.clear();
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.at < b.at; });
+  int64_t total = 0;
+  for (const Span& span : spans) {
+    const int64_t end = std::min(span.at + span.length, fileSize_);
+    if (span.at < 0 || span.length <= 0 || end <= span.at) continue;
+    if (!runs_.empty() && span.at <= runs_.back().at + runs_.back().length) {
+      const int64_t grown = std::max(runs_.back().at + runs_.back().length, end);
+      total += grown - (runs_.back().at + runs_.back().length);
+      runs_.back().length = grown - runs_.back().at;
+    } else {
+      runs_.push_back({span.at, end - span.at, static_cast<size_t>(total)});
+      total += end - span.at;
+    }
+  }
+  prefetched_.resize(static_cast<size_t>(total));
+  for (Run& run : runs_) {
+    const int64_t got = file_.ReadAt(prefetched_.data() + run.offset,
+                                     static_cast<size_t>(run.length), base_ + run.at);
+    filePosition_ = -1;
+    if (got < 0) RaiseFileFailed(got);
+    // A file cut short since it was opened: the missing bytes are read
+    // again when asked for, and fail there.
+    run.length = got;
+  }
+}
+
 int64_t TDataFile::Read(void* buffer, int64_t count) {
   if (count <= 0 || position_ < 0) return 0;
   if (position_ + count > fileSize_) Flush();
   // Never past the section, even where the file goes on after it.
   count = std::min(count, fileSize_ - position_);
   if (count <= 0) return 0;
+  if (const Run* run = runs_.empty() ? nullptr : RunFor(position_, count)) {
+    std::memcpy(buffer, prefetched_.data() + run->offset + (position_ - run->at),
+                static_cast<size_t>(count));
+    position_ += count;
+    return count;
+  }
   if (count <= kWindowSize / 2) {
     const Window* window = WindowFor(count);
     if (window == nullptr) return 0;

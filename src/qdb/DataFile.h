@@ -1,10 +1,12 @@
 // The open data working file of a TQDB: a file stream over the data section
 // of a database. Appends collect in one buffer of 512 KiB and reach the file
 // in large writes, since a database grows by many small items; small reads
-// are served from a few read windows of 64 KiB each, since items are fetched
-// one by one in key order, which visits the data section in a few runs that
-// each move forward. Any read, seek elsewhere or resize passes the buffered
-// bytes on first, so readers always see every item.
+// are served from a few read windows of 64 KiB each. Items fetched one after
+// the other in key order are read ahead in batches (Prefetch): the batch's
+// items are read in the order the section stores them, those that follow one
+// another in one call, so that a section stored in any order is read once,
+// in few calls where its order is near that of its keys. Any read, seek elsewhere or resize passes
+// the buffered bytes on first, so readers always see every item.
 //
 // The section may begin after `base` bytes of the file (a new database file
 // written in place keeps its header there); positions and sizes count from
@@ -13,12 +15,14 @@
 // Not thread-safe.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 #include "platform/Stream.h"
 
@@ -31,7 +35,9 @@ class TDataFile final : public platform::Stream {
   // `writeBack` set, the file is bound for the disk (it becomes the database
   // file) and every buffer written starts on its way there at once, so that
   // the flush at the end has little left to wait for.
-  explicit TDataFile(const std::string& fileName, int64_t base = 0, bool writeBack = false);
+  // The file is opened through `env`.
+  TDataFile(platform::Env& env, const std::string& fileName, int64_t base = 0,
+            bool writeBack = false);
   // Reads the `length` bytes from `base` on of a file that is only read,
   // where they stand (a read-only database file's data section). The file is
   // opened for reading only, under `openPath` (which may be another path to
@@ -42,7 +48,7 @@ class TDataFile final : public platform::Stream {
     int64_t base = 0;
     int64_t length = 0;
   };
-  TDataFile(const std::string& fileName, const ReadOnlySection& section);
+  TDataFile(platform::Env& env, const std::string& fileName, const ReadOnlySection& section);
   // Drops what was not written: writers call Close to keep it.
   ~TDataFile() override = default;
   TDataFile(const TDataFile&) = delete;
@@ -53,6 +59,24 @@ class TDataFile final : public platform::Stream {
   int64_t Seek(int64_t offset, platform::SeekOrigin origin) override;
   void SetSize(int64_t size) override;
   int64_t Size() override { return fileSize_ + static_cast<int64_t>(pending_.size()); }
+
+  // Says that the reads from the position on will take `length` bytes (an
+  // item about to be fetched): a read that neither a batch nor a window
+  // serves then loads only those bytes, not a whole window.
+  void ExpectRead(int64_t length) { expectedEnd_ = position_ + std::max<int64_t>(length, 0); }
+
+  // A stretch of the section, by position and length.
+  struct Span {
+    int64_t at = 0;
+    int64_t length = 0;
+  };
+  // Reads the bytes of `spans` now, in the order they are stored, spans that
+  // meet or overlap in one call, and serves reads that lie inside one of them
+  // from memory until the next Prefetch or a write over them. What lies past
+  // the file's bytes is left out (a later read of it fails as it would have).
+  void Prefetch(std::vector<Span> spans);
+  // Whether the `length` bytes at `at` were read ahead.
+  bool Prefetched(int64_t at, int64_t length) const { return RunFor(at, length) != nullptr; }
 
   // Writes the buffered bytes to the file.
   void Flush();
@@ -81,7 +105,15 @@ class TDataFile final : public platform::Stream {
   const Window* WindowFor(int64_t count);
   void DropWindows() {
     for (auto& window : windows_) window.valid = 0;
+    runs_.clear();
   }
+  // Bytes read ahead by Prefetch, as runs of the section in position order.
+  struct Run {
+    int64_t at = 0;
+    int64_t length = 0;
+    size_t offset = 0;  // where the run starts in prefetched_
+  };
+  const Run* RunFor(int64_t at, int64_t length) const;
 
   std::string fileName_;
   platform::OsFile file_;
@@ -95,6 +127,9 @@ class TDataFile final : public platform::Stream {
   std::array<Window, kWindows> windows_{};
   std::unique_ptr<uint8_t[]> windowBytes_;  // kWindows * kWindowSize, made at the first small read
   uint64_t reads_ = 0;
+  int64_t expectedEnd_ = 0;  // where the reads ExpectRead announced end
+  std::vector<Run> runs_;
+  std::vector<uint8_t> prefetched_;  // kept between batches, so its room is reused
 };
 
 }  // namespace qdb

@@ -75,11 +75,12 @@ TFileLayout ReadFileLayout(platform::OsFile& file, int64_t fileSize, std::string
   return layout;
 }
 
-std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept {
+std::optional<TStoredIndex> ReadStoredIndex(platform::Env& env,
+                                            const std::string& fileName) noexcept {
   try {
     platform::OsFile file;
     int64_t fileSize = 0;
-    if (file.OpenRegular(fileName, fileSize) != 0) return std::nullopt;
+    if (env.OpenRegular(file, fileName, fileSize) != 0) return std::nullopt;
     const TFileLayout layout = ReadFileLayout(file, fileSize, fileName);
     // Everything before the data section, then everything from the index
     // marker to the index section's end.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 #include "qdb/blocks/TextDigest.h"
 
@@ -43,8 +44,9 @@ struct TStoredIndex {
   TDigest Digest;
 };
 
-// Reads `fileName`'s TStoredIndex. Nothing for a file that cannot be read or
-// whose layout is not sound (ReadFileLayout); never raises.
-std::optional<TStoredIndex> ReadStoredIndex(const std::string& fileName) noexcept;
+// Reads `fileName`'s TStoredIndex, opened through `env`. Nothing for a file
+// that cannot be read or whose layout is not sound (ReadFileLayout); never raises.
+std::optional<TStoredIndex> ReadStoredIndex(platform::Env& env,
+                                            const std::string& fileName) noexcept;
 
 }  // namespace qdb

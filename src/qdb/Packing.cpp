@@ -32,8 +32,9 @@ class FileRemover {
 };
 
 // Opens a working file and returns its size.
-int64_t OpenWorkingFile(platform::OsFile& file, const std::string& name, platform::OpenMode mode) {
-  const int error = file.Open(name, mode);
+int64_t OpenWorkingFile(platform::Env& env, platform::OsFile& file, const std::string& name,
+                        platform::OpenMode mode) {
+  const int error = env.Open(file, name, mode);
   if (error != 0) RaiseOsFileError(error, name);
   const int64_t size = file.Size();
   if (size < 0) RaiseOsFileError(static_cast<int>(size), name);
@@ -96,8 +97,10 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool m
   FileRemover remover(files.DataName);
   platform::OsFile packed;
   platform::OsFile index;
-  const int64_t fileSize = OpenWorkingFile(packed, files.DataName, platform::OpenMode::ReadWrite);
-  const int64_t indexSize = OpenWorkingFile(index, files.IndexName, platform::OpenMode::ReadOnly);
+  const int64_t fileSize =
+      OpenWorkingFile(*files.Env, packed, files.DataName, platform::OpenMode::ReadWrite);
+  const int64_t indexSize =
+      OpenWorkingFile(*files.Env, index, files.IndexName, platform::OpenMode::ReadOnly);
   if (fileSize < kInPlaceDataOffset) RaiseNotValid(fileName);
   const int64_t dataSize = fileSize - kInPlaceDataOffset;
   // An unreferenced zero byte keeps an unprotected file from reading as protected.
@@ -124,17 +127,18 @@ void PackInPlace(const std::string& fileName, const TWorkingFiles& files, bool m
 
 }  // namespace
 
-std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& holder) {
+std::string BeginFileInPlace(platform::Env& env, const std::string& fileName,
+                             platform::OsFile& holder) {
   platform::OsFile file;
   int error = 0;
   const std::string name =
-      platform::CreateWorkingFile(platform::ExtractFilePath(fileName), kNewFilePrefix,
-                                  platform::WorkingFileUse::Committed, holder, error);
+      env.CreateWorkingFile(platform::ExtractFilePath(fileName), kNewFilePrefix,
+                            platform::WorkingFileUse::Committed, holder, error);
   if (name.empty()) return {};
   MarkInUse(holder);
   // Room for the header, which is written when the data length is known.
   uint8_t header[kInPlaceDataOffset] = {};
-  if (file.Open(name, platform::OpenMode::ReadWrite) != 0 ||
+  if (env.Open(file, name, platform::OpenMode::ReadWrite) != 0 ||
       file.Write(header, sizeof header) != static_cast<int64_t>(sizeof header)) {
     file.Close();
     platform::DeleteFile(name);
@@ -155,8 +159,10 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   RemoveAbandonedSiblingsOf(fileName);
   platform::OsFile data;
   platform::OsFile index;
-  const int64_t dataSize = OpenWorkingFile(data, files.DataName, platform::OpenMode::ReadOnly);
-  const int64_t indexSize = OpenWorkingFile(index, files.IndexName, platform::OpenMode::ReadOnly);
+  const int64_t dataSize =
+      OpenWorkingFile(*files.Env, data, files.DataName, platform::OpenMode::ReadOnly);
+  const int64_t indexSize =
+      OpenWorkingFile(*files.Env, index, files.IndexName, platform::OpenMode::ReadOnly);
   // An unreferenced zero byte keeps an unprotected file from reading as protected.
   const bool padData = key == nullptr && dataSize == kAmbiguousDataLength;
   const int64_t storedDataSize = dataSize + (padData ? 1 : 0);
@@ -169,12 +175,12 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   platform::OsFile packed;
   const std::string folder = platform::ExtractFilePath(fileName);
   int error = 0;
-  const std::string packedName = platform::CreateWorkingFile(
+  const std::string packedName = files.Env->CreateWorkingFile(
       folder, kNewFilePrefix, platform::WorkingFileUse::Committed, holder, error);
   if (packedName.empty()) RaiseOsFileError(error, fileName);
   FileRemover remover(packedName);
   MarkInUse(holder);
-  error = packed.Open(packedName, platform::OpenMode::ReadWrite);
+  error = files.Env->Open(packed, packedName, platform::OpenMode::ReadWrite);
   if (error != 0) RaiseOsFileError(error, fileName);
 
   uint8_t header[2 * kMarkerSize + kDigestSize + kLengthSize];
@@ -201,8 +207,8 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
   platform::SyncFolder(folder);
 }
 
-void CreateEmptyFile(const std::string& fileName) {
-  const int error = platform::CreateFileAtomically(fileName, kEmptyFile);
+void CreateEmptyFile(platform::Env& env, const std::string& fileName) {
+  const int error = platform::CreateFileAtomically(fileName, kEmptyFile, env);
   // Another program made the file first: that one is the database now.
   if (platform::ClassifyOsError(error) == platform::OsErrorKind::AlreadyExists) return;
   if (error != 0) RaiseOsFileError(error, fileName);

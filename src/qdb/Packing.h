@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/WorkingFiles.h"
@@ -42,11 +43,12 @@ void PackFile(const std::string& fileName, const TWorkingFiles& files, const TDi
 // header, kept by `holder` (and locked by it where
 // platform::kWorkingFilesHeldLocked).
 // Its name, or an empty name when no file can be made there.
-std::string BeginFileInPlace(const std::string& fileName, platform::OsFile& holder);
+std::string BeginFileInPlace(platform::Env& env, const std::string& fileName,
+                             platform::OsFile& holder);
 
 // Writes the 21-byte empty database file under a name that has no file; a
 // file that another program puts there first is left as it is.
-void CreateEmptyFile(const std::string& fileName);
+void CreateEmptyFile(platform::Env& env, const std::string& fileName);
 
 // Removes the new database files that killed writers left in `folder` under
 // their working names, where a file system without unnamed files made them

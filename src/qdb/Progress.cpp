@@ -9,7 +9,7 @@ void TProgress::Start(int64_t steps, TProgressOrigin kind) {
 
 void TProgress::Step(int64_t step, const Report& report) const {
   if (step % step_ != 0) return;
-  if (ProcessPendingMessages) ProcessPendingMessages();
+  env_->ProcessPendingMessages();
   if (report) report(static_cast<TPercentage>(step * 10 / step_), kind_);
 }
 

@@ -22,7 +22,9 @@ bool HasExtension(const std::string& path) {
 
 }  // namespace
 
-TQDB::TQDB() : aboutAuthor_("vi36dova database team"), aboutVersion_("2.11") {
+TQDB::TQDB(platform::Env& env)
+    : progress_(env), aboutAuthor_("vi36dova database team"), aboutVersion_("2.11") {
+  working_.Env = &env;
   mainIndex_.SetSorted(true);
   internalIndex_.SetSorted(true);
   password_.reserve(kMaxPasswordLength);
@@ -71,7 +73,7 @@ void TQDB::SetReadOnly(bool value) {
 
 void TQDB::CopyDataToWorkingFile() {
   platform::OsFile target;
-  int error = target.Open(working_.DataName, platform::OpenMode::ReadWrite);
+  int error = Env().Open(target, working_.DataName, platform::OpenMode::ReadWrite);
   if (error == 0) error = target.Truncate(0);
   if (error != 0) RaiseOsFileError(error, working_.DataName);
   if (lockHandle_.Seek(dataOffset_, platform::SeekOrigin::Begin) != dataOffset_) {
@@ -79,7 +81,7 @@ void TQDB::CopyDataToWorkingFile() {
   }
   TransferSection(lockHandle_, target, dataSize_, nullptr, fileName_);
   target.Close();
-  dataFile_ = std::make_unique<TDataFile>(working_.DataName);
+  dataFile_ = std::make_unique<TDataFile>(Env(), working_.DataName);
   dataInPlace_ = false;
 }
 
@@ -97,7 +99,7 @@ void TQDB::OpenFile() {
     } else if (createOnWriteBack_) {
       StartNewFile();
     } else {
-      CreateEmptyFile(fileName_);
+      CreateEmptyFile(Env(), fileName_);
       LoadIndex();
     }
     SetOpen(true);
@@ -145,7 +147,7 @@ void TQDB::CloseFile() {
 void TQDB::StartNewFile() {
   newFile_ = true;
   CreateEmptyWorkingFiles(fileName_, working_);
-  dataFile_ = std::make_unique<TDataFile>(working_.DataName);
+  dataFile_ = std::make_unique<TDataFile>(Env(), working_.DataName);
   dataSize_ = 0;
   indexBytes_ = kLengthSize;
   itemIndex_ = 0;

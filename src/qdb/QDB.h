@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Env.h"
 #include "platform/MemoryStream.h"
 #include "platform/OsFile.h"
 #include "qdb/DataFile.h"
@@ -42,7 +43,9 @@ enum class TOperation { opInsert, opRemove };
 
 class TQDB {
  public:
-  TQDB();
+  // Files are opened, and working files made, through `env`, which outlives
+  // the component.
+  explicit TQDB(platform::Env& env = platform::Env::Default());
   // Closes an open file, writing it back; a failure to write is swallowed
   // here (the old file then stays as it was), so close explicitly to see it.
   virtual ~TQDB();
@@ -50,6 +53,7 @@ class TQDB {
   TQDB& operator=(const TQDB&) = delete;
 
   // --- File -----------------------------------------------------------------
+  platform::Env& Env() const { return *working_.Env; }
   const std::string& FileName() const { return fileName_; }
   // Closes the open file (writing it back) and opens `value`; an empty value
   // only closes. A name without extension gets ".QDB" (unless
@@ -261,7 +265,8 @@ class TQDB {
   void WarnOutOfBoundsOrRaise();
   void RequireOpen() const;
   // The entry of the current item, with the data file at its bytes; the
-  // not-valid error when they lie outside the data section.
+  // not-valid error when they lie outside the data section. Items fetched
+  // one after the other in key order are read ahead in batches.
   const TIndex& SeekCurrentItem();
   // The key at a position, or the empty key after the no-data warning.
   std::string KeyAtPosition(int32_t index);
@@ -289,6 +294,10 @@ class TQDB {
   // Copies the data section read in place into the data working file, and
   // reads and writes there from then on.
   void CopyDataToWorkingFile();
+  // Reads ahead the items from position `first` on, a batch of them, in the
+  // order the data section stores them (GetItem, when items are fetched one
+  // after the other in key order).
+  void PrefetchItemsFrom(int32_t first);
 
   TIndexList mainIndex_;
   TIndexList internalIndex_;
@@ -296,6 +305,7 @@ class TQDB {
   bool open_ = false;
   int32_t count_ = 0;
   int32_t itemIndex_ = 0;
+  int32_t lastFetched_ = -2;  // the position GetItem last read from the file
   int32_t internalItemIndex_ = 0;
   std::unique_ptr<TDataFile> dataFile_;
   int64_t dataSize_ = 0;

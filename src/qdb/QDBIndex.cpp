@@ -54,7 +54,7 @@ void TQDB::LoadIndex() {
     // Not while another writer lets go of the file to put its new one in place.
     const platform::ReplacementLock replacing(fileName_);
     for (int attempt = 0;; ++attempt) {
-      const int error = lockHandle_.Open(fileName_, platform::OpenMode::ReadOnly);
+      const int error = Env().Open(lockHandle_, fileName_, platform::OpenMode::ReadOnly);
       if (error != 0) RaiseOsFileError(error, fileName_);
       if (lockHandle_.Lock(!readOnly_) != 0) RaiseFileError(kFileErrorInUse, {}, fileName_);
       if (lockHandle_.IsFileAt(fileName_)) break;
@@ -73,19 +73,20 @@ void TQDB::LoadIndex() {
     dataInPlace_ = true;
     try {
       dataFile_ = std::make_unique<TDataFile>(
-          fileName_, TDataFile::ReadOnlySection{HeldFilePath(lockHandle_, fileName_),
-                                                unpacked.DataOffset, unpacked.DataSize});
+          Env(), fileName_,
+          TDataFile::ReadOnlySection{HeldFilePath(lockHandle_, fileName_), unpacked.DataOffset,
+                                     unpacked.DataSize});
     } catch (const EQDBFileError&) {
       // The held file cannot be opened again (no /proc, say): it is read
       // from a copy, through the handle that holds it.
       CopyDataToWorkingFile();
     }
   } else {
-    dataFile_ = std::make_unique<TDataFile>(working_.DataName);
+    dataFile_ = std::make_unique<TDataFile>(Env(), working_.DataName);
   }
 
   try {
-    TBFStream index(working_.IndexName, -1, platform::OpenMode::ReadOnly);
+    TBFStream index(Env(), working_.IndexName, -1, platform::OpenMode::ReadOnly);
     int32_t entries = 0;
     if (!index.ReadInteger(entries)) RaiseNotValidIndex();
     progress_.Start(entries, TProgressOrigin::poOpening);
@@ -177,7 +178,7 @@ void TQDB::WriteIndex() {
   // Written over the index working file itself: a failure from here on fails
   // the close, and the database file is replaced only by a complete new one.
   TNamedFile target{platform::OsFile(), working_.IndexName};
-  int error = target.File.Open(working_.IndexName, platform::OpenMode::ReadWrite);
+  int error = Env().Open(target.File, working_.IndexName, platform::OpenMode::ReadWrite);
   if (error == 0) error = target.File.Truncate(0);
   if (error != 0) RaiseOsFileError(error, working_.IndexName);
   TBFStream out(std::move(target), kIndexWriteBuffer);

@@ -29,11 +29,11 @@ int64_t WorstStoredSize(int64_t size, bool compressed) {
 void WriteDataInPlace(const std::string& fileName, TWorkingFiles& files,
                       std::unique_ptr<TDataFile>& dataFile) {
   platform::OsFile holder;
-  const std::string name = BeginFileInPlace(fileName, holder);
+  const std::string name = BeginFileInPlace(*files.Env, fileName, holder);
   if (name.empty()) return;
   std::unique_ptr<TDataFile> inPlace;
   try {
-    inPlace = std::make_unique<TDataFile>(name, kInPlaceDataOffset, true);
+    inPlace = std::make_unique<TDataFile>(*files.Env, name, kInPlaceDataOffset, true);
   } catch (...) {
     platform::DeleteFile(name);
     return;
@@ -140,6 +140,28 @@ void TQDB::AddItem(platform::Stream& stream, std::string_view key) {
   stream.SetPosition(0);
 }
 
+void TQDB::PrefetchItemsFrom(int32_t first) {
+  // A batch small enough that it costs little memory, large enough that the
+  // items of a section stored near key order come in a few calls.
+  constexpr size_t kBatchItems = 256;
+  constexpr int64_t kBatchBytes = 1 << 20;
+  std::vector<TDataFile::Span> spans;
+  int64_t bytes = 0;
+  for (int32_t i = first; i < count_ && spans.size() < kBatchItems; ++i) {
+    const TIndex& entry = *mainIndex_.Objects(i);
+    // A damaged entry is left to fail when its item is fetched.
+    if (entry.Offset < 0 || entry.StoredSize <= 0 ||
+        static_cast<int64_t>(entry.Offset) + entry.StoredSize > dataSize_) {
+      continue;
+    }
+    // A large item is read on its own, straight into its stream.
+    if (bytes + entry.StoredSize > kBatchBytes) break;
+    spans.push_back({entry.Offset, entry.StoredSize});
+    bytes += entry.StoredSize;
+  }
+  if (spans.size() > 1) dataFile_->Prefetch(std::move(spans));
+}
+
 void TQDB::GetItem(platform::MemoryStream& stream) {
   RequireOpen();
   if (count_ == 0) return WarnNoDataOrRaise();
@@ -192,6 +214,12 @@ const TIndex& TQDB::SeekCurrentItem() {
   if (dataFile_->Seek(entry.Offset, platform::SeekOrigin::Begin) != entry.Offset) {
     RaiseNotValidIndex();
   }
+  dataFile_->ExpectRead(entry.StoredSize);
+  // The second of items fetched in key order starts a batch read ahead.
+  if (itemIndex_ == lastFetched_ + 1 && !dataFile_->Prefetched(entry.Offset, entry.StoredSize)) {
+    PrefetchItemsFrom(itemIndex_);
+  }
+  lastFetched_ = itemIndex_;
   return entry;
 }
 

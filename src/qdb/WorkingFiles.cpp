@@ -7,19 +7,19 @@
 #include "qdb/FileErrors.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/SectionIO.h"
-#include "qdb/TempFiles.h"
 
 namespace qdb {
 
 void CreateWorkingFiles(TWorkingFiles& files, platform::OsFile& data, platform::OsFile& index) {
-  const std::string folder = TempFolder();
-  const auto create = [&folder](std::string_view prefix, platform::OsFile& holder,
-                                platform::OsFile& file) {
+  platform::Env& env = *files.Env;
+  const std::string folder = env.TempFolder();
+  const auto create = [&env, &folder](std::string_view prefix, platform::OsFile& holder,
+                                      platform::OsFile& file) {
     int error = 0;
-    std::string name = platform::CreateWorkingFile(
-        folder, prefix, platform::WorkingFileUse::Discarded, holder, error);
+    std::string name =
+        env.CreateWorkingFile(folder, prefix, platform::WorkingFileUse::Discarded, holder, error);
     if (name.empty()) RaiseOsFileError(error, folder);
-    error = file.Open(name, platform::OpenMode::ReadWrite);
+    error = env.Open(file, name, platform::OpenMode::ReadWrite);
     if (error != 0) RaiseOsFileError(error, folder);
     return name;
   };

@@ -1,5 +1,6 @@
 // The two working files of an open database, data section and index
-// section, unscrambled, in the temporary folder (TempFolder): made when a
+// section, unscrambled, in the temporary folder of the database's Env
+// (platform::Env::TempFolder): made when a
 // database file is opened (UnpackFile) or begun empty, and packed into a new
 // database file at write-back (PackFile). On Linux and Windows nothing stays
 // of them when the program dies (platform/writeback/WriteBack.h, step 1).
@@ -9,13 +10,16 @@
 
 #include <string>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 
 namespace qdb {
 
 // Made by platform::CreateWorkingFile: the holders keep them while the
-// database is open, and the names open them again meanwhile.
+// database is open, and the names open them again meanwhile. They are made,
+// and opened again, through `Env`, the database's; it outlives them.
 struct TWorkingFiles {
+  platform::Env* Env = &platform::Env::Default();
   std::string DataName;
   std::string IndexName;
   platform::OsFile DataHolder;

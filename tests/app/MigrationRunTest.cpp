@@ -14,7 +14,9 @@
 #include "platform/Files.h"
 #include "platform/FolderInUseLock.h"
 #include "platform/IniFile.h"
+#include "platform/OsErrors.h"
 #include "qdb/QDB.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -260,6 +262,66 @@ TEST(MigrationRun, ADestinationHeldByAnotherRunIsRefusedBeforeAnythingIsWritten)
   EXPECT_EQ(after.TryTake(temp / "dest"), platform::FolderInUseLock::Result::Taken);
 }
 
+// The destination is taken through the request's Env: where the Env cannot
+// lock it (as on a file system without locks) the run goes on without the
+// lock, even beside a holder it cannot see.
+TEST(MigrationRun, ADestinationThatCannotBeLockedIsConvertedWithoutTheLock) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "src/Mail");
+  WriteFile(temp / "src/TR35_Accounts.ini", "[Work]\r\n");
+  testing_support::MakeFolders(temp / "dest");
+  platform::FolderInUseLock other;
+  ASSERT_EQ(other.TryTake(temp / "dest"), platform::FolderInUseLock::Result::Taken);
+  testing_support::FaultInjectionEnv env;
+  env.Refuse(temp / "dest", testing_support::FaultInjectionEnv::Refused::Reading);
+  app::RunRequest request{temp / "src", temp / "dest", true, true, true, {}, {}};
+  request.env = &env;
+  testing_support::ScriptedUi ui;
+  app::RunState state;
+  EXPECT_NO_THROW(app::RunMigration(request, state, ui));
+  EXPECT_TRUE(platform::FileExists(temp / NativePath("dest/Mail/Work/Settings.ini")));
+}
+
+// Whether the destination can be written is asked through the request's Env:
+// a folder it lets no file into (as a missing permission would for any user
+// but root) refuses the run, with the folder named, before anything is written.
+TEST(MigrationRun, ADestinationTheEnvLetsNoFileIntoIsRefused) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "src/Mail");
+  WriteFile(temp / "src/TR35_Accounts.ini", "[Work]\r\n");
+  testing_support::MakeFolders(temp / "parent");
+  const std::string denied =
+      platform::OsErrorText(platform::OsErrorOf(platform::OsErrorKind::AccessDenied));
+  struct Case {
+    const char* dest;
+    const char* refused;  // the folder no file may enter
+    std::string says;
+  };
+  const Case cases[] = {
+      {"parent", "parent/", "The destination folder " + temp / "parent" + " cannot be written"},
+      {"parent/new", "parent/",
+       "The destination folder " + temp / NativePath("parent/new") +
+           " cannot be created: its folder " + temp / "parent" + " cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dest);
+    testing_support::FaultInjectionEnv env;
+    env.Refuse(temp / NativePath(c.refused), testing_support::FaultInjectionEnv::Refused::Writing);
+    app::RunRequest request{temp / "src", temp / NativePath(c.dest), true, true, true, {}, {}};
+    request.env = &env;
+    testing_support::ScriptedUi ui;
+    app::RunState state;
+    try {
+      app::RunMigration(request, state, ui);
+      ADD_FAILURE() << "not refused";
+    } catch (const app::ERunRefused& refused) {
+      EXPECT_EQ(std::string(refused.what()), c.says + ": " + denied + ".");
+    }
+    EXPECT_TRUE(ui.log.empty());
+    EXPECT_EQ(testing_support::ListTree(temp / "parent"), "");
+  }
+}
+
 TEST(MigrationRun, AnErrorEndsTheRunWithoutTheCompletionMessage) {
   TempFolder temp;
   testing_support::MakeFolders(temp / "src");
@@ -318,8 +380,7 @@ long long ItemsBelow(const std::string& folder) {
 int MailboxesBelow(const std::string& folder) {
   int mailboxes = 0;
   mail::WalkMailFolder(folder, "/nowhere/",
-                       {{},
-                        [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
+                       {{}, [&mailboxes](const std::string&, const std::string&) { ++mailboxes; }});
   return mailboxes;
 }
 
@@ -336,8 +397,13 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   EXPECT_EQ(report.destinationAccount, "Work");
   EXPECT_GT(report.mailboxesConverted, 0);
   EXPECT_GT(report.messagesConverted, report.mailboxesConverted);
-  // The damaged mailbox, and the protected one given a wrong password.
-  EXPECT_EQ(report.mailboxFailures.size(), 2u);
+  // The protected mailbox given a wrong password; the damaged one is
+  // converted as far as it can be read, and said to be damaged.
+  EXPECT_EQ(report.mailboxFailures.size(), 1u);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("Damaged.trm is damaged: 2 messages rescued"),
+            std::string::npos)
+      << report.problems[0];
   EXPECT_TRUE(report.HadFailures());
   ASSERT_FALSE(report.missingAttachments.empty());
   const std::vector<std::string> lines = mail::ReportLines(report, true);
@@ -345,7 +411,7 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
   };
   EXPECT_TRUE(has("Destination account: Work"));
-  EXPECT_TRUE(has("Mailboxes failed: 2"));
+  EXPECT_TRUE(has("Mailboxes failed: 1"));
   EXPECT_TRUE(has("  " + report.missingAttachments[0].first + " (1 message)"));
   EXPECT_FALSE(has("The migration was stopped before its end."));
   // The messages counted are those written, the ones a failed mailbox keeps included.
@@ -357,27 +423,89 @@ TEST(MigrationRun, StopEndsTheRunAfterTheMessageInHand) {
   TempFolder temp;
   testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
   testing_support::ScriptedUi ui;
-  ui.stopAfterMessages = 2;
+  // The damaged mailbox comes first: its two rescued messages, then one more.
+  ui.stopAfterMessages = 3;
   app::RunState state;
   const mail::RunReport report =
       app::RunMigration({temp / "src", temp / "dest", true, true, true, {}, {}}, state, ui);
   EXPECT_TRUE(report.stopped);
-  EXPECT_EQ(report.messagesConverted, 2);
-  EXPECT_EQ(ui.messagesStarted, 2);  // nothing further was converted
+  EXPECT_EQ(report.messagesConverted, 3);
+  EXPECT_EQ(ui.messagesStarted, 3);  // nothing further was converted
   EXPECT_EQ(ui.log.back(), "box Done: Migration stopped.");
   EXPECT_TRUE(ui.mainWindowEnabled);
   ASSERT_EQ(ui.Lines("stopped ").size(), 1u);
   EXPECT_FALSE(platform::FileExists(temp / "dest/Contacts.ini"));  // later steps never ran
   EXPECT_FALSE(platform::FileExists(temp / "dest/Options.ini"));
-  // The mailbox cut short is a sound database holding the two messages.
+  // The mailbox cut short is a sound database holding its one message.
   const std::string line = ui.Lines("stopped ")[0];
   const std::string path = line.substr(8, line.rfind(" after ") - 8);
   qdb::TQDB mailbox;
   mailbox.SetReadOnly(true);
   mailbox.SetFileName(path);
-  EXPECT_EQ(mailbox.Count(), 2);
+  EXPECT_EQ(mailbox.Count(), 1);
   const std::vector<std::string> lines = mail::ReportLines(report, false);
   EXPECT_EQ(lines.front(), "The migration was stopped before its end.");
+}
+
+}  // namespace
+
+namespace {
+
+// Every file the run writes goes through the request's Env: where the Env
+// lets no write through (a full disk, or a folder refused), no file appears,
+// whatever the run then reports, and the installation read stays as it was.
+// Each step is run on its own, as a failed step can end the run before the next.
+TEST(MigrationRun, WritesEveryFileThroughTheRequestsEnv) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR "/tr35", temp / "src");
+  const std::string sourceBefore = testing_support::ListTree(temp / "src");
+  struct Case {
+    const char* step;
+    bool mail, addressBook, signatures;
+    int accountChoice;    // -1: the mail goes to no account, straight into "Mail"
+    const char* refused;  // a folder of the destination no write may enter; none: a full disk
+    const char* writtenWithRoom;
+    const char* writtenWhenRefused;
+  };
+  const Case cases[] = {
+      {"account settings", true, false, false, 0, nullptr, "Mail/Work/Settings.ini", ""},
+      // The mailboxes read their sources through working files of their own,
+      // which a full disk would fail first: only the destination is refused.
+      {"mailboxes", true, false, false, -1, "Mail/", "Mail/Inbox.kmx", "Mailboxes.txt\n"},
+      {"address book", false, true, false, 0, nullptr, "Contacts.ini", ""},
+      {"signatures", false, false, true, 0, nullptr, "Options.ini", ""},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    for (const bool faulty : {false, true}) {
+      SCOPED_TRACE(std::string(c.step) + (faulty ? ", no write let through" : ", room"));
+      const std::string dest = temp / ("dest" + std::to_string(run++));
+      testing_support::FaultInjectionEnv env;
+      if (faulty && c.refused == nullptr) env.FillDisk();
+      if (faulty && c.refused != nullptr) {
+        env.Refuse(dest + kSep + NativePath(c.refused),
+                   testing_support::FaultInjectionEnv::Refused::Writing);
+      }
+      testing_support::ScriptedUi ui;
+      ui.accountChoice = c.accountChoice;
+      app::RunState state;
+      app::RunRequest request{temp / "src", dest, c.mail, c.addressBook, c.signatures, {}, {}};
+      request.env = &env;
+      try {
+        app::RunMigration(request, state, ui);
+      } catch (const platform::Exception&) {
+        // A write that must succeed (the list of mailboxes) ends the run.
+      }
+      const std::string written = testing_support::ListTree(dest);
+      if (faulty) {
+        EXPECT_EQ(written, c.writtenWhenRefused);
+        if (c.refused == nullptr) EXPECT_TRUE(env.FaultFired());
+      } else {
+        EXPECT_NE(written.find(c.writtenWithRoom), std::string::npos) << written;
+      }
+      EXPECT_EQ(testing_support::ListTree(temp / "src"), sourceBefore);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/run/RestartMark.h"
 #include "platform/Files.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -49,6 +50,28 @@ TEST(RestartMark, NamesItsSourceHoweverSpelledAndNothingElse) {
   // A folder under the mark's name is no mark either.
   testing_support::MakeFolders(mark);
   EXPECT_FALSE(app::RestartMarked(dest, temp / "src"));
+}
+
+// The mark is read and written through the Env it is given: a mark the
+// system will not let be read is none, and one the disk has no room for is
+// not written, and is said not to be.
+TEST(RestartMark, GoesThroughItsEnv) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / "dest");
+  const std::string dest = temp / NativePath("dest/");
+  const std::string mark = dest + app::kRestartMarkName;
+  ASSERT_TRUE(app::MarkRestart(dest, temp / "src"));
+  testing_support::FaultInjectionEnv unreadable;
+  unreadable.Refuse(mark, testing_support::FaultInjectionEnv::Refused::Reading);
+  EXPECT_FALSE(app::RestartMarked(dest, temp / "src", unreadable));
+  EXPECT_TRUE(app::RestartMarked(dest, temp / "src"));
+
+  app::ClearRestartMark(dest);
+  testing_support::FaultInjectionEnv full;
+  full.FillDisk();
+  EXPECT_FALSE(app::MarkRestart(dest, temp / "src", full));
+  EXPECT_TRUE(full.FaultFired());
+  EXPECT_EQ(testing_support::ListTree(dest), "");
 }
 
 }  // namespace

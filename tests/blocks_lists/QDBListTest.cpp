@@ -159,14 +159,14 @@ TEST(TQDBList, ExhaustedMemoryLeavesTheListAsItWas) {
     }
     if (c.entries == 4) list.SetCapacity(15);  // one full page of 4, room for more pages
     const int32_t capacity = list.Capacity();
-    TQDBList::FailAllocationForTesting(c.nth);
+    list.FailAllocation(c.nth);
     try {
       list.Insert(1, V(99));
       ADD_FAILURE() << c.what << ": no error";
     } catch (const EQDBListError& e) {
       EXPECT_STREQ(e.what(), "Insufficient memory to compress or expand") << c.what;
     }
-    TQDBList::FailAllocationForTesting(0);
+    list.FailAllocation(0);
     EXPECT_EQ(list.Capacity(), capacity) << c.what;
     ExpectSameAs(list, model);
     list.Insert(1, V(99));

@@ -41,21 +41,22 @@ class CommandLineTest : public testing::Test {
 TEST_F(CommandLineTest, MigratesTheSampleInstallation) {
   const auto result =
       Run({"--verbose", "--password-file", temp_ / "samples/tr35-password.txt", source_, dest_});
-  // The sample holds one damaged mailbox on purpose.
+  // The sample holds one damaged mailbox on purpose: its two messages are
+  // rescued, and the damage is said.
   EXPECT_EQ(result.exitStatus, 1) << result.err;
-  EXPECT_EQ(result.err, "'The file " + source_ + NativePath("/Mail/Damaged.trm") +
-                            " is not a valid QDB file' has occured in ConvertMailbox ()\nSrc: " +
-                            source_ + NativePath("/Mail/Damaged.trm") + "\nDst: " + dest_ +
-                            NativePath("/Mail/Work/Damaged.kmx") + "\n");
   const std::string damaged = source_ + NativePath("/Mail/Damaged.trm");
+  const std::string rescued = damaged +
+                              " is damaged: 2 messages rescued, 0 could not be read (messages "
+                              "deleted long ago may be among those rescued)\n";
+  EXPECT_EQ(result.err,
+            rescued + "'The file " + damaged +
+                " is not a valid QDB file' has occured in ConvertMailbox ()\nSrc: " + damaged +
+                "\nDst: " + dest_ + NativePath("/Mail/Work/Damaged.kmx") + "\n" + rescued);
   EXPECT_NE(result.out.find("Destination account: Work\n"
-                            "Mailboxes converted: 6 (17 messages)\n"
-                            "Mailboxes failed: 1\n"
-                            "  " +
-                            damaged + ": The file " + damaged +
-                            " is not a valid QDB file\n"
-                            "Written without password protection: " +
-                            dest_ + NativePath("/Mail/Work/Private.kmx") +
+                            "Mailboxes converted: 7 (19 messages)\n"
+                            "Mailboxes failed: 0\n" +
+                            rescued + "Written without password protection: " + dest_ +
+                            NativePath("/Mail/Work/Private.kmx") +
                             "\n"
                             "Attachment files not found: 1\n"
                             // As the messages store them.
@@ -100,8 +101,8 @@ TEST_F(CommandLineTest, TheChosenAccountIsUsedAndAnUnknownOneIsAUsageError) {
   const auto chosen = Run({"--account", "Club", source_, dest_});
   EXPECT_EQ(chosen.exitStatus, 1) << chosen.err;
   EXPECT_NE(chosen.out.find("Destination account: Club\n"), std::string::npos);
-  // Without a password the protected mailbox fails too, and the walk goes on.
-  EXPECT_NE(chosen.out.find("Mailboxes failed: 2\n"), std::string::npos) << chosen.out;
+  // Without a password the protected mailbox fails, and the walk goes on.
+  EXPECT_NE(chosen.out.find("Mailboxes failed: 1\n"), std::string::npos) << chosen.out;
   // With what to do about it.
   const std::string noPassword = "No password was given for " + source_ +
                                  NativePath("/Mail/Private.trm") + ": use --password-file FILE";
@@ -533,7 +534,9 @@ TEST_F(CopiedFromWindowsTest, CheckWritesNothingAndSaysWhatWouldFail) {
        {std::string(
             "Accounts: \"Work\", \"a/b\"\nThe account \"a/b\" would not be converted: its name "
             "cannot be a folder name\n"),
-        "  " + cut + ": would fail: The file " + cut + " is not a valid QDB file\n",
+        // The damaged mailbox's whole messages, as the run rescued them.
+        "  " + cut + ": 20 messages\n",
+        "    " + cut + " is damaged: 20 messages rescued, how many could not be read is unknown",
         "  " + source_ + NativePath("/Mail/Inbox.trm") +
             ": 40 messages\n    already in the "
             "destination: " +

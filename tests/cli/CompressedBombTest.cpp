@@ -43,9 +43,10 @@ TEST(CompressedBomb, TheMailboxIsReportedAndTheRunStaysSmall) {
   const auto run =
       RunProgram(kCli, {"--password-file", password, source, temp / "d"}, "", temp.Path());
   EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_NE(run.out.find("Mailboxes failed: 2\n"), std::string::npos) << run.out;  // and Damaged
+  // The sample's damaged mailbox is rescued: only the bomb fails.
+  EXPECT_NE(run.out.find("Mailboxes failed: 1\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("  " + bomb + ": " + refusal + "\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Mailboxes converted: 6 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Mailboxes converted: 7 "), std::string::npos) << run.out;
   EXPECT_FALSE(platform::FileExists(temp / NativePath("d/Mail/Work/Bomb.kmx")));
 
   rusage children{};

@@ -49,16 +49,22 @@ TEST_F(ErrorMessagesTest, ADamagedMessageIsNamedByItsMailboxPositionAndKey) {
     mailbox.SetFileName("");
   }
   const std::string failure = "List index out of bounds (2) in message 3 (key \"2\")";
+  // The mailbox goes on without it, and the run and its check say so.
   const auto check = RunProgram(kCli, {"--check", source_, temp_ / "out"});
   EXPECT_EQ(check.exitStatus, 1);
-  EXPECT_NE(check.out.find("  " + inbox_ + ": would fail: " + failure + "\n"), std::string::npos)
+  EXPECT_NE(check.out.find("    " + failure +
+                           ": the message could not be read, a run would go on without it\n"),
+            std::string::npos)
       << check.out;
+  EXPECT_NE(check.out.find("Mailboxes failed: 0"), std::string::npos) << check.out;
   const auto run = RunProgram(kCli, {source_, temp_ / "out"});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_NE(run.out.find("  " + inbox_ + ": " + failure + "\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("'" + failure + "' has occured in ConvertMailbox ()\nSrc: " + inbox_),
-            std::string::npos)
-      << run.err;
+  const std::string said =
+      inbox_ + ": " + failure + ": the message could not be read and was not converted\n";
+  EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Mailboxes converted: 1 (4 messages)"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("has occured in ConvertMailbox"), std::string::npos) << run.err;
 }
 
 #ifndef _WIN32

@@ -72,15 +72,15 @@ TEST(ResumeProtected, TheSampleRunAgainWithoutThePasswordSkipsItsProtectedMailbo
   const std::string passwordFile = temp / NativePath("samples/tr35-password.txt");
   const std::string dest = temp / "tr36";
   const auto first = RunProgram(kCli, {"--password-file", passwordFile, source, dest});
-  ASSERT_EQ(first.exitStatus, 1) << first.out;  // the sample's damaged mailbox
+  ASSERT_EQ(first.exitStatus, 1) << first.out;  // the sample's damaged mailbox, rescued
   const auto once = Files(dest);
 
   const auto second = RunProgram(kCli, {source, dest});
   EXPECT_EQ(second.exitStatus, first.exitStatus) << second.out;
   EXPECT_TRUE(Holds(second.out,
                     "Mailboxes converted: 0 (0 messages)\n"
-                    "Mailboxes already converted by an earlier run: 6\n"
-                    "Mailboxes failed: 1\n"))
+                    "Mailboxes already converted by an earlier run: 7\n"
+                    "Mailboxes failed: 0\n"))
       << second.out;
   EXPECT_FALSE(Holds(second.out, "Private.trm:")) << second.out;
   EXPECT_TRUE(Holds(second.out, "Written without password protection: " + dest +

@@ -188,8 +188,8 @@ long long ItemsBelow(const std::string& folder) {
   return items;
 }
 
-// The report of a run counts each mailbox once and the messages it wrote,
-// those a mailbox keeps from before its failure included.
+// The report of a run counts each mailbox once and the messages it wrote;
+// a message that cannot be read is a problem the mailbox goes on from.
 TEST(RunAgain, TheReportCountsWhatTheRunWrote) {
   TempFolder temp;
   sample::SampleOptions options;
@@ -203,18 +203,19 @@ TEST(RunAgain, TheReportCountsWhatTheRunWrote) {
   testing_support::ScriptedUi ui;
   const mail::RunReport report =
       app::RunMigration({source, dest, true, true, true, {}, {}}, state, ui);
-  EXPECT_EQ(report.mailboxFailures.size(), 1u);
+  EXPECT_TRUE(report.mailboxFailures.empty());
   EXPECT_EQ(report.MailboxesReached(), 3);
   EXPECT_EQ(report.messagesConverted, ItemsBelow(dest));
-  EXPECT_EQ(report.messagesBeforeFailure, 1);
-  const auto lines = mail::ReportLines(report, false);
-  EXPECT_NE(
-      std::find(lines.begin(), lines.end(), "Messages kept in mailboxes that failed: 1 message"),
-      lines.end());
+  EXPECT_EQ(report.messagesConverted, 29);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("in message 2 (key \"1\"): the message could not be read"),
+            std::string::npos)
+      << report.problems[0];
+  EXPECT_TRUE(report.HadFailures());
 }
 
-// A run with nothing to add leaves every file as it was, a mailbox that
-// fails at the same damaged message on every run included.
+// A run with nothing to add leaves every file as it was, a mailbox with a
+// damaged message that every run passes over included; each says so.
 TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
   TempFolder temp;
   sample::SampleOptions options;
@@ -231,7 +232,10 @@ TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
     SCOPED_TRACE(run);
     const auto again = testing_support::RunProgram(kCli, {"-q", source, dest});
     EXPECT_EQ(again.exitStatus, 1) << again.err;
-    EXPECT_EQ(again.err, first.err);
+    EXPECT_NE(again.err.find(": 1 message could not be read by an earlier run and was not "
+                             "converted (message 2)\n"),
+              std::string::npos)
+        << again.err;
     const auto files = FileBytes(dest);
     EXPECT_EQ(files.size(), written.size());
     for (const auto& [name, bytes] : written) {

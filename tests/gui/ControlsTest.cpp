@@ -12,12 +12,12 @@
 #include <QToolButton>
 
 #include "app/qt/FormStyle.h"
-#include "controls/DialogScript.h"
 #include "controls/SystemColor.h"
 #include "controls/TComboBoxEx.h"
 #include "controls/TEdit97.h"
 #include "controls/TImageList.h"
 #include "controls/TfraFolderPathEdit.h"
+#include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
 
 using controls::SysColor;
@@ -362,10 +362,11 @@ class ControlsTest : public QObject {
   }
 
   void pickerPutsTheChosenFolderIntoTheEdit() {
+    gui_test::DialogScript script;
     controls::TfraFolderPathEdit frame;
+    frame.UseDialogs(script);
     frame.edtSaveTo->setText(QStringLiteral("/old"));
     QSignalSpy changes(frame.edtSaveTo, &QLineEdit::textChanged);
-    controls::DialogScript script;
     script.ChooseFolder(QStringLiteral("/srv/mail/TR35"));
     script.CancelFolder();
     QTest::mouseClick(frame.btnBrowseSaveTo, Qt::LeftButton);

@@ -28,16 +28,16 @@
 #include "app/qt/TfrmDestAccountPrompt.h"
 #include "app/qt/TfrmMailConvProgress.h"
 #include "app/qt/TfrmMain.h"
-#include "controls/DialogScript.h"
 #include "controls/TComboBoxEx.h"
 #include "controls/TEdit97.h"
 #include "controls/TfraFolderPathEdit.h"
+#include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
 
 using app::TfrmDestAccountPrompt;
 using app::TfrmMailConvProgress;
 using app::TfrmMain;
-using controls::DialogScript;
+using gui_test::DialogScript;
 
 namespace {
 
@@ -153,8 +153,8 @@ class ConversionTest : public QObject {
     const std::string& source = installation.source;
     const std::string& dest = installation.dest;
 
-    TfrmMain window;
     DialogScript script;
+    TfrmMain window(script);
     std::unique_ptr<PaintCounter> counter;
     QRect promptArea;
     int paintsBeforePromptClosed = 0;
@@ -224,8 +224,8 @@ class ConversionTest : public QObject {
   // disk) reach the windows as the characters they are.
   void internationalNamesAreShownAsTheirCharacters() {
     const Installation installation(20, 2, {}, /*international=*/true);
-    TfrmMain window;
     DialogScript script;
+    TfrmMain window(script);
     QString firstAccount;
     script.Then([&](QDialog& dialog) {
       auto* prompt = qobject_cast<TfrmDestAccountPrompt*>(&dialog);
@@ -257,8 +257,8 @@ class ConversionTest : public QObject {
     const std::string& source = installation.source;
     const std::string& dest = installation.dest;
 
-    TfrmMain window;
     DialogScript script;
+    TfrmMain window(script);
     script.Then([](QDialog& dialog) { dialog.accept(); });  // the prompt: Work
     bool asked = false;
     script.Then([&](QDialog& dialog) {
@@ -309,8 +309,8 @@ class ConversionTest : public QObject {
     const std::string& source = installation.source;
     const std::string& dest = installation.dest;
 
-    TfrmMain window;
     DialogScript script;
+    TfrmMain window(script);
     script.Then([](QDialog& dialog) { dialog.accept(); });  // the prompt
     script.Then([](QDialog& dialog) { dialog.done(QMessageBox::No); });
     script.Then([](QDialog& dialog) { dialog.done(QMessageBox::Yes); });
@@ -356,8 +356,8 @@ class ConversionTest : public QObject {
     const std::string& source = installation.source;
     const std::string& dest = installation.dest;
 
-    TfrmMain window;
     DialogScript script;
+    TfrmMain window(script);
     for (int i = 0; i < 4; ++i) {
       script.Then([typed](QDialog& dialog) {
         if (auto* input = qobject_cast<QInputDialog*>(&dialog)) {

@@ -10,9 +10,9 @@
 #include <QToolButton>
 
 #include "app/qt/TfrmMain.h"
-#include "controls/DialogScript.h"
 #include "controls/TEdit97.h"
 #include "controls/TfraFolderPathEdit.h"
+#include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
 
 using app::TfrmMain;
@@ -108,11 +108,11 @@ class MainWindowTest : public QObject {
 
   // Each step edits one of the two folders; Convert follows the rule.
   void enablesConvertExactlyWhenBothFoldersHoldText() {
-    TfrmMain window;
+    gui_test::DialogScript script;
+    TfrmMain window(script);
     QVERIFY(gui_test::ShowAndWait(window, true));
     controls::TEdit97* source = window.fraSource->edtSaveTo;
     controls::TEdit97* dest = window.fraDest->edtSaveTo;
-    controls::DialogScript script;
 
     source->selectAll();
     QTest::keyClick(source, Qt::Key_Delete);
@@ -149,9 +149,9 @@ class MainWindowTest : public QObject {
   }
 
   void enterWithConvertDisabledStartsNoRun() {
-    TfrmMain window;
+    gui_test::DialogScript script;
+    TfrmMain window(script);
     QVERIFY(gui_test::ShowAndWait(window, true));
-    controls::DialogScript script;
     window.fraDest->edtSaveTo->clear();
     window.fraSource->edtSaveTo->setFocus();
     QTest::keyClick(window.fraSource->edtSaveTo, Qt::Key_Return);
@@ -223,9 +223,9 @@ class MainWindowTest : public QObject {
   // "&Convert" and "&Close" share their access key: Alt+C only moves the
   // focus between the two and presses neither.
   void sharedAccessKeyPressesNoButton() {
-    TfrmMain window;
+    gui_test::DialogScript script;
+    TfrmMain window(script);
     QVERIFY(gui_test::ShowAndWait(window, true));
-    controls::DialogScript script;
     window.chkConvertMail->setFocus();
     QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
     QWidget* first = QApplication::focusWidget();

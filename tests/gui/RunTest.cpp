@@ -21,17 +21,17 @@
 #include "app/qt/TfrmMailConvProgress.h"
 #include "app/qt/TfrmMain.h"
 #include "app/ui/ReportText.h"
-#include "controls/DialogScript.h"
 #include "controls/TComboBoxEx.h"
 #include "controls/TEdit97.h"
 #include "controls/TfraFolderPathEdit.h"
+#include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
 
 using app::QtViews;
 using app::TfrmDestAccountPrompt;
 using app::TfrmMailConvProgress;
 using app::TfrmMain;
-using controls::DialogScript;
+using gui_test::DialogScript;
 
 namespace {
 
@@ -68,7 +68,8 @@ class RunTest : public QObject {
     const QString dest = temp.path() + QStringLiteral("/New36");
     QVERIFY(QDir().mkpath(source));
     gui_test::WriteFile(source.toStdString() + "/TR35_Options.ini", "");  // an installation
-    TfrmMain window;
+    DialogScript script;
+    TfrmMain window(script);
     window.fraSource->edtSaveTo->setText(source);
     window.fraDest->edtSaveTo->setText(dest + QLatin1Char('/'));
     for (QCheckBox* box :
@@ -77,7 +78,6 @@ class RunTest : public QObject {
     }
     QVERIFY(gui_test::ShowAndWait(window, true));
     QSignalSpy destChanges(window.fraDest->edtSaveTo, &QLineEdit::textChanged);
-    DialogScript script;
 
     QTest::mouseClick(window.btnConvert, Qt::LeftButton);
     QVERIFY(window.Logic().Running());
@@ -119,13 +119,13 @@ class RunTest : public QObject {
     QVERIFY(QDir().mkpath(QString::fromStdString(source + "Mail")));
     gui_test::WriteFile(source + "TR35_Accounts.ini",
                         "[Home]\r\nEmail=me@home.example\r\n[Work]\r\nEmail=me@work.example\r\n");
-    TfrmMain window;
+    DialogScript script;
+    TfrmMain window(script);
     window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
     window.fraDest->edtSaveTo->setText(QString::fromStdString(dest));
     window.chkConvertAddressBook->setChecked(false);
     window.chkConvertSignatures->setChecked(false);
     QVERIFY(gui_test::ShowAndWait(window, true));
-    DialogScript script;
     bool prompted = false;
     script.Then([&](QDialog& dialog) {
       prompted = true;
@@ -180,11 +180,11 @@ class RunTest : public QObject {
     gui_test::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
     // A folder stands where "Mailboxes.txt" is to be written.
     QVERIFY(QDir().mkpath(temp.path() + QStringLiteral("/New36/Mailboxes.txt")));
-    TfrmMain window;
+    DialogScript script;
+    TfrmMain window(script);
     window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
     window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/New36"));
     QVERIFY(gui_test::ShowAndWait(window, true));
-    DialogScript script;
 
     QTest::mouseClick(window.btnConvert, Qt::LeftButton);
     QVERIFY(RunEnds(window));
@@ -215,10 +215,10 @@ class RunTest : public QObject {
     QTemporaryDir temp;
     const QString source = temp.path() + QStringLiteral("/Old35");
     QVERIFY(QDir().mkpath(source));
-    TfrmMain window;
+    DialogScript script;
+    TfrmMain window(script);
     window.chkConvertAddressBook->setChecked(false);
     QVERIFY(gui_test::ShowAndWait(window, true));
-    DialogScript script;
     const QString inside = source + QStringLiteral("/New36");
     for (bool installation : {false, true}) {
       if (installation) gui_test::WriteFile(source.toStdString() + "/TR35_Options.ini", "");
@@ -264,9 +264,9 @@ class RunTest : public QObject {
   void promptKeepsTheRowSelectedWhenClosed() {
     QFETCH(QString, how);
     QFETCH(int, result);
-    TfrmMain mainWindow;
-    QtViews& ui = mainWindow.Views();
     DialogScript script;
+    TfrmMain mainWindow(script);
+    QtViews& ui = mainWindow.Views();
     int closedWith = -1;
     script.Then([&](QDialog& dialog) {
       auto& prompt = static_cast<TfrmDestAccountPrompt&>(dialog);
@@ -293,9 +293,9 @@ class RunTest : public QObject {
   }
 
   void promptWithoutAccountsChoosesNone() {
-    TfrmMain mainWindow;
-    QtViews& ui = mainWindow.Views();
     DialogScript script;
+    TfrmMain mainWindow(script);
+    QtViews& ui = mainWindow.Views();
     script.Then([](QDialog& dialog) { dialog.accept(); });
     int chosen = -9;
     ui.ChooseAccount({}, [&](int row) { chosen = row; });
@@ -402,9 +402,9 @@ class RunTest : public QObject {
 
   void passwordDialogHidesWhatIsTyped() {
     QFETCH(bool, give);
-    TfrmMain mainWindow;
-    QtViews& ui = mainWindow.Views();
     DialogScript script;
+    TfrmMain mainWindow(script);
+    QtViews& ui = mainWindow.Views();
     script.Then([&](QDialog& dialog) {
       auto* input = qobject_cast<QInputDialog*>(&dialog);
       QVERIFY(input != nullptr);
@@ -438,9 +438,9 @@ class RunTest : public QObject {
   }
 
   void boxesCarryTheirCaptionsIconsAndDetails() {
-    TfrmMain mainWindow;
-    QtViews& ui = mainWindow.Views();
     DialogScript script;
+    TfrmMain mainWindow(script);
+    QtViews& ui = mainWindow.Views();
     int closed = 0;
     ui.ShowMessageBox({"'Stream read error' has occured in ConvertMailbox ()",
                        app::ui::kProgramTitle,

@@ -70,6 +70,52 @@ TEST(AttachmentLookup, TriesAsWrittenThenSourceThenDriveThenTail) {
   }
 }
 
+TEST(AttachmentLookup, APathIsLookedForOnceInARun) {
+  TempFolder temp;
+  testing_support::MakeFolders(temp / NativePath("src/Attach/"));
+  WriteFile(temp / NativePath("src/Attach/report.pdf"), "pdf");
+  const AttachmentLookup lookup(temp / NativePath("src/"), {});
+  std::vector<std::string> tried;
+  const auto take = [&tried](const std::string& path) {
+    tried.push_back(path);
+    return platform::FileExists(path);
+  };
+  struct Case {
+    const char* written;
+    Way way;
+    size_t firstTries;  // places tried the first time; the second time
+    size_t laterTries;  // the one place it was found, or none
+  };
+  // The path as written is a place only where "C:" means a drive; then the
+  // three tails of at least a folder and the file.
+#ifdef _WIN32
+  constexpr size_t kPlaces = 4;
+#else
+  constexpr size_t kPlaces = 3;
+#endif
+  const Case cases[] = {
+      {"C:\\Old\\TR35\\Attach\\report.pdf", Way::Tail, kPlaces, 1},
+      {"C:\\Old\\TR35\\Attach\\missing.doc", Way::NotFound, kPlaces, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    tried.clear();
+    EXPECT_EQ(lookup.Find(c.written, take).way, c.way);
+    EXPECT_EQ(tried.size(), c.firstTries);
+    const AttachmentLookup copy = lookup;  // a copy shares what was found
+    for (int again = 0; again < 3; ++again) {
+      tried.clear();
+      EXPECT_EQ(copy.Find(c.written, take).way, c.way);
+      EXPECT_EQ(tried.size(), c.laterTries);
+    }
+  }
+  // A file that has gone since it was found is looked for anew.
+  platform::DeleteFile(temp / NativePath("src/Attach/report.pdf"));
+  tried.clear();
+  EXPECT_EQ(lookup.Find("C:\\Old\\TR35\\Attach\\report.pdf", take).way, Way::NotFound);
+  EXPECT_EQ(tried.size(), 1u + kPlaces);
+}
+
 TEST(AttachmentLookup, ParsesDriveMappings) {
   mail::DriveMapping mapping{};
   ASSERT_TRUE(mail::ParseDriveMapping("d:=/mnt/old d", mapping));

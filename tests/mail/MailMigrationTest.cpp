@@ -61,6 +61,7 @@ TEST_F(MailMigrationTest, WalksTheTreeIntoTheChosenAccount) {
   Migrate();
   EXPECT_EQ(ui_.accountsOffered, (std::vector<std::string>{"Work", "Home"}));
   EXPECT_EQ(ListTree(dest_),
+            "Mail/Home/Damaged.kmx\n"
             "Mail/Home/Drafts.kmx\n"
             "Mail/Home/Inbox.kmx\n"
             "Mail/Home/Private.kmx\n"
@@ -72,20 +73,28 @@ TEST_F(MailMigrationTest, WalksTheTreeIntoTheChosenAccount) {
             "Mailboxes.txt\n");
   const std::string home = dest_ + NativePath("Mail/Home/");
   const std::vector<std::string> groups = SummaryGroups(ReadFile(dest_ + "Mailboxes.txt"));
-  ASSERT_EQ(groups.size(), 6u);
-  EXPECT_EQ(groups[0].rfind(home + "Drafts.kmx 0 0", 0), 0u);
-  EXPECT_EQ(groups[1].rfind(home + "Inbox.kmx ", 0), 0u);
-  EXPECT_EQ(groups[1].substr(groups[1].size() - 2), " 5");
-  EXPECT_EQ(groups[4]
-                .substr(0, groups[4].rfind(' '))
+  ASSERT_EQ(groups.size(), 7u);
+  // The damaged mailbox's two messages are rescued and listed.
+  EXPECT_EQ(groups[0].rfind(home + "Damaged.kmx ", 0), 0u);
+  EXPECT_EQ(groups[0].substr(groups[0].size() - 2), " 2");
+  EXPECT_EQ(groups[1].rfind(home + "Drafts.kmx 0 0", 0), 0u);
+  EXPECT_EQ(groups[2].rfind(home + "Inbox.kmx ", 0), 0u);
+  EXPECT_EQ(groups[2].substr(groups[2].size() - 2), " 5");
+  EXPECT_EQ(groups[5]
+                .substr(0, groups[5].rfind(' '))
                 .rfind(home + NativePath("Projects.fld/Old.fld/Archive.kmx"), 0),
             0u);
   // Every line ends with CR LF.
   const std::string text = ReadFile(dest_ + "Mailboxes.txt");
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-  // The damaged mailbox is reported and the walk went on.
+  // The damaged mailbox is reported with what was rescued, and the walk went on.
   ASSERT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_NE(ui_.Lines("message")[0].find("Damaged.trm is not a valid QDB file"), std::string::npos);
+  EXPECT_NE(ui_.Lines("message")[0].find("Damaged.trm is damaged: 2 messages rescued, 0 could not "
+                                         "be read"),
+            std::string::npos)
+      << ui_.Lines("message")[0];
+  EXPECT_EQ(ui_.Lines("problem").size(), 1u);
   EXPECT_EQ(ui_.missingAttachments.size(), 1u);
   EXPECT_EQ(ui_.log.back(), "close progress");
 }
@@ -143,7 +152,11 @@ TEST_F(MailMigrationTest, LinkedFoldersAreEnteredOnceAndALinkLoopIsReported) {
       "problem: The folder " + entered + "/Loop.fld is a link back to " + top +
           ", a folder above it: this link loop is not followed",
       "problem: The folder " + other + " is the folder " + entered +
-          ", entered already: its mailboxes are converted once"};
+          ", entered already: its mailboxes are converted once",
+      // The showcase's damaged mailbox, rescued.
+      "problem: " + mail +
+          "Damaged.trm is damaged: 2 messages rescued, 0 could not be read "
+          "(messages deleted long ago may be among those rescued)"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(problems, expected);
 #endif

@@ -21,7 +21,7 @@
 #include "platform/StringList.h"
 #include "platform/writeback/AbandonedFiles.h"
 #include "qdb/QDB.h"
-#include "support/ScopedTempFolderSetting.h"
+#include "support/MailboxContents.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -71,13 +71,19 @@ class MailboxConversionTest : public testing::Test {
   void SetUp() override {
     // Working files go to a folder of the test's own, so leftovers can be seen.
     testing_support::MakeFolders(temp_ / "tmp");
-    tempSetting_.emplace(temp_ / "tmp");
+    env_.SetTempDirectory(temp_ / "tmp");
     WriteFile(temp_ / "report.txt", "report bytes");
+  }
+  // Options whose files go through env_.
+  mail::MailboxOptions Options() {
+    mail::MailboxOptions options;
+    options.env = &env_;
+    return options;
   }
   void ExpectNoWorkingFiles() { EXPECT_EQ(testing_support::ListTree(temp_ / "tmp"), ""); }
 
   TempFolder temp_;
-  std::optional<testing_support::ScopedTempFolderSetting> tempSetting_;
+  platform::Env env_;
   testing_support::ScriptedUi ui_;
   platform::StringList summary_;
 };
@@ -90,7 +96,7 @@ TEST_F(MailboxConversionTest, ConvertsEveryMessageUnderCountKeys) {
   sample::WriteMailbox(temp_ / "In.trm", messages, true, "");
   const std::string before = ReadFile(temp_ / "In.trm");
 
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
 
   EXPECT_EQ(ReadFile(temp_ / "In.trm"), before);  // the source is never written
   EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "In.kmx", "1", "3"}));
@@ -127,56 +133,11 @@ TEST_F(MailboxConversionTest, ConvertsEveryMessageUnderCountKeys) {
 
 TEST_F(MailboxConversionTest, AnEmptyMailboxBecomesAnEmptyDatabase) {
   sample::WriteMailbox(temp_ / "Empty.trm", {}, false, "");
-  mail::ConvertMailbox(temp_ / "Empty.trm", temp_ / "Empty.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "Empty.trm", temp_ / "Empty.kmx", summary_, ui_, Options());
   EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "Empty.kmx", "0", "0"}));
   EXPECT_TRUE(Items(temp_ / "Empty.kmx").empty());
   EXPECT_EQ(ui_.Lines("mailbox"),
             (std::vector<std::string>{"mailbox " + temp_ / "Empty.trm" + " (0)"}));
-  ExpectNoWorkingFiles();
-}
-
-TEST_F(MailboxConversionTest, AFailureKeepsTheMessagesBeforeItAndReportsTheMailbox) {
-  // The third item has too few lines for a 3.5 message.
-  sample::WriteMailbox(temp_ / "Bad.trm",
-                       {Message("a", true), Message("b", true), Message("c", true)}, false, "");
-  {
-    qdb::TQDB database;
-    database.SetFileName(temp_ / "Bad.trm");
-    platform::MemoryStream item;
-    const std::string shortItem("\x06\0\0\0a\r\nb\r\n", 10);
-    item.WriteBuffer(shortItem.data(), static_cast<int64_t>(shortItem.size()));
-    database.AddItem(item, "3");
-    database.SetFileName("");
-  }
-  sample::WriteMailbox(temp_ / "Next.trm", {Message("next", true)}, false, "");
-
-  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_);
-  mail::ConvertMailbox(temp_ / "Next.trm", temp_ / "Next.kmx", summary_, ui_);
-
-  EXPECT_EQ(ui_.Lines("message"),
-            (std::vector<std::string>{"message: 'List index out of bounds (2) in message 4 (key "
-                                      "\"3\")' has occured in ConvertMailbox ()\r\nSrc: " +
-                                      temp_ / "Bad.trm" + "\r\nDst: " + temp_ / "Bad.kmx"}));
-  const auto kept = Items(temp_ / "Bad.kmx");
-  ASSERT_EQ(kept.size(), 3u);  // the three good messages, in a sound file
-  EXPECT_EQ(payloads::ReadTR36Payload(kept[2].second).message.Text4, "c");
-  EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "Next.kmx", "0", "1"}));
-  ExpectNoWorkingFiles();
-}
-
-TEST_F(MailboxConversionTest, AMailboxThatFailsBeforeItsFirstMessageIsNotCreated) {
-  // The only item is too short for a 3.5 message.
-  {
-    qdb::TQDB database;
-    database.SetFileName(temp_ / "Bad.trm");
-    platform::MemoryStream item;
-    item.WriteBuffer("a\r\n", 3);
-    database.AddItem(item, "0");
-    database.SetFileName("");
-  }
-  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_);
-  EXPECT_EQ(ui_.Lines("message").size(), 1u);
-  EXPECT_FALSE(platform::FileExists(temp_ / "Bad.kmx"));
   ExpectNoWorkingFiles();
 }
 
@@ -203,7 +164,7 @@ TEST_F(MailboxConversionTest, AProtectedMailboxAsksAgainAfterAWrongPassword) {
     testing_support::ScriptedUi ui;
     ui.passwordAnswers = c.answers;
     platform::StringList summary;
-    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary, ui);
+    mail::ConvertMailbox(temp_ / "Private.trm", temp_ / "Private.kmx", summary, ui, Options());
     EXPECT_EQ(ui.passwordRequests, c.requests);
     if (c.failure.empty()) {
       EXPECT_TRUE(ui.Lines("message").empty());
@@ -256,7 +217,7 @@ std::string Payload(const mail::cTR3Message& message) {
 
 TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "unread"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   const std::string once = ReadFile(temp_ / "In.kmx");
   {
     qdb::TQDB database;  // the record is no message
@@ -265,7 +226,7 @@ TEST_F(MailboxConversionTest, RunningAgainSkipsAMailboxConvertedInFull) {
     EXPECT_EQ(database.Count(), 2);
     EXPECT_EQ(database.InternalCount(), 1);
   }
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
 
   EXPECT_EQ(ReadFile(temp_ / "In.kmx"), once) << "a skipped mailbox is not written";
   EXPECT_EQ(ui_.Lines("already converted"),
@@ -305,18 +266,18 @@ TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSour
     sample::WriteMailbox(out, Messages({"old", "older"}), false, "");
     const auto kept = Items(out);
     testing_support::ScriptedUi first;
-    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, first);
-    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, first);
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, first, Options());
+    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, first, Options());
     const auto converted = Items(out);
     ASSERT_EQ(converted.size(), 7u);
     // The source changes: a plain run fails it and says how to convert it again.
     ReplaceItem(temp_ / "In.trm", "0", Payload(Message("changed", true)));
     testing_support::ScriptedUi plain;
-    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, plain);
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, plain, Options());
     ASSERT_EQ(plain.Lines("message").size(), 1u);
     EXPECT_NE(plain.Lines("message")[0].find("--restart"), std::string::npos);
 
-    mail::MailboxOptions restart;
+    mail::MailboxOptions restart = Options();
     restart.restart = true;
     testing_support::ScriptedUi restarted;
     restarted.stopAfterMessages = c.stopAfter;
@@ -330,7 +291,7 @@ TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSour
     if (c.then != Then::Nothing) {
       testing_support::ScriptedUi again;
       mail::ConvertMailbox(temp_ / "In.trm", out, summary_, again,
-                           c.then == Then::Restart ? restart : mail::MailboxOptions{});
+                           c.then == Then::Restart ? restart : Options());
       EXPECT_TRUE(again.Lines("message").empty());
     }
     const auto items = Items(out);
@@ -342,8 +303,8 @@ TEST_F(MailboxConversionTest, RestartReplacesWhatEarlierRunsConvertedFromTheSour
               (std::vector<std::string>{"4 x", "5 y", "6 z", "7 changed", "8 b"}));
     // A run after it finds everything converted.
     testing_support::ScriptedUi after;
-    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, after);
-    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, after);
+    mail::ConvertMailbox(temp_ / "In.trm", out, summary_, after, Options());
+    mail::ConvertMailbox(temp_ / "Other.trm", out, summary_, after, Options());
     EXPECT_EQ(after.Lines("already converted").size(), 2u);
     EXPECT_EQ(Items(out), items);
   }
@@ -388,7 +349,7 @@ TEST_F(MailboxConversionTest, AFileNamedTwiceByOneMessageIsMissingForOneMessage)
                        {Message("twice", true, {temp_ / "gone.doc", temp_ / "gone.doc"}),
                         Message("once", true, {temp_ / "gone.doc"})},
                        false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   EXPECT_TRUE(ui_.Lines("message").empty());
   EXPECT_EQ(ui_.missingAttachments,
             (std::vector<std::string>{temp_ / "gone.doc", temp_ / "gone.doc"}));
@@ -398,14 +359,14 @@ TEST_F(MailboxConversionTest, AFileNamedTwiceByOneMessageIsMissingForOneMessage)
 // message converted and the mailbox ends as one uninterrupted run leaves it;
 // messages that were in the destination before stay as they were.
 TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
-  enum class Cut { Stop, Failure, PasswordOnlyNow };
+  enum class Cut { Stop, PasswordOnlyNow };
   // Read on the converting thread (too few messages for a reader thread),
   // and read ahead by two messages at a time, past where the run is cut.
-  mail::MailboxOptions readAhead;
+  mail::MailboxOptions readAhead = Options();
   readAhead.readAhead = {2, 1 << 20, 2, 0};
-  for (const Cut cut : {Cut::Stop, Cut::Failure, Cut::PasswordOnlyNow}) {
+  for (const Cut cut : {Cut::Stop, Cut::PasswordOnlyNow}) {
     for (const bool existing : {false, true}) {
-      for (const mail::MailboxOptions& options : {mail::MailboxOptions{}, readAhead}) {
+      for (const mail::MailboxOptions& options : {Options(), readAhead}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(cut)) +
                      (existing ? " into an existing mailbox" : "") +
                      (options.readAhead.messages == 2 ? " read ahead" : ""));
@@ -423,30 +384,18 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
         ui.givePassword = true;
         ui.password = password;
         platform::StringList summary;
-        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui);
+        mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Once.kmx", summary, ui, Options());
 
         testing_support::ScriptedUi first;
         platform::StringList firstSummary;
-        std::string goodThird;
         if (cut == Cut::Stop) {
           first.stopAfterMessages = 2;
           EXPECT_THROW(mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary,
                                             first, options),
                        mail::RunStopped);
-        } else if (cut == Cut::Failure) {
-          // The third message cannot be decoded until it is mended.
-          goodThird = Payload(Messages(subjects)[2]);
-          ReplaceItem(temp_ / "In.trm", "2", "too\r\nshort\r\n");
-          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, options);
-          EXPECT_EQ(first.Lines("message"),
-                    std::vector<std::string>{
-                        "message: 'List index out of bounds (2) in message 3 (key \"2\")' has "
-                        "occured in ConvertMailbox ()\r\nSrc: " +
-                        temp_ / "In.trm" + "\r\nDst: " + temp_ / "Out.kmx"});
-          ReplaceItem(temp_ / "In.trm", "2", goodThird);
         } else {
           // No password: nothing is converted, and no mailbox is made.
-          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first);
+          mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, Options());
           EXPECT_EQ(platform::FileExists(temp_ / "Out.kmx"), existing);
         }
         EXPECT_TRUE(firstSummary.Lines().empty());
@@ -516,9 +465,9 @@ TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
       testing_support::ScriptedUi first;
       first.stopAfterMessages = stopped ? 1 : -1;
       if (stopped) {
-        EXPECT_THROW(mail::ConvertMailbox(in, out, summary_, first), mail::RunStopped);
+        EXPECT_THROW(mail::ConvertMailbox(in, out, summary_, first, Options()), mail::RunStopped);
       } else {
-        mail::ConvertMailbox(in, out, summary_, first);
+        mail::ConvertMailbox(in, out, summary_, first, Options());
       }
       const std::string path = base + NativePath(std::string("/") + c.path);
       switch (c.make) {
@@ -541,7 +490,7 @@ TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
           break;
       }
       testing_support::ScriptedUi second;
-      mail::ConvertMailbox(path, out, summary_, second);
+      mail::ConvertMailbox(path, out, summary_, second, Options());
       EXPECT_TRUE(second.Lines("message").empty()) << second.Lines("message")[0];
       if (stopped) {
         EXPECT_EQ(second.Lines("resumed"), std::vector<std::string>{"resumed " + out + " after 1"});
@@ -554,10 +503,10 @@ TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
   }
   // Another source into a mailbox adds its messages once.
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui_, Options());
   sample::WriteMailbox(temp_ / "Other.trm", Messages({"c", "d", "e"}), false, "");
   for (int run = 0; run < 2; ++run) {
-    mail::ConvertMailbox(temp_ / "Other.trm", temp_ / "Out.kmx", summary_, ui_);
+    mail::ConvertMailbox(temp_ / "Other.trm", temp_ / "Out.kmx", summary_, ui_, Options());
   }
   EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
   EXPECT_EQ(Subjects(temp_ / "Out.kmx"),
@@ -567,27 +516,35 @@ TEST_F(MailboxConversionTest, ASourceIsKnownByItsMessagesWhateverItsPath) {
 // A mailbox that fails at the same damaged message on every run gains
 // nothing after the first: later runs leave its file as it is, byte for
 // byte, and fail it with the same message.
-TEST_F(MailboxConversionTest, AMailboxThatFailsAtTheSameMessageIsNotWrittenAgain) {
+// The record remembers a message passed over: later runs neither stop there
+// nor convert anything twice, and say again that it was not converted.
+TEST_F(MailboxConversionTest, AnUnreadableMessageIsPassedOverByEveryLaterRun) {
   for (const bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "into a mailbox that held messages" : "into a new mailbox");
     sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b", "c"}), false, "");
     ReplaceItem(temp_ / "In.trm", "1", "too\r\nshort\r\n");
     platform::DeleteFile(temp_ / "Out.kmx");
     if (existing) sample::WriteMailbox(temp_ / "Out.kmx", Messages({"old"}), false, "");
-    std::vector<std::string> messages;
     std::string first;
     for (int run = 0; run < 3; ++run) {
       SCOPED_TRACE(run);
       testing_support::ScriptedUi ui;
-      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary_, ui);
-      ASSERT_EQ(ui.Lines("message").size(), 1u);
-      messages.push_back(ui.Lines("message")[0]);
+      platform::StringList summary;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary, ui, Options());
+      EXPECT_TRUE(ui.Lines("message").empty());
+      ASSERT_EQ(ui.Lines("problem").size(), 1u);
+      EXPECT_EQ(summary.Lines(), (std::vector<std::string>{temp_ / "Out.kmx", "0", "2"}));
       if (run == 0) {
         first = ReadFile(temp_ / "Out.kmx");
-        EXPECT_EQ(Items(temp_ / "Out.kmx").size(), existing ? 2u : 1u);
+        EXPECT_EQ(Items(temp_ / "Out.kmx").size(), existing ? 3u : 2u);
+        EXPECT_NE(ui.Lines("problem")[0].find("in message 2 (key \"1\")"), std::string::npos);
       } else {
         EXPECT_EQ(ReadFile(temp_ / "Out.kmx"), first);
-        EXPECT_EQ(messages[run], messages[0]);
+        EXPECT_TRUE(ui.Lines("at ").empty()) << "nothing is converted again";
+        EXPECT_EQ(ui.Lines("problem")[0],
+                  "problem: " + temp_ / "In.trm" +
+                      ": 1 message could not be read by an earlier run and was not converted "
+                      "(message 2)");
       }
     }
   }
@@ -596,11 +553,11 @@ TEST_F(MailboxConversionTest, AMailboxThatFailsAtTheSameMessageIsNotWrittenAgain
 
 TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported) {
   sample::WriteMailbox(temp_ / "In.trm", Messages({"a", "b"}), false, "");
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ReplaceItem(temp_ / "In.trm", "0", Payload(Message("changed", true)));
   const std::string converted = ReadFile(temp_ / "In.kmx");
 
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ASSERT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_NE(
       ui_.Lines("message")[0].find("The source " + temp_ / "In.trm" +
@@ -608,11 +565,11 @@ TEST_F(MailboxConversionTest, ASourceThatNoLongerHoldsWhatWasConvertedIsReported
       std::string::npos);
   EXPECT_EQ(ReadFile(temp_ / "In.kmx"), converted);
 
-  mail::MailboxOptions restart;
+  mail::MailboxOptions restart = Options();
   restart.restart = true;
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, restart);
   EXPECT_EQ(Subjects(temp_ / "In.kmx"), (std::vector<std::string>{"0 changed", "1 b"}));
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   EXPECT_EQ(ui_.Lines("already converted").size(), 1u);
 }
 
@@ -625,7 +582,7 @@ TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
     database.WriteInternalItem("vi36dova.conversion.1", "converted=1\n");
     database.SetFileName("");
   }
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, ui_, Options());
   ASSERT_EQ(ui_.Lines("message").size(), 1u);
   EXPECT_NE(ui_.Lines("message")[0].find("The record of an earlier conversion in " +
                                          temp_ / "In.kmx" + " is damaged"),
@@ -633,14 +590,14 @@ TEST_F(MailboxConversionTest, ARecordThatCannotBeReadIsReported) {
   EXPECT_NE(ui_.Lines("message")[0].find("--restart"), std::string::npos);
   EXPECT_TRUE(Items(temp_ / "In.kmx").empty());
   // As the message says, a restart converts it, and the next run skips it.
-  mail::MailboxOptions restart;
+  mail::MailboxOptions restart = Options();
   restart.restart = true;
   testing_support::ScriptedUi restarted;
   mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, restarted, restart);
   EXPECT_TRUE(restarted.Lines("message").empty());
   EXPECT_EQ(Subjects(temp_ / "In.kmx"), std::vector<std::string>{"0 a"});
   testing_support::ScriptedUi after;
-  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, after);
+  mail::ConvertMailbox(temp_ / "In.trm", temp_ / "In.kmx", summary_, after, Options());
   EXPECT_EQ(after.Lines("already converted").size(), 1u);
 }
 
@@ -661,7 +618,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceIsReportedUnprotectedUnlessItsProt
     sample::WriteMailbox(temp_ / "Private.trm", Messages({"a", "unread", "c"}), false, "pass word");
     platform::DeleteFile(temp_ / "Private.kmx");
     if (c.existingDest) sample::WriteMailbox(temp_ / "Private.kmx", {}, false, "");
-    mail::MailboxOptions options;
+    mail::MailboxOptions options = Options();
     options.keepProtection = c.keep;
     // Stopped after the first message, then continued, then skipped.
     testing_support::ScriptedUi ui;
@@ -750,7 +707,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     first.givePassword = true;
     first.password = "pass word";
     platform::StringList firstSummary;
-    mail::ConvertMailbox(source, dest, firstSummary, first);
+    mail::ConvertMailbox(source, dest, firstSummary, first, Options());
     ASSERT_TRUE(first.Lines("message").empty());
     if (c.after == After::RecordOfAnEarlierVersion) DropStoredIndex(dest);
     if (c.after == After::MessageAdded) AddMessage(source, "pass word");
@@ -761,7 +718,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     WriteFile(abandoned, "left");
 
     // First without an answer to the password question, then with one.
-    mail::MailboxOptions options;
+    mail::MailboxOptions options = Options();
     options.restart = c.after == After::Restart;
     testing_support::ScriptedUi cancelled;
     cancelled.passwordAnswers = {std::nullopt};
@@ -804,7 +761,7 @@ TEST_F(MailboxConversionTest, AProtectedSourceConvertedInFullIsSkippedWithoutIts
     // without asking.
     testing_support::ScriptedUi third;
     third.passwordAnswers = {std::nullopt};
-    mail::ConvertMailbox(source, dest, summary, third);
+    mail::ConvertMailbox(source, dest, summary, third, Options());
     EXPECT_EQ(third.passwordRequests, c.after == After::RecordOfAnEarlierVersion ? 1 : 0);
     EXPECT_EQ(third.Lines("already converted").size(),
               c.after == After::RecordOfAnEarlierVersion ? 0u : 1u);
@@ -831,6 +788,11 @@ TEST(ConversionRecord, ReadsRecordsWithAndWithoutTheStoredIndex) {
       {"stored index not hex", earlier + "stored=" + std::string(40, 'g') + "\n", false, ""},
       {"stored index short", earlier + "stored=" + std::string(39, 'b') + "\n", false, ""},
       {"stored index twice", earlier + "stored=" + digest + "\nstored=" + digest + "\n", false, ""},
+      {"with unreadable messages", earlier + "unreadable=0,2\n", true, ""},
+      {"unreadable beyond the converted", earlier + "unreadable=3\n", false, ""},
+      {"unreadable out of order", earlier + "unreadable=2,1\n", false, ""},
+      {"unreadable empty", earlier + "unreadable=\n", false, ""},
+      {"unreadable with a trailing comma", earlier + "unreadable=1,\n", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -888,6 +850,203 @@ TEST(ResumePoint, FollowsTheRecordOfTheSourceUnlessTheRunRestarts) {
 TEST_F(MailboxConversionTest, ErrorTextDoublesQuotes) {
   EXPECT_EQ(mail::MailboxErrorText("The key 'x' does not exist", "s", "d"),
             "'The key ''x'' does not exist' has occured in ConvertMailbox ()\r\nSrc: s\r\nDst: d");
+}
+
+// A message whose bytes cannot be read is reported by its position and key,
+// and the mailbox goes on with the next one: the others are written exactly
+// as a run over a mailbox without it writes them, under keys that follow
+// one another.
+TEST_F(MailboxConversionTest, AnUnreadableMessageIsReportedAndTheMailboxGoesOn) {
+  const std::vector<std::string> subjects = {"a", "b", "unread", "d", "e"};
+  mail::MailboxOptions readAhead;
+  readAhead.readAhead = {2, 1 << 20, 2, 0};
+  struct Case {
+    const char* name;
+    std::vector<int> bad;  // positions whose items are damaged
+    bool compressed;       // damaged in their compressed blocks, else too short to decode
+  };
+  const Case cases[] = {
+      {"first", {0}, false},     {"middle", {2}, false},
+      {"last", {4}, false},      {"two", {1, 3}, false},
+      {"compressed", {1}, true}, {"compressed first and last", {0, 4}, true},
+  };
+  for (const Case& c : cases) {
+    for (const mail::MailboxOptions& options : {mail::MailboxOptions{}, readAhead}) {
+      SCOPED_TRACE(std::string(c.name) + (options.readAhead.messages == 2 ? " read ahead" : ""));
+      std::vector<mail::cTR3Message> kept;
+      for (size_t i = 0; i < subjects.size(); ++i) {
+        if (std::find(c.bad.begin(), c.bad.end(), static_cast<int>(i)) == c.bad.end()) {
+          kept.push_back(Messages(subjects)[i]);
+        }
+      }
+      sample::WriteMailbox(temp_ / "Sound.trm", kept, c.compressed, "");
+      platform::DeleteFile(temp_ / "Sound.kmx");
+      testing_support::ScriptedUi soundUi;
+      platform::StringList soundSummary;
+      mail::ConvertMailbox(temp_ / "Sound.trm", temp_ / "Sound.kmx", soundSummary, soundUi);
+
+      sample::WriteMailbox(temp_ / "Bad.trm", Messages(subjects), c.compressed, "");
+      if (c.compressed) {
+        // A block record whose length reaches past its item.
+        std::vector<int64_t> offsets;
+        {
+          qdb::TQDB database;
+          database.SetReadOnly(true);
+          database.SetFileName(temp_ / "Bad.trm");
+          for (const int bad : c.bad) {
+            offsets.push_back(8 +
+                              database.EntryAt(database.IndexOfKey(std::to_string(bad))).Offset);
+          }
+          database.SetFileName("");
+        }
+        std::string file = ReadFile(temp_ / "Bad.trm");
+        for (const int64_t at : offsets) file.replace(static_cast<size_t>(at), 2, "\xff\x7f");
+        WriteFile(temp_ / "Bad.trm", file);
+      } else {
+        for (const int bad : c.bad) {
+          ReplaceItem(temp_ / "Bad.trm", std::to_string(bad), "too\r\nshort\r\n");
+        }
+      }
+      platform::DeleteFile(temp_ / "Bad.kmx");
+      testing_support::ScriptedUi ui;
+      platform::StringList summary;
+      mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary, ui, options);
+
+      EXPECT_EQ(ui.Lines("message"), std::vector<std::string>{}) << "the mailbox does not fail";
+      std::vector<std::string> problems;
+      for (const int bad : c.bad) {
+        const std::string what = c.compressed
+                                     ? "The file " + temp_ / "Bad.trm" + " is not a valid QDB file"
+                                     : "List index out of bounds (2)";
+        problems.push_back("problem: " + temp_ / "Bad.trm" + ": " + what + " in message " +
+                           std::to_string(bad + 1) + " (key \"" + std::to_string(bad) +
+                           "\"): the message could not be read and was not converted");
+      }
+      EXPECT_EQ(ui.Lines("problem"), problems);
+      const auto sound = Items(temp_ / "Sound.kmx");
+      const auto got = Items(temp_ / "Bad.kmx");
+      ASSERT_EQ(got.size(), sound.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].first, sound[i].first);
+        EXPECT_EQ(testing_support::MaskBoundaries(got[i].second),
+                  testing_support::MaskBoundaries(sound[i].second));
+      }
+      EXPECT_EQ(summary.Lines(),
+                (std::vector<std::string>{temp_ / "Bad.kmx", soundSummary.Lines()[1],
+                                          std::to_string(kept.size())}));
+      EXPECT_EQ(ui.Lines("converted"),
+                (std::vector<std::string>{"converted " + temp_ / "Bad.kmx" + ": " +
+                                          std::to_string(kept.size())}));
+      ExpectNoWorkingFiles();
+    }
+  }
+}
+
+// It is converted as an empty mailbox whose record remembers the message.
+TEST_F(MailboxConversionTest, AMailboxWhoseOnlyMessageIsUnreadableBecomesAnEmptyOne) {
+  // The only item is too short for a 3.5 message.
+  {
+    qdb::TQDB database;
+    database.SetFileName(temp_ / "Bad.trm");
+    platform::MemoryStream item;
+    item.WriteBuffer("a\r\n", 3);
+    database.AddItem(item, "0");
+    database.SetFileName("");
+  }
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, ui_, Options());
+  EXPECT_EQ(ui_.Lines("problem").size(), 1u);
+  EXPECT_TRUE(ui_.Lines("message").empty());
+  EXPECT_TRUE(Items(temp_ / "Bad.kmx").empty());
+  EXPECT_EQ(summary_.Lines(), (std::vector<std::string>{temp_ / "Bad.kmx", "0", "0"}));
+  testing_support::ScriptedUi again;
+  mail::ConvertMailbox(temp_ / "Bad.trm", temp_ / "Bad.kmx", summary_, again);
+  EXPECT_EQ(again.Lines("already"),
+            (std::vector<std::string>{"already converted " + temp_ / "Bad.kmx"}));
+  EXPECT_EQ(again.Lines("problem").size(), 1u);
+  ExpectNoWorkingFiles();
+}
+
+// A damaged mailbox is converted as far as its messages are whole: each
+// rescued message is what a sound run writes for it, the damage and the
+// rescue's numbers are reported, and a later run does not rescue it again.
+TEST_F(MailboxConversionTest, ADamagedMailboxIsConvertedAsFarAsItsMessagesAreWhole) {
+  std::vector<std::string> subjects;
+  for (int i = 0; i < 30; ++i) subjects.push_back("subject " + std::to_string(i));
+  struct Case {
+    const char* name;
+    bool compressed;
+    std::string (*damage)(std::string file);
+    size_t leastRescued;
+    std::string password = "";
+  };
+  static const auto marker = [](const std::string& file) {
+    return file.rfind(std::string("QIX\0", 4));
+  };
+  const Case cases[] = {
+      {"cut at 60%", false, [](std::string f) { return f.substr(0, f.size() * 6 / 10); }, 15},
+      {"compressed, cut at 60%", true, [](std::string f) { return f.substr(0, f.size() * 6 / 10); },
+       15},
+      {"index marker", false, [](std::string f) { return f.replace(marker(f), 3, "XXX"); }, 30},
+      {"index length", true,
+       [](std::string f) { return f.replace(marker(f) + 4, 4, "\x01\x00\x00\x00"); }, 30},
+      {"data length", false, [](std::string f) { return f.replace(4, 4, "\xff\xff\xff\x7f"); }, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sample::WriteMailbox(temp_ / "In.trm", Messages(subjects), c.compressed, c.password);
+    const auto answering = [&c](testing_support::ScriptedUi& ui) {
+      ui.givePassword = true;
+      ui.password = c.password;
+    };
+    platform::DeleteFile(temp_ / "Sound.kmx");
+    platform::DeleteFile(temp_ / "Out.kmx");
+    {
+      testing_support::ScriptedUi ui;
+      answering(ui);
+      platform::StringList summary;
+      mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Sound.kmx", summary, ui, Options());
+    }
+    std::vector<std::string> sound;
+    for (const auto& item : Items(temp_ / "Sound.kmx")) {
+      sound.push_back(testing_support::MaskBoundaries(item.second));
+    }
+    WriteFile(temp_ / "In.trm", c.damage(ReadFile(temp_ / "In.trm")));
+
+    testing_support::ScriptedUi ui;
+    answering(ui);
+    platform::StringList summary;
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summary, ui, Options());
+    EXPECT_EQ(ui.passwordRequests, c.password.empty() ? 0 : 1);
+    const auto rescued = Items(temp_ / "Out.kmx");
+    EXPECT_GE(rescued.size(), c.leastRescued);
+    std::vector<std::string> got;
+    for (const auto& item : rescued) {
+      const std::string masked = testing_support::MaskBoundaries(item.second);
+      EXPECT_NE(std::find(sound.begin(), sound.end(), masked), sound.end()) << "invented";
+      EXPECT_EQ(std::count(got.begin(), got.end(), masked), 0) << "twice";
+      got.push_back(masked);
+    }
+    ASSERT_EQ(ui.Lines("problem").size(), 1u);
+    EXPECT_NE(ui.Lines("problem")[0].find(temp_ / "In.trm" + " is damaged: " +
+                                          std::to_string(rescued.size()) + " messages rescued"),
+              std::string::npos)
+        << ui.Lines("problem")[0];
+    ASSERT_EQ(ui.Lines("message").size(), 1u);
+    EXPECT_NE(ui.Lines("message")[0].find("is not a valid QDB file"), std::string::npos);
+    EXPECT_EQ(summary.Lines()[2], std::to_string(rescued.size()));
+    ExpectNoWorkingFiles();
+
+    const std::string once = ReadFile(temp_ / "Out.kmx");
+    testing_support::ScriptedUi again;
+    answering(again);
+    platform::StringList summaryAgain;
+    mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", summaryAgain, again);
+    EXPECT_EQ(ReadFile(temp_ / "Out.kmx"), once) << "rescued twice";
+    EXPECT_EQ(again.Lines("already"),
+              (std::vector<std::string>{"already converted " + temp_ / "Out.kmx"}));
+    EXPECT_EQ(summaryAgain.Lines(), summary.Lines());
+    ExpectNoWorkingFiles();
+  }
 }
 
 }  // namespace

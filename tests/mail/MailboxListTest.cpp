@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/StringList.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -103,6 +104,31 @@ TEST(MailboxList, AListThatCannotBeReadIsAnErrorNotAnEmptyList) {
     c.make();
     EXPECT_THROW(mail::MailboxList list(path), platform::Exception);
   }
+}
+
+// The list is read and written through the Env it is given. One the system
+// will not let be read (as no permission stops root) ends the run before
+// anything is written; a save the disk has no room for raises and leaves
+// the list that was there.
+TEST(MailboxList, GoesThroughItsEnv) {
+  TempFolder temp;
+  const std::string path = temp / "Mailboxes.txt";
+  const std::string before = "A\r\n1\r\n2\r\n";
+  WriteFile(path, before);
+  testing_support::FaultInjectionEnv unreadable;
+  unreadable.Refuse(path, testing_support::FaultInjectionEnv::Refused::Reading);
+  EXPECT_THROW(mail::MailboxList list(path, unreadable), platform::EFOpenError);
+
+  testing_support::FaultInjectionEnv full;
+  mail::MailboxList list(path, full);
+  platform::StringList summary;
+  for (const char* line : {"B", "0", "3"}) summary.Add(line);
+  list.Put(summary);
+  full.FillDisk();
+  EXPECT_THROW(list.Save(), platform::EFCreateError);
+  EXPECT_TRUE(full.FaultFired());
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(testing_support::ListTree(temp.Path()), "Mailboxes.txt\n");
 }
 
 }  // namespace

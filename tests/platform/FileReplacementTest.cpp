@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Env.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
@@ -40,19 +41,22 @@ std::vector<std::string> Names(const std::string& folder) {
 
 // Starts a child that replaces `path` and stops for good after writing part
 // of the new contents; returns once it has. -1 when the child failed.
-pid_t StartWriterThatStops(const std::string& path) {
+pid_t StartWriterThatStops(const std::string& path, platform::Env& env) {
   int ready[2];
   if (::pipe(ready) != 0) return -1;
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(ready[0]);
-    platform::ReplaceFileWith(path, [&](platform::OsFile& file) {
-      file.Write("half of the new", 15);
-      const char note = 'w';
-      (void)::write(ready[1], &note, 1);
-      for (;;) ::pause();
-      return 0;
-    });
+    platform::ReplaceFileWith(
+        path,
+        [&](platform::OsFile& file) {
+          file.Write("half of the new", 15);
+          const char note = 'w';
+          (void)::write(ready[1], &note, 1);
+          for (;;) ::pause();
+          return 0;
+        },
+        env);
     ::_exit(1);
   }
   ::close(ready[1]);
@@ -85,9 +89,9 @@ TEST(FileReplacement, AWriterKilledMidWayLeavesNothingPastTheNextWrite) {
     const std::string path = temp / "Settings.ini";
     WriteFile(path, "old");
     WriteFile(temp / "Other.ini.~123", "not a sibling of the file written");
-    platform::UseNamedWorkingFilesOnly(c.namedOnly);
-    const pid_t writer = StartWriterThatStops(path);
-    platform::UseNamedWorkingFilesOnly(false);
+    platform::Env env;
+    env.SetNamedWorkingFilesOnly(c.namedOnly);
+    const pid_t writer = StartWriterThatStops(path, env);
     ASSERT_GT(writer, 0);
     std::vector<std::string> seen = Names(temp.Path());
     seen.erase(std::remove(seen.begin(), seen.end(), "Other.ini.~123"), seen.end());
@@ -132,10 +136,10 @@ TEST(FileReplacement, SiblingsNoProgramHoldsGoWithTheNextWriteAndHeldOnesStay) {
       WriteFile(path + ".~4x", "x");
       WriteFile(path + ".~", "x");
       WriteFile(temp / "Other.ini.~5", "x");
-      platform::UseNamedWorkingFilesOnly(namedOnly);
-      const int written = fileThere ? platform::WriteFileAtomically(path, "first")
-                                    : platform::CreateFileAtomically(path, "first");
-      platform::UseNamedWorkingFilesOnly(false);
+      platform::Env env;
+      env.SetNamedWorkingFilesOnly(namedOnly);
+      const int written = fileThere ? platform::WriteFileAtomically(path, "first", env)
+                                    : platform::CreateFileAtomically(path, "first", env);
       ASSERT_EQ(written, 0);
       EXPECT_EQ(ReadFile(path), "first");
       EXPECT_EQ(Names(temp.Path()),

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
-#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -92,6 +92,11 @@ TEST(IniSnapshot, ReadsEveryValueAsIniFileDoes) {
   EXPECT_EQ(snapshot.ReadString("Zulu", "Other", "default"), "default");
   EXPECT_EQ(snapshot.ReadString("Mid", "Long", "").size(), IniFile::kMaxValueLength);
   EXPECT_TRUE(platform::IniSnapshot(temp / "missing.ini").Sections().empty());
+  // Read through its Env: a file the Env will not let be read reads as empty.
+  testing_support::FaultInjectionEnv unreadable;
+  unreadable.Refuse(path, testing_support::FaultInjectionEnv::Refused::Reading);
+  EXPECT_TRUE(platform::IniSnapshot(path, unreadable).Sections().empty());
+  EXPECT_TRUE(IniFile(path, unreadable).ReadSections().empty());
 }
 
 TEST(IniFile, WritesReplaceInPlaceAndLeaveEveryOtherLineAsItWas) {
@@ -126,20 +131,21 @@ TEST(IniFile, ValuesWrittenTogetherLandAsOneWriteOfEachWouldOrNotAtAll) {
   EXPECT_EQ(ReadFile(together), ReadFile(oneByOne));
 
   // A failure at any write leaves the file as it was: no value lands alone.
+  testing_support::FaultInjectionEnv env;
   bool fired = true;
   for (int64_t nth = 1; fired; ++nth) {
     SCOPED_TRACE(nth);
     const std::string path = temp / "failing.ini";
     WriteFile(path, original);
-    platform::InjectWriteFault(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
+    env.FailWrite(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
     bool raised = false;
     try {
-      IniFile(path).WriteStrings(values);
+      IniFile(path, env).WriteStrings(values);
     } catch (const platform::EIniFileError&) {
       raised = true;
     }
-    fired = platform::InjectedFaultFired();
-    platform::InjectWriteFault(0, 0);
+    fired = env.FaultFired();
+    env.FailWrite(0, 0);
     EXPECT_EQ(raised, fired);
     EXPECT_EQ(ReadFile(path), fired ? original : ReadFile(oneByOne));
   }

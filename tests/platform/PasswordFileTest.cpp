@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -114,9 +115,10 @@ TEST(PasswordFileTest, AFileIsReadBoundedAndNamedInItsRefusal) {
   testing_support::WriteFile(temp / "pw.txt", "\xFF\xFE" + std::string("a\0", 2));
   EXPECT_EQ(platform::ReadPasswordFile(temp / "pw.txt").Texts(), std::vector<std::string>{"a"});
 
-  const auto refusal = [](const std::string& path) -> std::string {
+  testing_support::FaultInjectionEnv env;
+  const auto refusal = [&env](const std::string& path) -> std::string {
     try {
-      platform::ReadPasswordFile(path);
+      platform::ReadPasswordFile(path, env);
     } catch (const platform::Exception& refused) {
       return refused.what();
     }
@@ -132,6 +134,10 @@ TEST(PasswordFileTest, AFileIsReadBoundedAndNamedInItsRefusal) {
             "The password file " + (temp / "bad.txt") +
                 ": line 1 is not UTF-8, although the file begins with UTF-8's byte-order mark");
   EXPECT_EQ(refusal(temp / "none.txt"), "Cannot read the password file " + (temp / "none.txt"));
+  // Opened through its Env: one the system will not let be read (as no
+  // permission stops root) is refused as unreadable.
+  env.Refuse(temp / "pw.txt", testing_support::FaultInjectionEnv::Refused::Reading);
+  EXPECT_EQ(refusal(temp / "pw.txt"), "Cannot read the password file " + (temp / "pw.txt"));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class AbandonedFiles : public QDBTest {
 TEST_F(AbandonedFiles, OnlyUnheldWorkingFilesAreRemoved) {
   if (!platform::kWorkingFilesHeldLocked) GTEST_SKIP() << "working files are not held locked here";
   // A database being written in place holds its file beside it.
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(Path("busy.kmx"));
   platform::MemoryStream item;
   SetText(item, "bytes");
@@ -44,7 +44,7 @@ TEST_F(AbandonedFiles, OnlyUnheldWorkingFilesAreRemoved) {
   EXPECT_EQ(FolderNames(), kept);
 
   db.SetFileName("");
-  TQDB check;
+  TQDB check(env_);
   check.SetFileName(Path("busy.kmx"));
   EXPECT_EQ(ItemAt(check, 0), "bytes");
   check.SetFileName("");
@@ -63,7 +63,7 @@ TEST_F(AbandonedFiles, SiblingsThatKilledWritersLeftGoWhenTheDatabaseIsWrittenBa
   for (const bool namedOnly : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (namedOnly ? ", named working files" : ""));
-      platform::UseNamedWorkingFilesOnly(namedOnly);
+      env_.SetNamedWorkingFilesOnly(namedOnly);
       const std::string db = Path("db.kmx");
       if (c.exists) MakeDatabase("db.kmx", c.items);
       WriteFile(db + ".~123", "new file of a writer killed before its rename");
@@ -75,7 +75,7 @@ TEST_F(AbandonedFiles, SiblingsThatKilledWritersLeftGoWhenTheDatabaseIsWrittenBa
         WriteFile(Path(other), "not a sibling of the file written");
       }
 
-      TQDB writer;
+      TQDB writer(env_);
       writer.SetCreateOnWriteBack(true);
       writer.SetFileName(db);
       platform::MemoryStream item;
@@ -90,7 +90,7 @@ TEST_F(AbandonedFiles, SiblingsThatKilledWritersLeftGoWhenTheDatabaseIsWrittenBa
         std::sort(expected.begin(), expected.end());
       }
       EXPECT_EQ(FolderNames(), expected);
-      TQDB check;
+      TQDB check(env_);
       check.SetFileName(db);
       EXPECT_EQ(check.Count(), static_cast<int32_t>(c.items.size() + 1));
       EXPECT_EQ(ItemAt(check, check.Count() - 1), "two");
@@ -100,7 +100,6 @@ TEST_F(AbandonedFiles, SiblingsThatKilledWritersLeftGoWhenTheDatabaseIsWrittenBa
       for (const auto& name : FolderNames()) platform::DeleteFile(Path(name));
     }
   }
-  platform::UseNamedWorkingFilesOnly(true);
 }
 
 TEST_F(AbandonedFiles, ANewFileNamedBesideItsDatabaseIsHeldUntilItsWriterLetsGo) {
@@ -108,10 +107,10 @@ TEST_F(AbandonedFiles, ANewFileNamedBesideItsDatabaseIsHeldUntilItsWriterLetsGo)
   // over the database: a second writer must not take it for abandoned.
   for (const bool namedOnly : {true, false}) {
     SCOPED_TRACE(namedOnly ? "named working file" : "unnamed where the system has them");
-    platform::UseNamedWorkingFilesOnly(namedOnly);
+    env_.SetNamedWorkingFilesOnly(namedOnly);
     const std::string db = MakeDatabase("db.kmx", {{"a", "one"}});
     platform::OsFile holder;
-    const std::string working = qdb::BeginFileInPlace(db, holder);
+    const std::string working = qdb::BeginFileInPlace(env_, db, holder);
     ASSERT_FALSE(working.empty());
     const std::string sibling = db + ".~5";
     ASSERT_TRUE(platform::CommitWorkingFile(working, sibling, true));
@@ -125,7 +124,6 @@ TEST_F(AbandonedFiles, ANewFileNamedBesideItsDatabaseIsHeldUntilItsWriterLetsGo)
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"db.kmx"});
     platform::DeleteFile(db);
   }
-  platform::UseNamedWorkingFilesOnly(true);
 }
 
 #if defined(_WIN32) || defined(__linux__)
@@ -147,8 +145,9 @@ TEST(AbandonedFilesChild, DISABLED_WritesANewDatabaseUntilKilled) {
   const char* folder = std::getenv(kChildFolder);
   ASSERT_NE(folder, nullptr);
   const std::string base = std::string(folder) + platform::kPathDelimiter;
-  qdb::TempDirectory = base + "temp";
-  TQDB db;
+  platform::Env env;
+  env.SetTempDirectory(base + "temp");
+  TQDB db(env);
   db.SetCreateOnWriteBack(true);
   db.SetFileName(base + "new.kmx");
   platform::MemoryStream item;

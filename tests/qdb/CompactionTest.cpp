@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "QDBTestSupport.h"
-#include "platform/FaultInjection.h"
 #include "platform/OsErrors.h"
 #include "qdb/QDBErrors.h"
 
@@ -41,7 +40,7 @@ constexpr std::string_view kExpected = "a=aaaa;b=bbbb;c=bb;e=;|zz=II";
 TEST_F(Compaction, KeepsEveryEntrysBytesAndDropsTheRest) {
   const std::string path = MakeFragmented();
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     EXPECT_EQ(db.DataSize(), 21);
     EXPECT_EQ(db.UnreferencedBytes(), 11);
@@ -51,7 +50,7 @@ TEST_F(Compaction, KeepsEveryEntrysBytesAndDropsTheRest) {
     EXPECT_EQ(Contents(db), kExpected);
     db.SetFileName("");
   }
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(path);
   EXPECT_EQ(Contents(db), kExpected);
@@ -70,17 +69,17 @@ TEST_F(Compaction, AFailedWriteLeavesTheFileAsItWas) {
   int failures = 0;
   for (int64_t nth = 1; fired; ++nth) {
     SCOPED_TRACE(nth);
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
-    platform::InjectWriteFault(nth, diskFull);
+    env_.FailWrite(nth, diskFull);
     try {
       db.Compact();
       db.SetFileName("");
     } catch (const std::exception&) {
       EXPECT_FALSE(db.IsOpen());
     }
-    fired = platform::InjectedFaultFired();
-    platform::InjectWriteFault(0, 0);
+    fired = env_.FaultFired();
+    env_.FailWrite(0, 0);
     if (fired) {
       ++failures;
       EXPECT_EQ(ReadFile(path), original);
@@ -95,7 +94,7 @@ TEST_F(Compaction, AFailedWriteLeavesTheFileAsItWas) {
 TEST_F(Compaction, AnEntryOutsideTheDataSectionChangesNothing) {
   const std::string path = Path("outside.qdb");
   WriteFile(path, DatabaseFile("aaaa--", IndexSection({Entry("a", 0, 4), Entry("x", 4, 10)})));
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   EXPECT_THROW(db.Compact(), qdb::EQDBIndexError);
   EXPECT_TRUE(db.IsOpen());

@@ -43,7 +43,7 @@ TEST_F(CreateOnWriteBack, TheFileAppearsWhenWrittenBackAndIsAsAnyOther) {
     const std::string path = Path(compressed ? "c.kmx" : "s.kmx");
     int ends = 0;
     {
-      TQDB db;
+      TQDB db(env_);
       db.ProgressUpdate = [&ends](TQDB&, qdb::TPercentage percent, qdb::TProgressOrigin kind) {
         if (percent == 0 && kind == qdb::TProgressOrigin::poOpening) ++ends;
       };
@@ -52,7 +52,7 @@ TEST_F(CreateOnWriteBack, TheFileAppearsWhenWrittenBackAndIsAsAnyOther) {
     }
     EXPECT_EQ(ends, 1) << "opening reports its end as for an empty file";
     EXPECT_TRUE(WorkingFiles().empty());
-    TQDB db;
+    TQDB db(env_);
     db.SetCreateOnWriteBack(true);
     db.SetFileName(path);
     EXPECT_FALSE(db.IsNewFile());
@@ -68,7 +68,7 @@ TEST_F(CreateOnWriteBack, TheFileAppearsWhenWrittenBackAndIsAsAnyOther) {
   // Without items the new file is the empty database as packed.
   const std::string empty = Path("empty.kmx");
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetCreateOnWriteBack(true);
     db.SetFileName(empty);
     EXPECT_FALSE(platform::FileExists(empty));
@@ -80,21 +80,21 @@ TEST_F(CreateOnWriteBack, TheFileAppearsWhenWrittenBackAndIsAsAnyOther) {
 TEST_F(CreateOnWriteBack, NothingStaysWhenTheFileIsNeverWrittenBack) {
   const std::string path = Path("new.kmx");
   {
-    TQDB db;
+    TQDB db(env_);
     OpenNew(db, path, false);
     db.SetSaveOnClose(false);
     db.SetFileName("");
   }
   EXPECT_TRUE(FolderNames().empty());
   {
-    TQDB db;
+    TQDB db(env_);
     OpenNew(db, path, false);
     db.SetReadOnly(true);
     db.SetFileName("");
   }
   EXPECT_TRUE(FolderNames().empty());
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetReadOnly(true);
     db.SetCreateOnWriteBack(true);
     db.SetFileName(path);
@@ -106,7 +106,7 @@ TEST_F(CreateOnWriteBack, NothingStaysWhenTheFileIsNeverWrittenBack) {
   int failures = 0;
   for (int64_t nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
-    TQDB db;
+    TQDB db(env_);
     OpenNew(db, path, false);
     const bool fired = CloseWithFailingWrite(db, nth);
     EXPECT_TRUE(WorkingFiles().empty());
@@ -124,7 +124,7 @@ TEST_F(CreateOnWriteBack, AFileCreatedMeanwhileIsNotReplaced) {
   for (const bool protect : {false, true}) {
     SCOPED_TRACE(protect ? "protected" : "in place");
     const std::string path = Path("raced.kmx");
-    TQDB db;
+    TQDB db(env_);
     db.SetCreateOnWriteBack(true);
     db.SetFileName(path);
     if (protect) db.SetPassword("pw");

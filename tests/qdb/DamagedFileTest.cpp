@@ -44,7 +44,7 @@ TEST_F(DamagedFile, IsNotValidAtOpening) {
     SCOPED_TRACE(c.what);
     const std::string path = Path("bad.qdb");
     WriteFile(path, c.bytes);
-    TQDB db;
+    TQDB db(env_);
     try {
       db.SetFileName(path);
       ADD_FAILURE() << "opened";
@@ -60,7 +60,7 @@ TEST_F(DamagedFile, IsNotValidAtOpening) {
 TEST_F(DamagedFile, AProtectedFileIsRefusedBeforeItsPasswordIsAsked) {
   const std::string path = Path("locked.qdb");
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     db.SetPassword("pw");
     platform::MemoryStream item;
@@ -91,7 +91,7 @@ TEST_F(DamagedFile, AProtectedFileIsRefusedBeforeItsPasswordIsAsked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(path, c.bytes);
-    TQDB db;
+    TQDB db(env_);
     int asked = 0;
     db.OnDemandPassword = [&asked](TQDB&, qdb::TPassword& password) {
       ++asked;
@@ -116,7 +116,7 @@ TEST_F(DamagedFile, EntryOutsideTheDataSectionFailsOnlyWhenFetched) {
   WriteFile(path, DatabaseFile("good" + compressedGarbage,
                                IndexSection({Entry("d", 4, 7, 2), Entry("c", -1, 2),
                                              Entry("b", 2, 100), Entry("a", 0, 4)})));
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(path);
   ASSERT_EQ(db.Count(), 4);
@@ -137,7 +137,7 @@ TEST_F(DamagedFile, KeysOfAnotherCollationAreSortedOnce) {
   // Descending by plain bytes, which is not this collation's order for "_" and letters.
   WriteFile(path, DatabaseFile(
                       "123", IndexSection({Entry("b", 0, 1), Entry("_", 1, 1), Entry("A", 2, 1)})));
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   EXPECT_TRUE(db.KeysResorted());
   for (const char* key : {"b", "_", "A"}) {
@@ -158,7 +158,7 @@ TEST_F(DamagedFile, KeysInTheOrderOfAnEarlierLinuxBuild) {
   const std::string path = Path("earlier.qdb");
   WriteFile(path, DatabaseFile("123", IndexSection({Entry("ab", 0, 1), Entry("a_b", 1, 1),
                                                     Entry("a-b", 2, 1)})));
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   EXPECT_TRUE(db.KeysResorted());
   ASSERT_EQ(db.Count(), 3);
@@ -169,7 +169,7 @@ TEST_F(DamagedFile, KeysInTheOrderOfAnEarlierLinuxBuild) {
 
   const std::string twins = Path("twins.qdb");
   WriteFile(twins, DatabaseFile("12", IndexSection({Entry("\xDF", 0, 1), Entry("ss", 1, 1)})));
-  TQDB other;
+  TQDB other(env_);
   other.SetReadOnly(true);
   EXPECT_THROW(other.SetFileName(twins), qdb::EQDBIndexError);
 }
@@ -180,7 +180,7 @@ TEST_F(DamagedFile, EveryTruncationAndEveryFlippedByteIsHandled) {
   const auto tryOpen = [&](const std::string& bytes) {
     const std::string path = Path("t.qdb");
     WriteFile(path, bytes);
-    TQDB db;
+    TQDB db(env_);
     db.SetReadOnly(true);
     try {
       db.SetFileName(path);

@@ -31,7 +31,7 @@ TEST_F(DataFile, ReadsInAnyOrderGiveTheFileBytes) {
   const std::string bytes = Pattern(400000);
   const std::string path = Path("data");
   WriteFile(path, bytes);
-  TDataFile file(path);
+  TDataFile file(env_, path);
   ASSERT_EQ(file.Size(), 400000);
   // Runs that each move forward, interleaved as keys in text order visit
   // items, reads that straddle the end of what was read before, reads larger
@@ -57,7 +57,7 @@ TEST_F(DataFile, ReadsSeeWhatWasAppendedOverwrittenOrCutOff) {
   const std::string path = Path("data");
   std::string bytes = Pattern(200000);
   WriteFile(path, bytes);
-  TDataFile file(path);
+  TDataFile file(env_, path);
   EXPECT_EQ(ReadAt(file, 1000, 3000), bytes.substr(1000, 3000));  // now held in memory
 
   const std::string appended = Pattern(5000, 3);
@@ -82,7 +82,7 @@ TEST_F(DataFile, ReadsSeeWhatWasAppendedOverwrittenOrCutOff) {
 TEST_F(DataFile, ASectionAfterAHeaderCountsFromItsOwnStart) {
   const std::string path = Path("data");
   WriteFile(path, "HEADER!!" + Pattern(100));
-  TDataFile file(path, 8);
+  TDataFile file(env_, path, 8);
   EXPECT_EQ(file.Size(), 100);
   EXPECT_EQ(ReadAt(file, 0, 100), Pattern(100));
   file.Seek(0, platform::SeekOrigin::End);

@@ -18,7 +18,7 @@ class EntryFlags : public QDBTest {};
 TEST_F(EntryFlags, CarriedBitsSurviveAndStorageBitsStay) {
   const std::string path = Path("flags.qdb");
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     platform::MemoryStream item;
     SetText(item, "payload payload payload");
@@ -34,7 +34,7 @@ TEST_F(EntryFlags, CarriedBitsSurviveAndStorageBitsStay) {
     EXPECT_FALSE(db.SetInternalItemFlags("Missing", 0x40));
     db.SetFileName("");
   }
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(path);
   EXPECT_EQ(db.EntryAt(db.IndexOfKey("packed")).Flags, 0x100 | TIndex::kCompressed);
@@ -46,7 +46,7 @@ TEST_F(EntryFlags, CarriedBitsSurviveAndStorageBitsStay) {
 }
 
 TEST_F(EntryFlags, TheCaseRuleFollowsItsInternalItemWhileThereAreNoItems) {
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(Path("case.qdb"));
   platform::MemoryStream item;
   SetText(item, "x");
@@ -60,7 +60,7 @@ TEST_F(EntryFlags, TheCaseRuleFollowsItsInternalItemWhileThereAreNoItems) {
   EXPECT_TRUE(db.KeysCaseSensitive());
   db.SetFileName("");
 
-  TQDB other;
+  TQDB other(env_);
   other.SetFileName(Path("other.qdb"));
   other.WriteInternalItem(qdb::kCaseSensitiveKey, "\x01");
   other.DeleteInternalItem(qdb::kCaseSensitiveKey);

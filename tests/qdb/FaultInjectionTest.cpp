@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "QDBTestSupport.h"
-#include "platform/FaultInjection.h"
 #include "platform/OsErrors.h"
 #include "qdb/QDBErrors.h"
 
@@ -13,13 +12,7 @@ namespace {
 
 using qdb::TQDB;
 
-class FaultInjection : public QDBTest {
- protected:
-  void TearDown() override {
-    platform::InjectWriteFault(0, 0);
-    QDBTest::TearDown();
-  }
-};
+class FaultInjection : public QDBTest {};
 
 TEST_F(FaultInjection, EveryFailingWriteOfClosingLeavesTheOldFile) {
   for (const bool compressed : {false, true}) {
@@ -30,7 +23,7 @@ TEST_F(FaultInjection, EveryFailingWriteOfClosingLeavesTheOldFile) {
     int failures = 0;
     for (int64_t nth = 1;; ++nth) {
       SCOPED_TRACE(nth);
-      TQDB db;
+      TQDB db(env_);
       db.SetCompression(compressed);
       db.SetFileName(path);
       platform::MemoryStream s;
@@ -50,7 +43,7 @@ TEST_F(FaultInjection, EveryFailingWriteOfClosingLeavesTheOldFile) {
       EXPECT_EQ(ReadFile(path), old);
     }
     EXPECT_GE(failures, 4) << "the index, the header, both sections and the flush can fail";
-    TQDB check;
+    TQDB check(env_);
     check.SetFileName(path);
     EXPECT_EQ(check.Count(), 3);
     EXPECT_EQ(ItemAt(check, check.IndexOfKey("new")), std::string(70000, 'n'));
@@ -63,14 +56,14 @@ TEST_F(FaultInjection, FailingWritesWhileOpeningLeaveNoWorkingFile) {
   const std::string path = MakeDatabase("o.qdb", {{"a", "1"}, {"b", "2"}});
   for (int64_t nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
-    TQDB db;
-    platform::InjectWriteFault(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
+    TQDB db(env_);
+    env_.FailWrite(nth, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
     try {
       db.SetFileName(path);
     } catch (const qdb::EQDBError&) {
     }
-    const bool fired = platform::InjectedFaultFired();
-    platform::InjectWriteFault(0, 0);
+    const bool fired = env_.FaultFired();
+    env_.FailWrite(0, 0);
     if (!fired) break;
     EXPECT_FALSE(db.IsOpen());
     EXPECT_TRUE(WorkingFiles().empty());

@@ -17,7 +17,6 @@
 #include "qdb/BFStream.h"
 #include "qdb/FileErrors.h"
 #include "qdb/QDBErrors.h"
-#include "qdb/TempFiles.h"
 
 namespace qdbtest {
 namespace {
@@ -30,9 +29,9 @@ TEST_F(FileErrors, EveryFailureCarriesTheSystemsReason) {
   const std::string throughFile = Path("afile") + "/mail.qdb";
   const std::string tooLong = Path(std::string(300, 'n') + ".qdb");
   const std::string inMissingFolder = Path("missing") + "/mail.qdb";
-  const auto open = [](const std::string& path, bool readOnly) {
-    return [path, readOnly] {
-      qdb::TQDB db;
+  const auto open = [this](const std::string& path, bool readOnly) {
+    return [this, path, readOnly] {
+      qdb::TQDB db(env_);
       db.SetReadOnly(readOnly);
       db.SetFileName(path);
     };
@@ -86,10 +85,9 @@ TEST_F(FileErrors, EveryFailureCarriesTheSystemsReason) {
 // A temporary folder where no file can be made, even by root: it is named,
 // with the system's reason.
 TEST_F(FileErrors, ATemporaryFileThatCannotBeMadeNamesItsFolder) {
-  const std::string kept = qdb::TempDirectory;
-  qdb::TempDirectory = "/proc";
+  env_.SetTempDirectory("/proc");
   try {
-    qdb::TQDB db;
+    qdb::TQDB db(env_);
     db.SetFileName(Path("target.qdb"));
     ADD_FAILURE() << "no error";
   } catch (const qdb::EQDBFileError& e) {
@@ -97,7 +95,7 @@ TEST_F(FileErrors, ATemporaryFileThatCannotBeMadeNamesItsFolder) {
     EXPECT_NE(message.find("/proc"), std::string::npos) << message;
     EXPECT_EQ(message.find("Unidentified"), std::string::npos) << message;
   }
-  qdb::TempDirectory = kept;
+  env_.SetTempDirectory(tempFolder_);
 }
 #endif
 
@@ -106,7 +104,7 @@ TEST_F(FileErrors, ALinkThatLeadsNowhereIsCalledSo) {
   const std::string path = Path("linked.qdb");
   ASSERT_EQ(::symlink(Path("gone/target.qdb").c_str(), path.c_str()), 0);
   try {
-    qdb::TQDB db;
+    qdb::TQDB db(env_);
     db.SetFileName(path);
     platform::MemoryStream item;
     item.WriteBuffer("x", 1);

@@ -29,7 +29,7 @@ TEST_F(FileFormat, NewNameCreatesTheTwentyOneByteEmptyFileAndSavesItAsTwenty) {
   ASSERT_EQ(std::string(qdb::kEmptyFile), kEmptyFile);
   const std::string path = Path("new.qdb");
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetReadOnly(true);
     db.SetFileName(path);
     EXPECT_EQ(ReadFile(path), kEmptyFile);
@@ -37,7 +37,7 @@ TEST_F(FileFormat, NewNameCreatesTheTwentyOneByteEmptyFileAndSavesItAsTwenty) {
     db.SetFileName("");
     EXPECT_EQ(ReadFile(path), kEmptyFile) << "a read-only component writes nothing back";
   }
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   db.SetFileName("");
   EXPECT_EQ(ReadFile(path), Bytes({0x51, 0x44, 0x42, 0x00, 0x00, 0x00, 0x00, 0x00, 0x51, 0x49,
@@ -51,7 +51,7 @@ TEST_F(FileFormat, OneItemFileIsTheFortyFourByteExample) {
 
   const std::string copy = Path("copy.qdb");
   WriteFile(copy, kOneItemFile);
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(copy);
   ASSERT_EQ(db.Count(), 1);
@@ -69,7 +69,7 @@ TEST_F(FileFormat, EntriesAreWrittenInternalFirstThenDescending) {
   const std::string path = Path("order.qdb");
   WriteFile(path, DatabaseFile(data, index));
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     EXPECT_EQ(db.Count(), 3);
     EXPECT_EQ(db.InternalCount(), 2);
@@ -96,7 +96,7 @@ TEST_F(FileFormat, KeysAtTheirLimits) {
   const std::string index = IndexSection({Entry(longKey, 1, 0), Entry("", 0, 1)});
   EXPECT_EQ(bytes, DatabaseFile("e", index));
 
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   EXPECT_EQ(db.KeyAt(0), "");
   EXPECT_EQ(ItemAt(db, 1), "");

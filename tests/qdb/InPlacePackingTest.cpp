@@ -25,7 +25,7 @@ class InPlacePacking : public QDBTest {
 
 TEST_F(InPlacePacking, ANewFileGetsTheBytesOfTheFormat) {
   const std::string path = Path("new.qdb");
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   AddText(db, "0", "0123456789");
   AddText(db, "1", "abc");
@@ -45,7 +45,7 @@ TEST_F(InPlacePacking, ClosingWithoutSavingOrReadOnlyKeepsWhatTheFormatSays) {
   for (const bool readOnly : {false, true}) {
     SCOPED_TRACE(readOnly);
     const std::string path = Path("new.qdb");
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     AddText(db, "k", "bytes");
     if (readOnly) {
@@ -67,7 +67,7 @@ TEST_F(InPlacePacking, AFailingCloseLeavesTheOldFileAndNothingBesideIt) {
   int failures = 0;
   for (int64_t nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     AddText(db, "a", std::string(70000, 'a'));
     AddText(db, "b", "b");
@@ -79,7 +79,7 @@ TEST_F(InPlacePacking, AFailingCloseLeavesTheOldFileAndNothingBesideIt) {
     EXPECT_EQ(ReadFile(path), qdb::kEmptyFile);
   }
   EXPECT_GE(failures, 3) << "the buffered data, the index, the header and the flush can fail";
-  TQDB check;
+  TQDB check(env_);
   check.SetFileName(path);
   EXPECT_EQ(check.Count(), 2);
   EXPECT_EQ(ItemAt(check, 0), std::string(70000, 'a'));
@@ -90,13 +90,13 @@ TEST_F(InPlacePacking, ADataLengthThatLooksLikeAPasswordMarkerIsPadded) {
   const std::string path = Path("new.qdb");
   const std::string item(static_cast<size_t>(qdb::kAmbiguousDataLength), 'q');
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     AddText(db, "0", item);
   }
   const std::string file = ReadFile(path);
   EXPECT_EQ(file.substr(4, 4), Int32(static_cast<int32_t>(qdb::kAmbiguousDataLength + 1)));
-  TQDB check;
+  TQDB check(env_);
   check.SetFileName(path);
   EXPECT_FALSE(check.IsProtected());
   ASSERT_EQ(check.Count(), 1);

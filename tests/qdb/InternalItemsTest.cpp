@@ -13,8 +13,8 @@ using qdb::TQDB;
 class InternalItems : public QDBTest {
  protected:
   // The internal item `key` of the file at `path`, or "(none)".
-  static std::string StoredValue(const std::string& path, std::string_view key) {
-    TQDB db;
+  std::string StoredValue(const std::string& path, std::string_view key) {
+    TQDB db(env_);
     db.SetReadOnly(true);
     db.SetFileName(path);
     std::string value;
@@ -29,7 +29,7 @@ TEST_F(InternalItems, AreWrittenBackButNeitherCountedNorListed) {
     SCOPED_TRACE(compressed ? "compressed" : "stored");
     const std::string path = Path(compressed ? "c.qdb" : "s.qdb");
     {
-      TQDB db;
+      TQDB db(env_);
       db.SetCompression(compressed);
       db.SetFileName(path);
       platform::MemoryStream item;
@@ -42,7 +42,7 @@ TEST_F(InternalItems, AreWrittenBackButNeitherCountedNorListed) {
       EXPECT_EQ(db.Count(), 2);
       db.SetFileName("");
     }
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     EXPECT_EQ(db.Count(), 2);
     EXPECT_EQ(db.KeyAt(0), "0");
@@ -65,7 +65,7 @@ TEST_F(InternalItems, ValuesWithZeroBytesAndEmptyValuesKeepTheirLength) {
   const std::string path = Path("z.qdb");
   const std::string withZero("a\0b\0", 4);
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     db.WriteInternalItem("zero", withZero);
     db.WriteInternalItem("empty", "");
@@ -79,7 +79,7 @@ TEST_F(InternalItems, ValuesWithZeroBytesAndEmptyValuesKeepTheirLength) {
 TEST_F(InternalItems, ReplaceAndDeleteLastUntilTheNextWriteBack) {
   const std::string path = MakeDatabase("r.qdb", {{"a", "1"}, {"b", "2"}});
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     db.WriteInternalItem("state", "first");
     db.WriteInternalItem("gone", "soon");
@@ -96,7 +96,7 @@ TEST_F(InternalItems, ReplaceAndDeleteLastUntilTheNextWriteBack) {
   EXPECT_EQ(StoredValue(path, "gone"), "(none)");
   // A component that does not know the item writes it back unchanged.
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     platform::MemoryStream item;
     SetText(item, "3");
@@ -106,7 +106,7 @@ TEST_F(InternalItems, ReplaceAndDeleteLastUntilTheNextWriteBack) {
   EXPECT_EQ(StoredValue(path, "state"), "second, longer than the first");
   // Closing without saving drops the change with the other index changes.
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetSaveOnClose(false);
     db.SetFileName(path);
     db.WriteInternalItem("state", "dropped");
@@ -116,14 +116,14 @@ TEST_F(InternalItems, ReplaceAndDeleteLastUntilTheNextWriteBack) {
 }
 
 TEST_F(InternalItems, NeedAnOpenWritableFile) {
-  TQDB closed;
+  TQDB closed(env_);
   std::string value;
   EXPECT_THROW(closed.ReadInternalItem("k", value), qdb::EQDBNoFile);
   EXPECT_THROW(closed.WriteInternalItem("k", "v"), qdb::EQDBNoFile);
   EXPECT_THROW(closed.DeleteInternalItem("k"), qdb::EQDBNoFile);
 
   const std::string path = MakeDatabase("ro.qdb", {{"a", "1"}});
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(path);
   EXPECT_THROW(db.WriteInternalItem("k", "v"), qdb::EQDBReadOnly);
@@ -135,7 +135,7 @@ TEST_F(InternalItems, NeedAnOpenWritableFile) {
   EXPECT_FALSE(db.ReadInternalItem("k", value));
   db.SetFileName("");
 
-  TQDB writable;
+  TQDB writable(env_);
   writable.SetFileName(path);
   EXPECT_THROW(writable.WriteInternalItem(std::string(256, 'k'), "v"), qdb::EQDBIndexError);
   writable.WriteInternalItem(std::string(255, 'k'), "v");
@@ -153,7 +153,7 @@ TEST_F(InternalItems, AnEntryOutsideTheDataSectionMakesTheFileNotValid) {
     const std::string path = Path("bad.qdb");
     WriteFile(path, DatabaseFile("xyzab", IndexSection({Entry("state", c.offset, c.size, 1),
                                                         Entry("a", 0, 1)})));
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     EXPECT_EQ(db.Count(), 1);
     std::string value;

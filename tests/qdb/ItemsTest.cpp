@@ -24,11 +24,11 @@ TEST_F(Items, ConversionRoundTripKeepsEveryItemCompressedOrNot) {
     }
     MakeDatabase(compressed ? "src-c.qdb" : "src.qdb", items, compressed);
 
-    TQDB from;
+    TQDB from(env_);
     from.SetReadOnly(true);
     from.SetFileName(source);
     ASSERT_EQ(from.Count(), 40);
-    TQDB to;
+    TQDB to(env_);
     to.SetCompression(compressed);
     to.SetFileName(Path("dest.qdb"));
     platform::MemoryStream stream;
@@ -44,7 +44,7 @@ TEST_F(Items, ConversionRoundTripKeepsEveryItemCompressedOrNot) {
     from.SetFileName("");
     to.SetFileName("");
 
-    TQDB check;
+    TQDB check(env_);
     check.SetFileName(Path("dest.qdb"));
     ASSERT_EQ(check.Count(), 40);
     // The source's item at rank r went in under the key "r".
@@ -69,14 +69,14 @@ TEST_F(Items, PositionIsTheRankOfTheKey) {
   std::vector<std::pair<std::string, std::string>> items;
   for (int i = 0; i <= 10; ++i) items.emplace_back(std::to_string(i), "item" + std::to_string(i));
   MakeDatabase("rank.qdb", items);
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(Path("rank.qdb"));
   EXPECT_EQ(ItemAt(db, 2), "item10");
   EXPECT_EQ(ItemAt(db, 3), "item2");
 }
 
 TEST_F(Items, AddedItemIsCurrentAndReadableFromCacheOrFile) {
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(Path("a.qdb"));
   for (const int32_t cacheSize : {65536, 0}) {
     db.SetCacheSize(cacheSize);
@@ -93,7 +93,7 @@ TEST_F(Items, AddedItemIsCurrentAndReadableFromCacheOrFile) {
 }
 
 TEST_F(Items, DuplicateKeyFailsAndChangesNothing) {
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(Path("dup.qdb"));
   platform::MemoryStream s;
   SetText(s, "one");
@@ -113,7 +113,7 @@ TEST_F(Items, DuplicateKeyFailsAndChangesNothing) {
 
 TEST_F(Items, GetItemOverwritesFromTheStartAndKeepsALongerTail) {
   MakeDatabase("tail.qdb", {{"x", "0123456789"}});
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(Path("tail.qdb"));
   db.SetCacheSize(0);
   platform::MemoryStream out;
@@ -129,7 +129,7 @@ TEST_F(Items, TheCacheKeepsOnlyTheItemNotTheTailOfALongerStream) {
   for (const bool compressed : {false, true}) {
     const std::string name = compressed ? "c.qdb" : "u.qdb";
     MakeDatabase(name, {{"x", "0123456789"}}, compressed);
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(Path(name));
     platform::MemoryStream out;
     SetText(out, std::string(100, '#'));
@@ -143,7 +143,7 @@ TEST_F(Items, TheCacheKeepsOnlyTheItemNotTheTailOfALongerStream) {
 }
 
 TEST_F(Items, EmptyItemHasStoredSizeZeroAtTheDataLength) {
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(Path("empty-item.qdb"));
   platform::MemoryStream s;
   SetText(s, "abc");
@@ -157,7 +157,7 @@ TEST_F(Items, EmptyItemHasStoredSizeZeroAtTheDataLength) {
 
 TEST_F(Items, WarningsCallTheirEventOrRaise) {
   const std::string path = MakeDatabase("w.qdb", {{"a", "1"}, {"b", "2"}});
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   EXPECT_THROW(db.SetItemIndex(2), qdb::EQDBOutOfBounds);
   EXPECT_THROW(db.SetItemIndex(-1), qdb::EQDBOutOfBounds);
@@ -191,7 +191,7 @@ TEST_F(Items, WarningsCallTheirEventOrRaise) {
   EXPECT_EQ(db.Count(), 2);
   EXPECT_EQ(s.Position(), 0);
 
-  TQDB empty;
+  TQDB empty(env_);
   empty.SetFileName(Path("e.qdb"));
   platform::MemoryStream out;
   try {
@@ -206,7 +206,7 @@ TEST_F(Items, WarningsCallTheirEventOrRaise) {
   empty.SetItemIndex(0);
   EXPECT_EQ(noData, 2);
 
-  TQDB closed;
+  TQDB closed(env_);
   try {
     closed.GetItem(out);
     FAIL();
@@ -229,7 +229,7 @@ TEST_F(Items, CaseSensitiveFlagReadsOnlyAOneByteValueOfOne) {
                       Entry("b", 1, 1), Entry("a", 0, 1)});
     const std::string path = Path("cs.qdb");
     WriteFile(path, DatabaseFile(data, index));
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     EXPECT_TRUE(db.InternalItemExists("QDBCaseSensitive"));
     EXPECT_EQ(db.GetInternalFlag("QDBCaseSensitive"), c.flag);

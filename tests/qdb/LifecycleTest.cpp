@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "QDBTestSupport.h"
-#include "platform/FaultInjection.h"
 #include "platform/OsErrors.h"
 #include "platform/writeback/ReplacementLock.h"
 #include "platform/writeback/WorkingFile.h"
@@ -23,7 +22,7 @@ using qdb::TQDB;
 class Lifecycle : public QDBTest {};
 
 TEST_F(Lifecycle, AssigningNames) {
-  TQDB db;
+  TQDB db(env_);
   int assigned = 0;
   db.OnFileAssigned = [&](TQDB&) { ++assigned; };
   db.SetFileName("");
@@ -63,7 +62,7 @@ TEST_F(Lifecycle, OpeningWaitsWhileAnotherWriterPutsItsFileInPlace) {
   {
     const platform::ReplacementLock replacing(file);
     opener = std::thread([&] {
-      TQDB db;
+      TQDB db(env_);
       db.SetFileName(file);
       opened = true;
       db.SetFileName("");
@@ -81,7 +80,7 @@ TEST_F(Lifecycle, UnnamedWorkingFilesShowInNoFolderAndCommitInPlace) {
   // A killed program leaves no working file when no working file has a name:
   // neither the two in the temporary folder nor the new database file beside
   // the old one, until it is linked in place at closing.
-  platform::UseNamedWorkingFilesOnly(false);
+  env_.SetNamedWorkingFilesOnly(false);
   const std::string existing = MakeDatabase("old.qdb", {{"a", "1"}});
   const std::string created = Path("new.qdb");
   const auto others = [&] {
@@ -94,9 +93,9 @@ TEST_F(Lifecycle, UnnamedWorkingFilesShowInNoFolderAndCommitInPlace) {
     return names;
   };
   {
-    TQDB grown;
+    TQDB grown(env_);
     grown.SetFileName(existing);
-    TQDB fresh;
+    TQDB fresh(env_);
     fresh.SetFileName(created);
     platform::MemoryStream s;
     SetText(s, "2");
@@ -116,7 +115,7 @@ TEST_F(Lifecycle, UnnamedWorkingFilesShowInNoFolderAndCommitInPlace) {
 TEST_F(Lifecycle, SaveOnCloseClearKeepsOldItemsAndTheLongerDataSection) {
   const std::string path = MakeDatabase("s.qdb", {{"a", "old"}});
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetSaveOnClose(false);
     db.SetFileName(path);
     platform::MemoryStream s;
@@ -130,7 +129,7 @@ TEST_F(Lifecycle, SaveOnCloseClearKeepsOldItemsAndTheLongerDataSection) {
 TEST_F(Lifecycle, DestroyingAnOpenComponentWritesTheFile) {
   const std::string path = Path("d.qdb");
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     platform::MemoryStream s;
     SetText(s, "v");
@@ -146,24 +145,24 @@ TEST_F(Lifecycle, AWriterThatLocksAReplacedFileOpensTheNewOne) {
   // The second one then locks a file that is no longer the database, and
   // writing back from it would drop the first one's item.
   const std::string path = MakeDatabase("race.qdb", {{"a", "1"}});
-  platform::InjectAfterOpen(path, [&] {
-    TQDB first;
+  env_.AfterOpen(path, [&] {
+    TQDB first(env_);
     first.SetFileName(path);
     platform::MemoryStream s;
     SetText(s, "2");
     first.AddItem(s, "b");
     first.SetFileName("");
   });
-  TQDB second;
+  TQDB second(env_);
   second.SetFileName(path);
-  platform::InjectAfterOpen({}, nullptr);
+  env_.AfterOpen({}, nullptr);
   EXPECT_EQ(second.Count(), 2) << "the file as the first writer left it";
   platform::MemoryStream s;
   SetText(s, "3");
   second.AddItem(s, "c");
   second.SetFileName("");
 
-  TQDB reader;
+  TQDB reader(env_);
   reader.SetReadOnly(true);
   reader.SetFileName(path);
   ASSERT_EQ(reader.Count(), 3);
@@ -172,9 +171,9 @@ TEST_F(Lifecycle, AWriterThatLocksAReplacedFileOpensTheNewOne) {
 
 TEST_F(Lifecycle, SecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
   const std::string path = MakeDatabase("lock.qdb", {{"a", "1"}});
-  TQDB first;
+  TQDB first(env_);
   first.SetFileName(path);
-  TQDB second;
+  TQDB second(env_);
   try {
     second.SetFileName(path);
     FAIL() << "two writers opened one file";
@@ -183,7 +182,7 @@ TEST_F(Lifecycle, SecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
   }
   EXPECT_EQ(second.FileName(), "");
   EXPECT_FALSE(second.IsOpen());
-  TQDB reader;
+  TQDB reader(env_);
   reader.SetReadOnly(true);
   EXPECT_THROW(reader.SetFileName(path), qdb::EQDBFileError);
   EXPECT_EQ(WorkingFiles().size(), 2u) << "only the first writer's working files";
@@ -191,7 +190,7 @@ TEST_F(Lifecycle, SecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
   first.SetFileName("");
   second.SetFileName(path);
   EXPECT_EQ(second.Count(), 1);
-  TQDB otherReader;
+  TQDB otherReader(env_);
   otherReader.SetReadOnly(true);
   EXPECT_THROW(otherReader.SetFileName(path), qdb::EQDBFileError);
   second.SetFileName("");
@@ -210,7 +209,7 @@ TEST_F(Lifecycle, ClosingPutsTheNewFileInPlaceEvenWhileAnotherProgramReadsTheOld
     SCOPED_TRACE(foreignReader ? "with a foreign reader" : "alone");
     const std::string path = MakeDatabase("held.qdb", {{"a", "1"}});
     const std::string old = ReadFile(path);
-    TQDB db;
+    TQDB db(env_);
     db.SetFileName(path);
     platform::MemoryStream s;
     SetText(s, "2");
@@ -233,7 +232,7 @@ TEST_F(Lifecycle, ClosingPutsTheNewFileInPlaceEvenWhileAnotherProgramReadsTheOld
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"held.qdb", "temp"}));
     EXPECT_TRUE(WorkingFiles().empty());
-    TQDB writer;  // the lock went with the old file
+    TQDB writer(env_);  // the lock went with the old file
     writer.SetFileName(path);
     EXPECT_EQ(writer.Count(), 2);
     writer.SetFileName("");
@@ -242,7 +241,7 @@ TEST_F(Lifecycle, ClosingPutsTheNewFileInPlaceEvenWhileAnotherProgramReadsTheOld
 }
 
 TEST_F(Lifecycle, ReadOnlyComponentCreatesAMissingFileAndWritesNothing) {
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(Path("missing.qdb"));
   db.SetFileName("");
@@ -253,7 +252,7 @@ TEST_F(Lifecycle, FailedOpeningLeavesNoWorkingFileAndAnEmptyName) {
   const std::string damaged = Path("damaged.qdb");
   // A sound header and data section, then an index that ends in the middle of an entry.
   WriteFile(damaged, DatabaseFile("abc", Int32(2) + Entry("b", 1, 1)));
-  TQDB db;
+  TQDB db(env_);
   try {
     db.SetFileName(damaged);
     FAIL();
@@ -271,7 +270,7 @@ TEST_F(Lifecycle, FailedOpeningLeavesNoWorkingFileAndAnEmptyName) {
 
 TEST_F(Lifecycle, AddFailureAfterTheKeyWasInsertedRemovesTheKeyAndCloseStillSaves) {
   const std::string path = Path("fail.qdb");
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   platform::MemoryStream s;
   SetText(s, "first");
@@ -280,9 +279,9 @@ TEST_F(Lifecycle, AddFailureAfterTheKeyWasInsertedRemovesTheKeyAndCloseStillSave
   // more than the append buffer goes to the file at once); the entry must go again.
   SetText(s, std::string(600000, 's'));
   db.SetCacheSize(0);
-  platform::InjectWriteFault(1, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
+  env_.FailWrite(1, platform::OsErrorOf(platform::OsErrorKind::DiskFull));
   EXPECT_THROW(db.AddItem(s, "2"), platform::Exception);
-  platform::InjectWriteFault(0, 0);
+  env_.FailWrite(0, 0);
   EXPECT_EQ(db.Count(), 1);
   EXPECT_EQ(db.IndexOfKey("2"), -1);
   EXPECT_EQ(db.DataSize(), 5);

@@ -15,7 +15,7 @@ using qdb::TQDB;
 class Navigation : public QDBTest {};
 
 TEST_F(Navigation, MovesAndBoundaries) {
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(MakeDatabase("n.qdb", {{"a", "1"}, {"b", "2"}, {"c", "3"}}));
   int navigations = 0;
   db.OnNavigate = [&](TQDB&) { ++navigations; };
@@ -37,7 +37,7 @@ TEST_F(Navigation, MovesAndBoundaries) {
   EXPECT_FALSE(db.Bof());
   EXPECT_FALSE(db.Eof());
 
-  TQDB empty;
+  TQDB empty(env_);
   empty.SetFileName(Path("e.qdb"));
   empty.NextItem();
   empty.PrevItem();
@@ -47,7 +47,7 @@ TEST_F(Navigation, MovesAndBoundaries) {
 }
 
 TEST_F(Navigation, DeleteMovesBackExceptAtTheFirstItem) {
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(MakeDatabase("d.qdb", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}));
   int navigations = 0;
   int deletions = 0;
@@ -68,14 +68,14 @@ TEST_F(Navigation, DeleteMovesBackExceptAtTheFirstItem) {
   EXPECT_EQ(deletions, 2);
   const std::string path = db.FileName();
   db.SetFileName("");
-  TQDB check;
+  TQDB check(env_);
   check.SetFileName(path);
   EXPECT_EQ(check.Count(), 2);
   EXPECT_EQ(ItemAt(check, 1), "3");
 }
 
 TEST_F(Navigation, FilterAndAggressiveUpdate) {
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(
       MakeDatabase("f.qdb", {{"apple", "1"}, {"banana", "2"}, {"apricot", "3"}, {"cherry", "4"}}));
   // Positions: apple 0, apricot 1, banana 2, cherry 3.
@@ -102,7 +102,7 @@ TEST_F(Navigation, FilterAndAggressiveUpdate) {
 }
 
 TEST_F(Navigation, NavigatorButtonsFollowTheState) {
-  TQDB db;
+  TQDB db(env_);
   auto navigator = std::make_unique<qdb::TQDBNavigator>();
   navigator->SetDatabase(&db);
   EXPECT_EQ(db.Navigator(), navigator.get());

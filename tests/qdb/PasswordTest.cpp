@@ -65,7 +65,7 @@ TEST_F(Password, ProtectedFileOpensOnlyWithItsPasswordAndIsWrittenBackProtected)
   const std::string path = MakeProtected("p.qdb", "secret", data, index);
   const std::string original = ReadFile(path);
 
-  TQDB db;
+  TQDB db(env_);
   try {
     db.SetFileName(path);
     FAIL() << "opened without a password handler";
@@ -110,7 +110,7 @@ TEST_F(Password, ProtectedFileOpensOnlyWithItsPasswordAndIsWrittenBackProtected)
 TEST_F(Password, ReadOnlyProtectedFileStaysByteIdentical) {
   const std::string path = MakeProtected("ro.qdb", "pw", "abc", IndexSection({Entry("x", 0, 3)}));
   const std::string before = ReadFile(path);
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.OnDemandPassword = [](TQDB&, qdb::TPassword& p) { p = "pw"; };
   db.SetFileName(path);
@@ -132,7 +132,7 @@ TEST_F(Password, SectionOfOneByteMoreThanASegmentIsScrambledAsTwoSegments) {
   qdb::ScrambleBuffer(last.data(), 1, key);
   EXPECT_EQ(file[32 + 524288], last[0]);
 
-  TQDB db;
+  TQDB db(env_);
   db.OnDemandPassword = [](TQDB&, qdb::TPassword& p) { p = "pw"; };
   db.SetFileName(path);
   db.SetCacheSize(0);
@@ -161,7 +161,7 @@ TEST_F(Password, SetPasswordProtectsOrUnprotectsFromTheNextWriteBack) {
   for (const std::string& name : {Path("new.qdb"), Path("later.qdb"), existing}) {
     SCOPED_TRACE(name);
     {
-      TQDB db;
+      TQDB db(env_);
       db.SetCreateOnWriteBack(name == Path("later.qdb"));
       db.SetFileName(name);
       db.SetPassword("pw");
@@ -175,7 +175,7 @@ TEST_F(Password, SetPasswordProtectsOrUnprotectsFromTheNextWriteBack) {
     EXPECT_EQ(bytes.substr(0, 8), std::string("QDB\0QPW\0", 8));
     EXPECT_EQ(bytes.find(std::string(100, 'x')), std::string::npos) << "the data is scrambled";
     {
-      TQDB db;
+      TQDB db(env_);
       db.OnDemandPassword = [](TQDB&, qdb::TPassword& p) { p = "pw"; };
       db.SetFileName(name);
       EXPECT_EQ(ItemAt(db, db.IndexOfKey("b")), std::string(1000, 'x'));
@@ -188,7 +188,7 @@ TEST_F(Password, SetPasswordProtectsOrUnprotectsFromTheNextWriteBack) {
   EXPECT_TRUE(WorkingFiles().empty());
 
   // Data already written in place beside a new file cannot be protected any more.
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(Path("inplace.qdb"));
   platform::MemoryStream item;
   SetText(item, "plain");

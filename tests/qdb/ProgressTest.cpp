@@ -15,6 +15,13 @@ struct Report {
   bool operator==(const Report&) const = default;
 };
 
+// Counts the turns the windows get.
+class PumpCountingEnv : public platform::Env {
+ public:
+  void ProcessPendingMessages() override { ++pumped; }
+  int pumped = 0;
+};
+
 class Progress : public QDBTest {
  protected:
   // A file of n ordinary items of one byte each, written directly.
@@ -40,15 +47,16 @@ TEST_F(Progress, OpeningReportsEveryTenthThenZero) {
     SCOPED_TRACE(c.n);
     const std::string path = FileOf(c.n);
     std::vector<Report> reports;  // outlives the component, which reports when it closes
-    TQDB db;
+    PumpCountingEnv env;
+    env.SetTempDirectory(tempFolder_);
+    env.SetNamedWorkingFilesOnly(true);
+    TQDB db(env);
     db.SetReadOnly(true);
     db.ProgressUpdate = [&](TQDB&, qdb::TPercentage percent, TProgressOrigin kind) {
       reports.push_back({percent, kind});
     };
-    int pumped = 0;
-    qdb::ProcessPendingMessages = [&] { ++pumped; };
     db.SetFileName(path);
-    qdb::ProcessPendingMessages = nullptr;
+    const int pumped = env.pumped;
     std::vector<Report> expected;
     for (int p : c.percents) expected.push_back({p, TProgressOrigin::poOpening});
     EXPECT_EQ(reports, expected);
@@ -61,7 +69,7 @@ TEST_F(Progress, ClosingThreeItemsReportsZeroTenTwentyThenZero) {
     const std::string path =
         MakeDatabase(save ? "c1.qdb" : "c2.qdb", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
     std::vector<Report> reports;
-    TQDB db;
+    TQDB db(env_);
     db.SetSaveOnClose(save);
     db.SetFileName(path);
     db.ProgressUpdate = [&](TQDB&, qdb::TPercentage percent, TProgressOrigin kind) {

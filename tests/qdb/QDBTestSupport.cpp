@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
@@ -83,9 +82,9 @@ std::string ItemAt(qdb::TQDB& db, int32_t index) {
   return Text(stream);
 }
 
-bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth) {
+bool QDBTest::CloseWithFailingWrite(qdb::TQDB& db, int64_t nth) {
   const int diskFull = platform::OsErrorOf(platform::OsErrorKind::DiskFull);
-  platform::InjectWriteFault(nth, diskFull);
+  env_.FailWrite(nth, diskFull);
   bool failed = false;
   try {
     db.SetFileName("");
@@ -99,8 +98,8 @@ bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth) {
                 message.compare(message.size() - reason.size(), reason.size(), reason) == 0)
         << message;
   }
-  const bool fired = platform::InjectedFaultFired();
-  platform::InjectWriteFault(0, 0);
+  const bool fired = env_.FaultFired();
+  env_.FailWrite(0, 0);
   EXPECT_EQ(failed, fired);
   return fired;
 }
@@ -122,16 +121,14 @@ void QDBTest::SetUp() {
   platform::CreateFolder(folder_);
   tempFolder_ = folder_ + platform::kPathDelimiter + "temp";
   platform::CreateFolder(tempFolder_);
-  qdb::TempDirectory = tempFolder_;
+  env_.SetTempDirectory(tempFolder_);
   // Named working files, so that the tests can see them come and go; the
   // unnamed ones, which no folder shows, have tests of their own.
-  platform::UseNamedWorkingFilesOnly(true);
+  env_.SetNamedWorkingFilesOnly(true);
 }
 
 void QDBTest::TearDown() {
-  platform::UseNamedWorkingFilesOnly(false);
   RemoveTree(folder_);
-  qdb::TempDirectory.clear();
 }
 
 std::vector<std::string> QDBTest::FolderNames() const {
@@ -153,7 +150,7 @@ std::string QDBTest::MakeDatabase(std::string_view name,
                                   const std::vector<std::pair<std::string, std::string>>& items,
                                   bool compressed) {
   const std::string path = Path(name);
-  qdb::TQDB db;
+  qdb::TQDB db(env_);
   db.SetCompression(compressed);
   db.SetFileName(path);
   platform::MemoryStream stream;

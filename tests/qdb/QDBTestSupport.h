@@ -13,7 +13,7 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
-#include "qdb/TempFiles.h"
+#include "support/FaultInjectionEnv.h"
 
 namespace qdbtest {
 
@@ -35,18 +35,19 @@ std::string Text(const platform::MemoryStream& stream);
 // Fetches the item at `index` as text.
 std::string ItemAt(qdb::TQDB& db, int32_t index);
 
-// Closes `db` with its `nth` write failing as on a full drive and returns
-// whether closing got that far. Closing must fail exactly then, with the
-// drive's message. The fault is cleared again either way.
-bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth);
-
 // Every test gets a folder for its databases and one for working files
-// (TempDirectory points there), which must be empty again after closing.
-// Working files are named ones, as on a file system without unnamed files.
+// (the temporary folder of `env_`, which the test's databases are given),
+// which must be empty again after closing. Working files are named ones, as
+// on a file system without unnamed files.
 class QDBTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Closes `db` (opened through env_) with its `nth` write failing as on a
+  // full drive and returns whether closing got that far. Closing must fail
+  // exactly then, with the drive's message. The fault is cleared again either way.
+  bool CloseWithFailingWrite(qdb::TQDB& db, int64_t nth);
 
   std::string Path(std::string_view name) const {
     return folder_ + platform::kPathDelimiter + std::string(name);
@@ -61,6 +62,7 @@ class QDBTest : public ::testing::Test {
 
   std::string folder_;
   std::string tempFolder_;
+  testing_support::FaultInjectionEnv env_;
 };
 
 }  // namespace qdbtest

@@ -39,7 +39,7 @@ TEST_F(ReadInPlace, AReadOnlyFileGivesEveryItemAndStaysByteIdentical) {
     SCOPED_TRACE(compressed ? "compressed" : "stored");
     const std::string path = MakeMailbox(compressed ? "c.qdb" : "s.qdb", compressed);
     const std::string before = ReadFile(path);
-    TQDB db;
+    TQDB db(env_);
     db.SetReadOnly(true);
     db.SetFileName(path);
     EXPECT_TRUE(db.ReadsDataInPlace());
@@ -64,7 +64,7 @@ TEST_F(ReadInPlace, AReadOnlyFileGivesEveryItemAndStaysByteIdentical) {
 
 TEST_F(ReadInPlace, OnlyAFileThatIsOnlyReadIsReadInPlace) {
   const std::string path = MakeMailbox("rw.qdb", false);
-  TQDB db;
+  TQDB db(env_);
   db.SetFileName(path);
   EXPECT_FALSE(db.ReadsDataInPlace());
   EXPECT_EQ(ItemAt(db, 4), "last");
@@ -75,7 +75,7 @@ TEST_F(ReadInPlace, AnItemThatPointsPastTheDataSectionIsNotReadFromTheIndex) {
   // after the section (the index marker) must not be served as item bytes.
   const std::string path = Path("long.qdb");
   WriteFile(path, DatabaseFile("ABCDEFGHIJ", IndexSection({Entry("0", 0, 12)})));
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(path);
   ASSERT_TRUE(db.ReadsDataInPlace());
@@ -87,7 +87,7 @@ TEST_F(ReadInPlace, AnItemThatPointsPastTheDataSectionIsNotReadFromTheIndex) {
 TEST_F(ReadInPlace, BecomingWritableWhileOpenCopiesTheDataFirst) {
   const std::string path = MakeMailbox("grow.qdb", false);
   {
-    TQDB db;
+    TQDB db(env_);
     db.SetReadOnly(true);
     db.SetFileName(path);
     ASSERT_TRUE(db.ReadsDataInPlace());
@@ -100,7 +100,7 @@ TEST_F(ReadInPlace, BecomingWritableWhileOpenCopiesTheDataFirst) {
     EXPECT_TRUE(ItemAt(db, 1) == Pattern(100000, 1));
     db.SetFileName("");
   }
-  TQDB db;
+  TQDB db(env_);
   db.SetReadOnly(true);
   db.SetFileName(path);
   ASSERT_EQ(db.Count(), 6);
@@ -116,7 +116,7 @@ TEST_F(ReadInPlace, ASectionReaderSeesOnlyItsSectionAndWritesNothing) {
   const std::string bytes = Pattern(300000, 5);
   const std::string path = Path("section");
   WriteFile(path, bytes);
-  qdb::TDataFile file(path, qdb::TDataFile::ReadOnlySection{path, 1000, 200000});
+  qdb::TDataFile file(env_, path, qdb::TDataFile::ReadOnlySection{path, 1000, 200000});
   EXPECT_EQ(file.Size(), 200000);
   std::string got(70000, '\0');
   file.Seek(150000, platform::SeekOrigin::Begin);

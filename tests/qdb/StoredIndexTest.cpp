@@ -25,7 +25,7 @@ class StoredIndex : public QDBTest {
   std::string MakeFile(const std::string& name, const std::string& password,
                        const std::string& secondItem = "second item") {
     const std::string path = Path(name);
-    qdb::TQDB db;
+    qdb::TQDB db(env_);
     db.SetFileName(path);
     if (!password.empty()) db.SetPassword(password);
     platform::MemoryStream item;
@@ -38,7 +38,7 @@ class StoredIndex : public QDBTest {
   }
   std::optional<qdb::TStoredIndex> Read(const std::string& bytes) {
     WriteFile(Path("case.qdb"), bytes);
-    return qdb::ReadStoredIndex(Path("case.qdb"));
+    return qdb::ReadStoredIndex(env_, Path("case.qdb"));
   }
 };
 
@@ -54,13 +54,13 @@ TEST_F(StoredIndex, IsTheDigestOfAllButTheDataSectionReadWithoutThePassword) {
   const std::string locked = MakeFile("locked.qdb", "pw");
   ASSERT_EQ(locked.substr(4, 4), std::string("QPW\0", 4));
 
-  const auto plainIndex = qdb::ReadStoredIndex(Path("plain.qdb"));
+  const auto plainIndex = qdb::ReadStoredIndex(env_, Path("plain.qdb"));
   ASSERT_TRUE(plainIndex.has_value());
   EXPECT_FALSE(plainIndex->Protected);
   EXPECT_EQ(plainIndex->Digest, qdb::TextDigest(WithoutData(plain, 4)));
 
   // No password question is set: none may be needed.
-  const auto lockedIndex = qdb::ReadStoredIndex(Path("locked.qdb"));
+  const auto lockedIndex = qdb::ReadStoredIndex(env_, Path("locked.qdb"));
   ASSERT_TRUE(lockedIndex.has_value());
   EXPECT_TRUE(lockedIndex->Protected);
   EXPECT_EQ(lockedIndex->Digest, qdb::TextDigest(WithoutData(locked, 28)));
@@ -68,8 +68,8 @@ TEST_F(StoredIndex, IsTheDigestOfAllButTheDataSectionReadWithoutThePassword) {
   // The same items under another password, and an item of another length.
   MakeFile("other.qdb", "other");
   MakeFile("longer.qdb", "pw", "second item, longer");
-  EXPECT_FALSE(qdb::ReadStoredIndex(Path("other.qdb"))->Digest == lockedIndex->Digest);
-  EXPECT_FALSE(qdb::ReadStoredIndex(Path("longer.qdb"))->Digest == lockedIndex->Digest);
+  EXPECT_FALSE(qdb::ReadStoredIndex(env_, Path("other.qdb"))->Digest == lockedIndex->Digest);
+  EXPECT_FALSE(qdb::ReadStoredIndex(env_, Path("longer.qdb"))->Digest == lockedIndex->Digest);
   // Bytes after the index section are not read.
   EXPECT_EQ(Read(locked + "tail")->Digest, lockedIndex->Digest);
   EXPECT_TRUE(WorkingFiles().empty());
@@ -114,8 +114,8 @@ TEST_F(StoredIndex, ADamagedOrShortFileGivesNothing) {
       EXPECT_FALSE(Read(file.substr(0, size)).has_value());
     }
   }
-  EXPECT_FALSE(qdb::ReadStoredIndex(Path("missing.qdb")).has_value());
-  EXPECT_FALSE(qdb::ReadStoredIndex(folder_).has_value());
+  EXPECT_FALSE(qdb::ReadStoredIndex(env_, Path("missing.qdb")).has_value());
+  EXPECT_FALSE(qdb::ReadStoredIndex(env_, folder_).has_value());
   EXPECT_TRUE(WorkingFiles().empty());
 }
 

@@ -27,7 +27,7 @@ TEST_F(TempFiles, TheSettingLosesItsTrailingSeparatorsExceptARootOne) {
   struct Case {
     std::string setting;
     bool exists;
-    std::string afterwards;  // the setting once the check has run
+    std::string afterwards;  // the setting as kept
     std::string folder;      // what TempFolder answers
   };
   const std::string root = RootOf(tempFolder_);
@@ -41,21 +41,24 @@ TEST_F(TempFiles, TheSettingLosesItsTrailingSeparatorsExceptARootOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    qdb::TempDirectory = c.setting;
-    EXPECT_EQ(qdb::TempDirectoryExists(), c.exists);
-    EXPECT_EQ(qdb::TempDirectory, c.afterwards);
-    EXPECT_EQ(qdb::TempFolder(), c.folder);
+    platform::Env env;
+    env.SetTempDirectory(c.setting);
+    EXPECT_EQ(env.TempDirectoryExists(), c.exists);
+    EXPECT_EQ(env.TempDirectory(), c.afterwards);
+    EXPECT_EQ(env.TempFolder(), c.folder);
   }
-  qdb::TempDirectory.clear();
-  EXPECT_FALSE(qdb::TempDirectoryExists());
-  EXPECT_EQ(qdb::TempFolder(), platform::SystemTempFolder());
+  platform::Env unset;
+  EXPECT_FALSE(unset.TempDirectoryExists());
+  EXPECT_EQ(unset.TempFolder(), platform::SystemTempFolder());
+  EXPECT_EQ(platform::Env::Default().TempFolder(), platform::SystemTempFolder());
 }
 
 TEST_F(TempFiles, DotsInTheSettingAreResolved) {
-  qdb::TempDirectory = folder_ + kSep + ".." + kSep + platform::ExtractFileName(folder_) + kSep +
-                       "." + kSep + "temp" + kSep;
-  EXPECT_TRUE(qdb::TempDirectoryExists());
-  EXPECT_EQ(qdb::TempFolder(), tempFolder_);
+  platform::Env env;
+  env.SetTempDirectory(folder_ + kSep + ".." + kSep + platform::ExtractFileName(folder_) + kSep +
+                       "." + kSep + "temp" + kSep);
+  EXPECT_TRUE(env.TempDirectoryExists());
+  EXPECT_EQ(env.TempFolder(), tempFolder_);
 }
 
 TEST_F(TempFiles, NewFilesAreEmptyUniqueAndNamedByTheirPrefix) {
@@ -63,7 +66,7 @@ TEST_F(TempFiles, NewFilesAreEmptyUniqueAndNamedByTheirPrefix) {
   for (int i = 0; i < 20; ++i) {
     platform::OsFile file;
     int error = 0;
-    const std::string name = platform::CreateUniqueFile(qdb::TempFolder(), "QDT", file, error);
+    const std::string name = env_.CreateUniqueFile(env_.TempFolder(), "QDT", file, error);
     ASSERT_FALSE(name.empty()) << error;
     file.Close();
     EXPECT_EQ(platform::ExtractFilePath(name), tempFolder_ + kSep);

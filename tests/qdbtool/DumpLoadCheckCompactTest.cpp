@@ -11,10 +11,10 @@
 #include "QdbToolFixture.h"
 #include "platform/MemoryStream.h"
 #include "qdb/Packing.h"
-#include "qdb/Unpacking.h"
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
-#include "qdb/TempFiles.h"
+#include "qdb/Unpacking.h"
+#include "qdb/WorkingFiles.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -24,7 +24,6 @@
 #include "qdb/Packing.h"
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
-#include "qdb/TempFiles.h"
 #include "qdb/Unpacking.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
@@ -112,7 +111,7 @@ TEST_F(QdbTool, ErrorsAreOneLineAndNonZero) {
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_EQ(unknown.err,
             "Unknown command 'frob'; the commands are list, get, put, delete, verify, info, "
-            "check, dump, load, compact\n");
+            "check, dump, load, compact, salvage\n");
   const auto help = Run({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("Keys compare ignoring case"), std::string::npos) << help.out;

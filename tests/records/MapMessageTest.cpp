@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/OsErrors.h"
 #include "platform/OsFile.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -216,19 +214,17 @@ TEST(MapMessage, AnUnreadableAttachmentFailsTheMessage) {
   TempFolder folder;
   const std::string path = folder / "locked.txt";
   WriteFile(path, "secret");
-#ifdef _WIN32
-  // No permission bits to take away here: another program holds the file
-  // without sharing it, which keeps every reader out.
-  platform::OsFile holder;
-  ASSERT_EQ(holder.Open(path, platform::OpenMode::ReadWrite), 0);
-#else
-  std::filesystem::permissions(path, std::filesystem::perms::none);
-  if (std::ifstream(path).is_open()) GTEST_SKIP() << "permissions do not bind this user (root)";
-#endif
+  // The file is there, but opening it for reading is refused, as permissions
+  // or another program's hold would refuse it (whoever runs the test).
+  testing_support::FaultInjectionEnv env;
+  env.Refuse(path, testing_support::FaultInjectionEnv::Refused::Reading);
   cTR3Message s = Source();
   s.AttachmentFiles.Add(path);
+  mail::AttachmentHandling handling;
+  handling.env = &env;
   cMailMessage m;
-  ExpectOpenError(path, [&] { mail::MapMessage(s, m); });
+  ExpectOpenError(path, [&] { mail::MapMessage(s, m, handling); });
+  EXPECT_FALSE(m.HasAttachments);
 }
 
 TEST(MapMessage, AnAttachmentTooLargeForThePayloadFailsBeforeItIsLoaded) {

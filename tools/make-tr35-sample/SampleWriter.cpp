@@ -88,16 +88,39 @@ void WriteMailbox(const std::string& path, const std::vector<mail::cTR3Message>&
       [&](int i) { return messages[static_cast<size_t>(i)]; }, compress, password);
 }
 
+namespace {
+
+// 0, 1, ... count - 1 in an order fixed by `seed` (Fisher-Yates over
+// splitmix64, the same on every system and library).
+std::vector<int> ShuffledOrder(int count, uint64_t seed) {
+  std::vector<int> order(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+  uint64_t state = seed;
+  const auto next = [&state] {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  };
+  for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[next() % i]);
+  return order;
+}
+
+}  // namespace
+
 void WriteMailbox(const std::string& path, int count,
                   const std::function<mail::cTR3Message(int)>& make, bool compress,
-                  const std::string& password) {
+                  const std::string& password, uint64_t shuffleSeed) {
   platform::DeleteFile(path);
+  std::vector<int> order;
+  if (shuffleSeed != 0) order = ShuffledOrder(count, shuffleSeed);
   {
     qdb::TQDB database;
     database.SetCompression(compress);
     database.SetFileName(path);
     platform::MemoryStream item;
-    for (int i = 0; i < count; ++i) {
+    for (int n = 0; n < count; ++n) {
+      const int i = order.empty() ? n : order[static_cast<size_t>(n)];
       const std::string payload = payloads::WriteTR35Payload(make(i));
       item.Clear();
       item.WriteBuffer(payload.data(), static_cast<int64_t>(payload.size()));
@@ -168,7 +191,8 @@ void WriteInstallation(const std::string& folder, const SampleOptions& options) 
       path = mail + archive + kSep + "Box" + std::to_string(box) + ".trm";
     else
       path = mail + archive + kSep + "Old.fld" + kSep + "Box" + std::to_string(box) + ".trm";
-    WriteMailbox(path, count, make, options.compress, options.password);
+    WriteMailbox(path, count, make, options.compress, options.password,
+                 options.shuffled ? options.seed : 0);
   }
 }
 

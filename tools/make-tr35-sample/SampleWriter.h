@@ -18,8 +18,11 @@ struct SampleOptions {
   int mailboxes = 4;
   bool attachments = false;  // every fifth message names attachment files, one of ten missing
   bool compress = false;     // store the items compressed
-  std::string password;      // protect every mailbox with it when not empty
-  size_t bodyBytes = 600;    // about this much body text per message
+  // Store the items in an order unrelated to their keys, as a mailbox edited
+  // for years or put together from others does (deterministic for the seed).
+  bool shuffled = false;
+  std::string password;    // protect every mailbox with it when not empty
+  size_t bodyBytes = 600;  // about this much body text per message
   // Put before an attachment file's name in the payloads; empty: the
   // installation's own absolute "Attachments" folder.
   std::string attachmentBase;
@@ -50,9 +53,10 @@ void WriteMailbox(const std::string& path, const std::vector<mail::cTR3Message>&
                   bool compress, const std::string& password);
 
 // The same for `count` messages made one at a time by `make(i)`, so a large
-// mailbox never stands in memory whole.
+// mailbox never stands in memory whole. With `shuffleSeed` not 0, message i
+// keeps its key "i" but the items are stored in a shuffled order.
 void WriteMailbox(const std::string& path, int count,
                   const std::function<mail::cTR3Message(int)>& make, bool compress,
-                  const std::string& password);
+                  const std::string& password, uint64_t shuffleSeed = 0);
 
 }  // namespace sample

@@ -1,6 +1,6 @@
 // make-tr35-sample: writes a Torvane 3.5 installation of generated mail.
 //
-//   make-tr35-sample [--messages N] [--mailboxes N] [--attachments] [--compress]
+//   make-tr35-sample [--messages N] [--mailboxes N] [--attachments] [--compress] [--shuffled]
 //                    [--password TEXT] [--seed N] [--body-bytes N] [--international] FOLDER
 //   make-tr35-sample --showcase [--attachment-base TEXT] [--password TEXT] FOLDER
 #include <CLI/CLI.hpp>
@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   parser.add_option("--mailboxes", options.mailboxes, "Mailbox files")->check(CLI::PositiveNumber);
   parser.add_flag("--attachments", options.attachments, "Name attachment files in some messages");
   parser.add_flag("--compress", options.compress, "Store the items compressed");
+  parser.add_flag("--shuffled", options.shuffled,
+                  "Store the items in an order unrelated to their keys");
   parser.add_option("--password", options.password, "Protect the mailboxes with this password");
   parser.add_option("--seed", options.seed, "Seed of the generator");
   parser.add_option("--body-bytes", options.bodyBytes, "Body text per message");

@@ -1,5 +1,5 @@
 // qdbtool: lists, reads, adds, deletes, verifies, checks, dumps, loads,
-// compacts and summarises the items of a database file. Exit status 0 when
+// compacts, salvages and summarises the items of a database file. Exit status 0 when
 // done, 1 for a bad or missing file or item (one line on standard error), 2
 // for a usage error; a reader that closes standard output early ends it
 // quietly with 0.
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   commands.push_back(qdbtool::MakeDumpCommand());
   commands.push_back(qdbtool::MakeLoadCommand());
   commands.push_back(qdbtool::MakeCompactCommand());
+  commands.push_back(qdbtool::MakeSalvageCommand());
   std::vector<std::pair<CLI::App*, qdbtool::Command*>> bound;
   for (auto& command : commands) bound.emplace_back(command->Setup(app), command.get());
   app.footer(

@@ -49,7 +49,8 @@ void Wipe(QString& secret) {
 
 }  // namespace
 
-QtViews::QtViews(TfrmMain& mainWindow) : mainWindow_(mainWindow) {}
+QtViews::QtViews(TfrmMain& mainWindow, controls::Dialogs& dialogs)
+    : mainWindow_(mainWindow), dialogs_(dialogs) {}
 
 QtViews::~QtViews() = default;
 
@@ -120,7 +121,7 @@ void QtViews::ShowMessageBox(const ui::MessageBoxRequest& request, std::function
                     grid->rowCount(), 0, 1, grid->columnCount());
     }
   }
-  controls::Dialogs::ExecModal(box);
+  dialogs_.ExecModal(box);
   closed();
 }
 
@@ -130,7 +131,7 @@ void QtViews::AskYesNo(const std::string& text, const std::string& caption,
                   QMessageBox::Yes | QMessageBox::No, BoxParent());
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
-  answer(controls::Dialogs::ExecModal(box) == QMessageBox::Yes);
+  answer(dialogs_.ExecModal(box) == QMessageBox::Yes);
 }
 
 void QtViews::ChooseAccount(const std::vector<std::string>& accountNames,
@@ -144,7 +145,7 @@ void QtViews::ChooseAccount(const std::vector<std::string>& accountNames,
   prompt.cboAccounts->SetImgIndexes(indexes);
   prompt.cboAccounts->setCurrentIndex(accountNames.empty() ? -1 : 0);
   // Proceed and the close box alike leave the row that was selected.
-  controls::Dialogs::ExecModal(prompt);
+  dialogs_.ExecModal(prompt);
   answer(prompt.cboAccounts->currentIndex());
 }
 
@@ -165,7 +166,7 @@ void QtViews::AskPassword(const ui::PasswordQuestion& question,
   if (auto* column = qobject_cast<QBoxLayout*>(dialog.layout())) {
     column->insertWidget(column->count() - 1, keep);
   }
-  if (controls::Dialogs::ExecModal(dialog) != QDialog::Accepted) {
+  if (dialogs_.ExecModal(dialog) != QDialog::Accepted) {
     answer({});
     return;
   }

@@ -1,6 +1,7 @@
 // The Qt windows as the views of the window logic: the main window's
 // controls, the progress window, the account prompt, the password dialog
-// and the message boxes, each opened through `controls::Dialogs`.
+// and the message boxes, each opened through the `controls::Dialogs` it is
+// given.
 //
 // Owned by the main window, which it refers to; owns the progress window
 // while it is open. Posted tasks run on the thread of the Qt event loop and
@@ -17,6 +18,10 @@
 
 class QWidget;
 
+namespace controls {
+class Dialogs;
+}
+
 namespace app {
 
 class TfrmMain;
@@ -24,7 +29,8 @@ class TfrmMailConvProgress;
 
 class QtViews final : public ui::WindowViews {
  public:
-  explicit QtViews(TfrmMain& mainWindow);
+  // Both outlive this object.
+  QtViews(TfrmMain& mainWindow, controls::Dialogs& dialogs);
   ~QtViews() override;
   QtViews(const QtViews&) = delete;
   QtViews& operator=(const QtViews&) = delete;
@@ -61,6 +67,7 @@ class QtViews final : public ui::WindowViews {
   QWidget* BoxParent() const;
 
   TfrmMain& mainWindow_;
+  controls::Dialogs& dialogs_;
   std::unique_ptr<TfrmMailConvProgress> progress_;
   QObject context_;  // posted tasks die with it
 };

@@ -7,12 +7,17 @@
 
 #include "app/qt/FormStyle.h"
 #include "app/qt/QtText.h"
+#include "controls/Dialogs.h"
 #include "controls/TEdit97.h"
+#include "controls/TfraFolderPathEdit.h"
 #include "ui_TfrmMain.h"
 
 namespace app {
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
+TfrmMain::TfrmMain(QWidget* parent) : TfrmMain(controls::Dialogs::System(), parent) {}
+
+TfrmMain::TfrmMain(controls::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()), dialogs_(dialogs) {
   ui_->setupUi(this);
   Panel1 = ui_->Panel1;
   Image1 = ui_->Image1;
@@ -40,6 +45,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   for (controls::TfraFolderPathEdit* picker : {fraSource, fraDest}) {
     picker->btnBrowseSaveTo->move(picker->btnBrowseSaveTo->x(), 0);
     picker->edtSaveTo->move(0, 1);
+    picker->UseDialogs(dialogs_);
   }
   fraSource->edtSaveTo->setText(FromStd(logic_.SourceFolder()));
   fraDest->edtSaveTo->setText(FromStd(logic_.DestFolder()));

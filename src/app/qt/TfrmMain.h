@@ -3,8 +3,9 @@
 // (`ui::MainWindowLogic`), which holds the rules and runs the migration on a
 // worker thread; `QtViews` shows what it asks for.
 //
-// Created by `main` and owned there; its controls are its children.
-// User-interface thread only.
+// Created by `main` and owned there; its controls are its children. Its
+// dialogs open through the `controls::Dialogs` it is given (the system's
+// unless a test gives its own), which outlives it. User-interface thread only.
 #pragma once
 
 #include <QWidget>
@@ -23,8 +24,9 @@ class TfrmMain;
 }
 
 namespace controls {
+class Dialogs;
 class TfraFolderPathEdit;
-}
+}  // namespace controls
 
 namespace app {
 
@@ -33,6 +35,7 @@ class TfrmMain : public QWidget {
 
  public:
   explicit TfrmMain(QWidget* parent = nullptr);
+  explicit TfrmMain(controls::Dialogs& dialogs, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
   QFrame* Panel1;
@@ -68,7 +71,8 @@ class TfrmMain : public QWidget {
 
  private:
   std::unique_ptr<Ui::TfrmMain> ui_;
-  QtViews views_{*this};
+  controls::Dialogs& dialogs_;
+  QtViews views_{*this, dialogs_};
   // After the views, which it uses until its run has ended.
   ui::MainWindowLogic logic_{views_};
   bool centred_ = false;

@@ -22,13 +22,13 @@ std::string NearestExistingFolder(const std::string& destFolder) {
   return folder;
 }
 
-std::string DestinationWriteProblem(const std::string& destFolder) {
+std::string DestinationWriteProblem(const std::string& destFolder, platform::Env& env) {
   const std::string folder = NearestExistingFolder(destFolder);
   if (folder.empty()) return {};  // refused as a destination that cannot be made
   platform::OsFile trial;
   int error = 0;
-  const std::string path = platform::CreateWorkingFile(
-      folder, "vi36dova-trial-", platform::WorkingFileUse::Discarded, trial, error);
+  const std::string path = env.CreateWorkingFile(folder, "vi36dova-trial-",
+                                                 platform::WorkingFileUse::Discarded, trial, error);
   if (!path.empty()) {
     trial.Close();
     platform::DeleteFile(path);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/Env.h"
+
 namespace app {
 
 // The folder a run would create the destination in, or the destination
@@ -16,7 +18,9 @@ std::string NearestExistingFolder(const std::string& destFolder);
 
 // Why nothing can be written at `destFolder`, naming the folder and the
 // system's reason; empty when a file can be created there. The trial file
-// has no name where the system allows, else it is deleted at once.
-std::string DestinationWriteProblem(const std::string& destFolder);
+// has no name where the system allows, else it is deleted at once; it is
+// made through `env`.
+std::string DestinationWriteProblem(const std::string& destFolder,
+                                    platform::Env& env = platform::Env::Default());
 
 }  // namespace app

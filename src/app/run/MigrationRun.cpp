@@ -39,6 +39,12 @@ class RunScope {
 
 }  // namespace
 
+mail::MailboxOptions MailboxOptionsOf(const RunRequest& request) {
+  mail::MailboxOptions options = request.mailboxes;
+  options.env = request.env;
+  return options;
+}
+
 std::string ResolveLocation(const platform::IniFile& optionsIni, const std::string& sourceFolder,
                             const std::string& key) {
   std::string value =
@@ -107,7 +113,8 @@ std::string DestinationRefusal(const std::string& destFolder) {
 
 }  // namespace
 
-void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder) {
+void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder,
+                     platform::Env& env) {
   const std::string source = platform::AddTrailingSlash(sourceFolder);
   if (!platform::FolderExists(source)) {
     throw ERunRefused(platform::FormatMessage("The folder %s does not exist.", sourceFolder));
@@ -130,7 +137,7 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
         "written into the Torvane 3.5 installation.",
         destFolder));
   }
-  if (const std::string problem = DestinationWriteProblem(destFolder); !problem.empty()) {
+  if (const std::string problem = DestinationWriteProblem(destFolder, env); !problem.empty()) {
     throw ERunRefused(problem);
   }
 }
@@ -149,13 +156,14 @@ void CreateDestinationSkeleton(const std::string& destFolder,
   for (const char* name : {"Mail", "Contacts", "Signatures", "Temp"}) create(destFolder + name);
 }
 
-void TakeDestination(const std::string& destFolder, platform::FolderInUseLock& lock) {
+void TakeDestination(const std::string& destFolder, platform::FolderInUseLock& lock,
+                     platform::Env& env) {
   const std::string folder = platform::RemoveTrailingSlash(destFolder);
   // The folder has to exist to be held; one that exists already is held by
   // whoever made it, or by nobody.
   platform::CreateFolder(folder);
   if (!platform::FolderExists(folder)) return;  // the skeleton reports it
-  if (lock.TryTake(folder) == platform::FolderInUseLock::Result::InUse) {
+  if (env.TakeFolderLock(lock, folder) == platform::FolderInUseLock::Result::InUse) {
     throw ERunRefused(platform::FormatMessage(
         "The destination %s is in use by another migration; run this one again when that one "
         "has ended.",
@@ -165,11 +173,12 @@ void TakeDestination(const std::string& destFolder, platform::FolderInUseLock& l
 
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
                              mail::MigrationUi& frontEnd) {
-  CheckRunFolders(request.sourceFolder, request.destFolder);
+  CheckRunFolders(request.sourceFolder, request.destFolder, *request.env);
+  platform::Env& env = *request.env;
   // One run at a time per destination: a second one would interleave its
   // mailboxes and its "Mailboxes.txt" with this one's.
   platform::FolderInUseLock destinationLock;
-  TakeDestination(request.destFolder, destinationLock);
+  TakeDestination(request.destFolder, destinationLock, env);
   mail::RunReport report;
   ReportingUi ui(frontEnd, report);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
@@ -178,7 +187,7 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   state.ConvertMail = request.convertMail;
   state.ConvertAddressBook = request.convertAddressBook;
   state.ConvertSignatures = request.convertSignatures;
-  state.OptionsIni = std::make_unique<platform::IniFile>(source + "TR35_Options.ini");
+  state.OptionsIni = std::make_unique<platform::IniFile>(source + "TR35_Options.ini", env);
   // A location that is not there is a failure of the conversion that reads it.
   std::vector<std::string> missingLocations;
   const auto locate = [&](const std::string& key, bool read) {
@@ -206,13 +215,13 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
       };
       checkStop();
       if (state.ConvertMail) {
-        mail::MailboxOptions mailboxes = request.mailboxes;
+        mail::MailboxOptions mailboxes = MailboxOptionsOf(request);
         // A restart is marked until it has reached its end, so that a run
         // after it was stopped or killed takes it up again.
         if (mailboxes.restart) {
-          MarkRestart(dest, source);
+          MarkRestart(dest, source, env);
         } else {
-          mailboxes.restartChanged = RestartMarked(dest, source);
+          mailboxes.restartChanged = RestartMarked(dest, source, env);
         }
         mail::MigrateMail(source, dest,
                           {state.ConvertSignatures, state.SourceMailDir, mailboxes, request.drives},
@@ -221,12 +230,12 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
         checkStop();
       }
       if (state.ConvertAddressBook) {
-        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem);
+        contacts::MigrateContacts(source, dest, state.SourceContactsDir, reportProblem, env);
         checkStop();
       }
       if (state.ConvertSignatures) {
         contacts::MigrateSignatures(source, dest, state.SourceSignaturesDir, *state.OptionsIni,
-                                    reportProblem);
+                                    reportProblem, env);
       }
     } catch (const mail::RunStopped&) {
       report.stopped = true;

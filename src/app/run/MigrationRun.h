@@ -13,6 +13,7 @@
 #include "mail/AttachmentLookup.h"
 #include "mail/MailboxConversion.h"
 #include "mail/RunReport.h"
+#include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 
@@ -31,6 +32,9 @@ struct RunRequest {
   mail::MailboxOptions mailboxes;  // restart, keep protection
   // Where the old machine's drives now are, for attachment paths with a drive letter.
   std::vector<mail::DriveMapping> drives;
+  // What every file of the run is opened and written through (the mailboxes'
+  // options get it from here); it outlives the run.
+  platform::Env* env = &platform::Env::Default();
 };
 
 // The state of the last run, read by the conversions. Kept after a run
@@ -44,6 +48,9 @@ struct RunState {
   std::string SourceContactsDir;
   std::string SourceSignaturesDir;
 };
+
+// The request's mailbox options, with the request's Env.
+mail::MailboxOptions MailboxOptionsOf(const RunRequest& request);
 
 // The location of one key of section "Locations" ("Mail", "Contacts" or
 // "Signatures"): the value with "$APPDIR" replaced by the source folder,
@@ -77,9 +84,11 @@ class ERunRefused : public platform::Exception {
 // its place, or the folder that would hold it does not exist), or the destination is the source or
 // lies inside it (nothing of the source may be written). A destination that contains the source is
 // accepted.
-// Reads the folders only. `RunMigration` checks this first; front ends may
-// call it earlier to refuse before they ask anything else.
-void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder);
+// Reads the folders only, but for a trial file made and removed through
+// `env`. `RunMigration` checks this first; front ends may call it earlier to
+// refuse before they ask anything else.
+void CheckRunFolders(const std::string& sourceFolder, const std::string& destFolder,
+                     platform::Env& env = platform::Env::Default());
 
 // Creates the destination folder and its "Mail", "Contacts", "Signatures" and
 // "Temp" folders. One that neither exists nor can be created is told to

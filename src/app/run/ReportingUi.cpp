@@ -48,10 +48,6 @@ std::string ReportingUi::PasswordRemedy() const {
   return frontEnd_.PasswordRemedy();
 }
 
-void ReportingUi::ProcessPendingMessages() {
-  frontEnd_.ProcessPendingMessages();
-}
-
 bool ReportingUi::StopRequested() {
   return frontEnd_.StopRequested();
 }

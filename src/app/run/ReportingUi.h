@@ -39,7 +39,6 @@ class ReportingUi final : public mail::MigrationUi {
     frontEnd_.PasswordRefused(fileName);
   }
   bool ProtectionKept() const override { return frontEnd_.ProtectionKept(); }
-  void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;

@@ -14,14 +14,17 @@ constexpr size_t kMaxMarkBytes = 64 * 1024;
 
 }  // namespace
 
-bool MarkRestart(const std::string& destFolder, const std::string& sourceFolder) {
-  return platform::WriteFileAtomically(destFolder + kRestartMarkName, sourceFolder + "\r\n") == 0;
+bool MarkRestart(const std::string& destFolder, const std::string& sourceFolder,
+                 platform::Env& env) {
+  return platform::WriteFileAtomically(destFolder + kRestartMarkName, sourceFolder + "\r\n", env) ==
+         0;
 }
 
-bool RestartMarked(const std::string& destFolder, const std::string& sourceFolder) {
+bool RestartMarked(const std::string& destFolder, const std::string& sourceFolder,
+                   platform::Env& env) {
   platform::OsFile file;
   int64_t size = 0;
-  if (file.OpenRegular(destFolder + kRestartMarkName, size) != 0 || size < 0 ||
+  if (env.OpenRegular(file, destFolder + kRestartMarkName, size) != 0 || size < 0 ||
       static_cast<uint64_t>(size) > kMaxMarkBytes) {
     return false;
   }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/Env.h"
+
 namespace app {
 
 // The mark's name in the destination folder.
@@ -16,12 +18,15 @@ inline constexpr const char* kRestartMarkName = "vi36dova-restart.txt";
 // Puts the mark for `sourceFolder` into `destFolder` (ending in the
 // separator), replacing any; written whole or not at all. False when it
 // could not be written: then a stopped restart is not taken up again.
-bool MarkRestart(const std::string& destFolder, const std::string& sourceFolder);
+// Written through `env`, as RestartMarked reads it.
+bool MarkRestart(const std::string& destFolder, const std::string& sourceFolder,
+                 platform::Env& env = platform::Env::Default());
 
 // True when `destFolder` holds a mark that names `sourceFolder` (compared as
 // platform::IsSamePath does). A mark that cannot be read, or names another
 // source, is none.
-bool RestartMarked(const std::string& destFolder, const std::string& sourceFolder);
+bool RestartMarked(const std::string& destFolder, const std::string& sourceFolder,
+                   platform::Env& env = platform::Env::Default());
 
 // Removes the mark after a run that reached its end.
 void ClearRestartMark(const std::string& destFolder);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/DamagedMailbox.h"
 #include "mail/DamagedMessage.h"
 #include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
@@ -60,8 +62,9 @@ class MailboxReader {
     }
     // What a run would skip without opening the source is looked at no further.
     if (!options_.restart) {
-      if (const auto done = mail::FindConvertedInFull(mail::ReadSourceStoredIndex(sourcePath),
-                                                      sourcePath, destPath)) {
+      if (const auto done = mail::FindConvertedInFull(
+              *options_.env, mail::ReadSourceStoredIndex(*options_.env, sourcePath), sourcePath,
+              destPath)) {
         mailbox.protectedFile = done->sourceProtected;
         mailbox.messages = done->record.converted;
         mailbox.destMessages = done->destMessages;
@@ -72,9 +75,11 @@ class MailboxReader {
       }
     }
     mail::KeptPassword sourcePassword;
-    qdb::TQDB source;
+    qdb::TQDB source(*options_.env);
     source.SetCacheSize(0);
     bool sourceOpen = false;
+    // What the run would rescue of a damaged mailbox, looked at as the run would.
+    std::unique_ptr<mail::RescuedMailbox> rescued;
     try {
       mailbox.protectedFile =
           mail::OpenSourceMailbox(source, sourcePath, ui_, &sourcePassword.text);
@@ -82,6 +87,18 @@ class MailboxReader {
       mailbox.messages = source.Count();
     } catch (...) {
       mailbox.failure = MessageOf(std::current_exception());
+    }
+    if (!sourceOpen && mail::IsDamagedMailboxError(mailbox.failure, sourcePath)) {
+      try {
+        rescued = mail::RescueMailbox(*options_.env, sourcePath);
+        mail::OpenSourceMailbox(source, rescued->path, ui_);
+        sourceOpen = true;
+        mailbox.messages = source.Count();
+        mailbox.damage = mail::DamagedMailboxText(sourcePath, *rescued);
+        mailbox.failure.clear();
+      } catch (...) {
+        // The damage fails it.
+      }
     }
     if (platform::FileExists(destPath)) {
       ReadDestination(mailbox, sourceOpen ? &source : nullptr, sourcePassword.text);
@@ -96,7 +113,7 @@ class MailboxReader {
     if (sourceOpen && mailbox.failure.empty() &&
         mailbox.resume.kind != mail::ResumePoint::Kind::Converted) {
       try {
-        ReadMessages(source, mailbox.resume.start);
+        ReadMessages(source, mailbox.resume.start, mailbox.unreadable);
       } catch (...) {
         mailbox.failure = MessageOf(std::current_exception());
       }
@@ -116,7 +133,7 @@ class MailboxReader {
   void ReadDestination(RunCheck::Mailbox& mailbox, qdb::TQDB* source,
                        const qdb::TPassword& sourcePassword) {
     try {
-      qdb::TQDB dest;
+      qdb::TQDB dest(*options_.env);
       dest.SetReadOnly(true);
       mail::SetDestinationPasswordQuestion(dest, ui_, sourcePassword);
       dest.SetFileName(mailbox.destPath);
@@ -140,7 +157,7 @@ class MailboxReader {
     }
   }
 
-  void ReadMessages(qdb::TQDB& source, int32_t start) {
+  void ReadMessages(qdb::TQDB& source, int32_t start, std::vector<std::string>& unreadable) {
     platform::MemoryStream item;
     mail::cTR3Message message;
     mail::tr3m_Reset(message);
@@ -148,9 +165,14 @@ class MailboxReader {
     for (int32_t i = start; i < source.Count(); ++i) {
       item.SetSize(0);
       source.SetItemIndex(i);
-      source.GetItem(item);
       try {
+        mail::ReadMailboxItem(source, item, i);
         mail::DecodeMailboxMessage(message, item, true, i, source.KeyAt(i));
+      } catch (const mail::EUnreadableMessage& error) {
+        // The run passes over it and goes on.
+        mail::tr3m_Dispose(message);
+        unreadable.emplace_back(error.what());
+        continue;
       } catch (...) {
         mail::tr3m_Dispose(message);
         throw;
@@ -220,22 +242,34 @@ mail::RunReport ForecastReport(const RunCheck& check) {
         report.messagesConverted += mailbox.messages;
         break;
     }
+    if (!mailbox.damage.empty()) report.problems.push_back(mailbox.damage);
+    // Passed over: counted above, never written.
+    const auto passed = static_cast<long long>(mailbox.unreadable.size());
+    report.messagesConverted -= passed;
+    if (mailbox.resume.kind == mail::ResumePoint::Kind::Continued) {
+      report.messagesContinued -= passed;
+    }
+    for (const auto& what : mailbox.unreadable) {
+      report.problems.push_back(mailbox.sourcePath + ": " + what +
+                                ": the message could not be read and would not be converted");
+    }
   }
   return report;
 }
 
 bool RunCheck::WouldFail() const {
   if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty()) return true;
-  return std::any_of(mailboxes.begin(), mailboxes.end(),
-                     [](const Mailbox& mailbox) { return !mailbox.failure.empty(); });
+  return std::any_of(mailboxes.begin(), mailboxes.end(), [](const Mailbox& mailbox) {
+    return !mailbox.failure.empty() || !mailbox.unreadable.empty() || !mailbox.damage.empty();
+  });
 }
 
 RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
-  CheckRunFolders(request.sourceFolder, request.destFolder);
+  CheckRunFolders(request.sourceFolder, request.destFolder, *request.env);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
   const std::string dest = platform::AddTrailingSlash(request.destFolder);
   RunCheck check;
-  const platform::IniFile options(source + "TR35_Options.ini");
+  const platform::IniFile options(source + "TR35_Options.ini", *request.env);
   // As the run finds them.
   std::string mailFolder;
   for (const auto& [key, read] : {std::pair<std::string, bool>{"Mail", request.convertMail},
@@ -249,7 +283,7 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   }
   if (!request.convertMail) return check;
 
-  check.accounts = platform::IniFile(source + "TR35_Accounts.ini").ReadSections();
+  check.accounts = platform::IniFile(source + "TR35_Accounts.ini", *request.env).ReadSections();
   for (const std::string& account : check.accounts) {
     if (platform::HoldsControlCharacter(account)) {
       check.badAccounts.emplace_back(account, mail::kControlCharacterReason);
@@ -273,9 +307,9 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   }
 
   const mail::AttachmentLookup lookup(source, request.drives);
-  mail::MailboxOptions mailboxes = request.mailboxes;
+  mail::MailboxOptions mailboxes = MailboxOptionsOf(request);
   // As the run would: a restart stopped before its end is taken up again.
-  mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source);
+  mailboxes.restartChanged = !mailboxes.restart && RestartMarked(dest, source, *request.env);
   MailboxReader reader(check, lookup, mailboxes, ui);
   mail::WalkMailFolder(mailFolder, destMail,
                        {{},
@@ -329,6 +363,12 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
     if (mailbox.destMessages >= 0) {
       lines.push_back("    already in the destination: " + mailbox.destPath + " (" +
                       Plural(mailbox.destMessages, "message", "messages") + ")");
+    }
+    if (!mailbox.damage.empty())
+      lines.push_back("    " + mailbox.damage + ", as a run would rescue");
+    for (const auto& what : mailbox.unreadable) {
+      lines.push_back("    " + what +
+                      ": the message could not be read, a run would go on without it");
     }
     if (mailbox.resume.kind == mail::ResumePoint::Kind::Converted) {
       lines.push_back("    already converted by an earlier run: a run would skip it");

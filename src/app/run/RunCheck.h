@@ -29,7 +29,11 @@ struct RunCheck {
     int messages = 0;
     bool protectedFile = false;     // asks for a password
     bool writtenProtected = false;  // of a protected one: a run would write it protected
-    std::string failure;    // why a run would fail it (damaged, unreadable, password, changed)
+    std::string failure;  // why a run would fail it (damaged, unreadable, password, changed)
+    // The messages a run would pass over, their bytes damaged: what makes each unreadable.
+    std::vector<std::string> unreadable;
+    // Of a damaged mailbox: what a run would rescue of it (DamagedMailboxText).
+    std::string damage;
     int destMessages = -1;  // items in the destination mailbox already; -1: none there
     // Where a run would start it, after the conversions that the
     // destination's records tell of.

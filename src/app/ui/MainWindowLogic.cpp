@@ -66,7 +66,7 @@ void MainWindowLogic::ConvertClicked() {
     }
   }
   try {
-    CheckRunFolders(request_.sourceFolder, request_.destFolder);
+    CheckRunFolders(request_.sourceFolder, request_.destFolder, *request_.env);
   } catch (const std::exception& refused) {
     views_.ShowMessageBox({refused.what(), kProgramTitle, BoxIcon::Error, {}}, [] {});
     return;

@@ -9,16 +9,10 @@
 #include "app/ui/CompletionBox.h"
 #include "mail/ProgressText.h"
 #include "qdb/Password.h"
-#include "qdb/Progress.h"
 
 namespace app::ui {
 
 namespace {
-
-// The run of the worker thread this is, for the database's hook.
-thread_local WindowRun* tCurrentRun = nullptr;
-// The hook forwards to it; set once, before the first worker starts.
-std::once_flag gHookInstalled;
 
 BoxIcon ToBoxIcon(mail::MessageIcon icon) {
   switch (icon) {
@@ -30,6 +24,12 @@ BoxIcon ToBoxIcon(mail::MessageIcon icon) {
       return BoxIcon::Error;
   }
   return BoxIcon::None;
+}
+
+// The request, its files opened through `env`.
+RunRequest Through(platform::Env& env, RunRequest request) {
+  request.env = &env;
+  return request;
 }
 
 }  // namespace
@@ -52,16 +52,10 @@ struct WindowRun::Shared {
 
 WindowRun::WindowRun(WindowViews& views, RunRequest request, RunState& state, Hooks hooks)
     : views_(views),
-      request_(std::move(request)),
+      request_(Through(env_, std::move(request))),
       state_(state),
       hooks_(std::move(hooks)),
-      shared_(std::make_shared<Shared>()) {
-  std::call_once(gHookInstalled, [] {
-    qdb::ProcessPendingMessages = [] {
-      if (WindowRun* run = tCurrentRun) run->ProcessPendingMessages();
-    };
-  });
-}
+      shared_(std::make_shared<Shared>()) {}
 
 WindowRun::~WindowRun() {
   {
@@ -97,7 +91,6 @@ void WindowRun::Release(bool stop) {
 }
 
 void WindowRun::Work() {
-  tCurrentRun = this;
   RunOutcome outcome;
   try {
     outcome.report = RunMigration(request_, state_, *this);
@@ -108,7 +101,6 @@ void WindowRun::Work() {
     outcome.failed = true;
     outcome.error = error.what();
   }
-  tCurrentRun = nullptr;
   // A stop question still open is answered before the run is reported ended.
   WaitWhileHeld();
   views_.Post([shared = shared_, finished = hooks_.finished, outcome = std::move(outcome)] {
@@ -254,10 +246,6 @@ bool WindowRun::RequestPassword(const std::string& fileName, std::string& passwo
 
 void WindowRun::PasswordRefused(const std::string& /*fileName*/) {
   passwordRefused_ = true;
-}
-
-void WindowRun::ProcessPendingMessages() {
-  PublishProgress(false);
 }
 
 bool WindowRun::StopRequested() {

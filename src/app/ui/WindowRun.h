@@ -5,8 +5,9 @@
 // through `WindowViews::Post`: progress at most about 30 times a second,
 // the latest state only, so the run never waits for painting; questions and
 // message boxes are posted and the worker waits for the answer, so the view
-// thread never waits for the run. The database's "process pending messages"
-// hook passes the progress on while a large index loads or is written back.
+// thread never waits for the run. The run's files go through an Env of its
+// own, the system's but for its "process pending messages" hook, which
+// passes the progress on while a large index loads or is written back.
 //
 // Created and destroyed on the view thread by `MainWindowLogic`. Destroying
 // it before the run has ended asks the run to stop, answers every further
@@ -24,6 +25,7 @@
 #include "app/ui/WindowViews.h"
 #include "mail/MigrationUi.h"
 #include "mail/RunReport.h"
+#include "platform/Env.h"
 
 namespace app::ui {
 
@@ -47,7 +49,8 @@ class WindowRun final : private mail::MigrationUi {
   };
 
   // `views` and `state` outlive this object; `state` is written by the
-  // worker until `finished` has been called.
+  // worker until `finished` has been called. The request's Env is replaced
+  // by the run's own (see above).
   WindowRun(WindowViews& views, RunRequest request, RunState& state, Hooks hooks);
   ~WindowRun() override;
   WindowRun(const WindowRun&) = delete;
@@ -71,6 +74,16 @@ class WindowRun final : private mail::MigrationUi {
 
  private:
   struct Shared;
+
+  // The system's Env, whose pending-messages turn publishes the progress.
+  class RunEnv final : public platform::Env {
+   public:
+    explicit RunEnv(WindowRun& run) : run_(run) {}
+    void ProcessPendingMessages() override { run_.PublishProgress(false); }
+
+   private:
+    WindowRun& run_;
+  };
 
   void Work();
   // Hands the latest progress to the view: at once when `force`, otherwise
@@ -99,7 +112,6 @@ class WindowRun final : private mail::MigrationUi {
   bool RequestPassword(const std::string& fileName, std::string& password) override;
   void PasswordRefused(const std::string& fileName) override;
   bool ProtectionKept() const override { return protectionKept_; }
-  void ProcessPendingMessages() override;
   bool StopRequested() override;
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;
@@ -107,6 +119,7 @@ class WindowRun final : private mail::MigrationUi {
   void MailboxStopped(const std::string& destPath, int messagesConverted) override;
 
   WindowViews& views_;
+  RunEnv env_{*this};
   const RunRequest request_;
   RunState& state_;
   Hooks hooks_;

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 #include "platform/OsFile.h"
 #include "platform/SystemText.h"
@@ -71,7 +70,6 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
     return -EISDIR;
   }
   handle_ = fd;
-  RunInjectedAfterOpen(path);
   return 0;
 }
 
@@ -106,6 +104,8 @@ void OsFile::Close() noexcept {
     ::close(Fd(handle_));
     handle_ = -1;
   }
+  faults_ = nullptr;
+  readTally_ = nullptr;
 }
 
 int64_t OsFile::Read(void* buffer, size_t count) {
@@ -120,11 +120,27 @@ int64_t OsFile::Read(void* buffer, size_t count) {
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
-  return static_cast<int64_t>(done);
+  return Tallied(static_cast<int64_t>(done));
+}
+
+int64_t OsFile::ReadAt(void* buffer, size_t count, int64_t offset) {
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(Fd(handle_), out + done, count - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return Tallied(static_cast<int64_t>(done));
 }
 
 int64_t OsFile::Write(const void* buffer, size_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < count) {
@@ -153,12 +169,12 @@ int64_t OsFile::Size() const {
 }
 
 int OsFile::Truncate(int64_t size) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return ::ftruncate(Fd(handle_), static_cast<off_t>(size)) == 0 ? 0 : -errno;
 }
 
 int OsFile::Sync() {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return ::fsync(Fd(handle_)) == 0 ? 0 : -errno;
 }
 
@@ -202,7 +218,7 @@ bool OsFile::IsFileAt(const std::string& path) const {
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   int64_t done = 0;
   while (done < count) {
     const ssize_t moved = ::copy_file_range(Fd(source.handle_), nullptr, Fd(handle_), nullptr,
@@ -216,6 +232,7 @@ int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
       return -errno;
     }
     if (moved == 0) return done;  // end of the source
+    source.Tallied(moved);
     done += moved;
   }
   if (done == count) return done;

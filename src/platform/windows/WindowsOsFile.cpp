@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/FaultInjection.h"
 #include "platform/OsFile.h"
 #include "platform/windows/WindowsApi.h"
 
@@ -81,7 +80,6 @@ int OsFile::Open(const std::string& path, OpenMode mode) {
       ::CreateFileA(path.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   handle_ = reinterpret_cast<intptr_t>(handle);
-  RunInjectedAfterOpen(path);
   return 0;
 }
 
@@ -117,6 +115,8 @@ void OsFile::Close() noexcept {
     ::CloseHandle(H(handle_));
     handle_ = -1;
   }
+  faults_ = nullptr;
+  readTally_ = nullptr;
 }
 
 int64_t OsFile::Read(void* buffer, size_t count) {
@@ -132,11 +132,33 @@ int64_t OsFile::Read(void* buffer, size_t count) {
     if (got == 0) break;
     done += got;
   }
-  return static_cast<int64_t>(done);
+  return Tallied(static_cast<int64_t>(done));
+}
+
+int64_t OsFile::ReadAt(void* buffer, size_t count, int64_t offset) {
+  // A synchronous handle reads at the offset an OVERLAPPED gives and moves
+  // its position to the end of what was read.
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+    OVERLAPPED at{};
+    const auto from = static_cast<uint64_t>(offset) + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    if (!::ReadFile(H(handle_), out + done, chunk, &got, &at)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastError();
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return Tallied(static_cast<int64_t>(done));
 }
 
 int64_t OsFile::Write(const void* buffer, size_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return WriteAll(H(handle_), buffer, count);
 }
 
@@ -158,7 +180,7 @@ int64_t OsFile::Size() const {
 }
 
 int OsFile::Truncate(int64_t size) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   // SetEndOfFile cuts at the file pointer; the pointer itself stays where it was.
   const int64_t position = Seek(0, SeekOrigin::Current);
   if (position < 0) return static_cast<int>(position);
@@ -170,7 +192,7 @@ int OsFile::Truncate(int64_t size) {
 }
 
 int OsFile::Sync() {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   return ::FlushFileBuffers(H(handle_)) ? 0 : LastError();
 }
 
@@ -207,7 +229,7 @@ bool OsFile::IsFileAt(const std::string& path) const {
 }
 
 int64_t OsFile::CopyFrom(OsFile& source, int64_t count) {
-  if (const int fault = CountWriteForFault()) return fault;
+  if (const int fault = FaultBeforeWrite()) return fault;
   std::vector<char> buffer(static_cast<size_t>(std::clamp<int64_t>(count, 1, 1 << 19)));
   int64_t done = 0;
   while (done < count) {

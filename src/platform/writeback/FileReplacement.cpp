@@ -15,11 +15,11 @@ std::string SiblingName(const std::string& path) {
   return path + ".~" + std::to_string(random() % 1000000000);
 }
 
-int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath) {
+int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath, Env& env) {
   int error = OsErrorOf(OsErrorKind::AlreadyExists);
   for (int attempt = 0; attempt < 100; ++attempt) {
     siblingPath = SiblingName(path);
-    error = file.Open(siblingPath, OpenMode::CreateNew);
+    error = env.Open(file, siblingPath, OpenMode::CreateNew);
     if (error == 0) NoteTransientFile(siblingPath);
     if (ClassifyOsError(error) != OsErrorKind::AlreadyExists) return error;
   }
@@ -34,18 +34,18 @@ namespace {
 //   system has them, else a named sibling;
 // - on Windows a working file that the system deletes when `holder` closes,
 //   whatever ends the program; the name it is put in place under stays.
-int CreateReplacementFile(const std::string& path, OsFile& holder, OsFile& file,
+int CreateReplacementFile(Env& env, const std::string& path, OsFile& holder, OsFile& file,
                           std::string& workingPath) {
   int error = 0;
   if constexpr (!kWorkingFilesHeldLocked) {
     const std::string folder = ExtractFilePath(path);
-    workingPath = CreateWorkingFile(folder.empty() ? std::string(".") : folder, "NEW",
-                                    WorkingFileUse::Committed, holder, error);
+    workingPath = env.CreateWorkingFile(folder.empty() ? std::string(".") : folder, "NEW",
+                                        WorkingFileUse::Committed, holder, error);
     if (workingPath.empty()) return error;
-    return file.Open(workingPath, OpenMode::ReadWrite);
+    return env.Open(file, workingPath, OpenMode::ReadWrite);
   }
   RemoveAbandonedSiblings(path);
-  workingPath = CreateUnnamedFile(ExtractFilePath(path), file, error);
+  workingPath = env.CreateUnnamedFile(ExtractFilePath(path), file, error);
   if (error != 0) return error;
   if (!workingPath.empty()) {
     // Named for an instant while it is put in place, the file is held by
@@ -55,7 +55,7 @@ int CreateReplacementFile(const std::string& path, OsFile& holder, OsFile& file,
     return 0;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    error = CreateSiblingFile(path, file, workingPath);
+    error = CreateSiblingFile(path, file, workingPath, env);
     if (error != 0) return error;
     // Another writer of this file may have found the new sibling before it
     // was locked, and taken it as abandoned: it removes it, and a new one is made.
@@ -75,12 +75,12 @@ int CreateReplacementFile(const std::string& path, OsFile& holder, OsFile& file,
 // Writes the replacement of `path` with `fill`, flushes it and puts it in
 // place (CommitWorkingFile): over the file there, or with `mustBeNew` only
 // where there is none. Nothing of it is left on failure.
-int WriteReplacement(const std::string& path, const std::function<int(OsFile&)>& fill,
+int WriteReplacement(Env& env, const std::string& path, const std::function<int(OsFile&)>& fill,
                      bool mustBeNew) {
   OsFile holder;
   OsFile file;
   std::string workingPath;
-  int error = CreateReplacementFile(path, holder, file, workingPath);
+  int error = CreateReplacementFile(env, path, holder, file, workingPath);
   if (error != 0) return error;
   error = fill(file);
   if (error == 0) error = file.Sync();
@@ -112,32 +112,36 @@ int FillWith(OsFile& file, std::string_view contents) {
 
 }  // namespace
 
-int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill) {
-  return WriteReplacement(path, fill, false);
+int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill, Env& env) {
+  return WriteReplacement(env, path, fill, false);
 }
 
-int CreateFileAtomically(const std::string& path, std::string_view contents) {
+int CreateFileAtomically(const std::string& path, std::string_view contents, Env& env) {
   return WriteReplacement(
-      path, [&](OsFile& file) { return FillWith(file, contents); }, true);
+      env, path, [&](OsFile& file) { return FillWith(file, contents); }, true);
 }
 
-int WriteFileAtomically(const std::string& path, std::string_view contents) {
-  return ReplaceFileWith(path, [&](OsFile& file) { return FillWith(file, contents); });
+int WriteFileAtomically(const std::string& path, std::string_view contents, Env& env) {
+  return ReplaceFileWith(
+      path, [&](OsFile& file) { return FillWith(file, contents); }, env);
 }
 
-int CopyFileReplacing(const std::string& from, const std::string& to) {
+int CopyFileReplacing(const std::string& from, const std::string& to, Env& env) {
   // A new copy is readable by no more users than its original.
   const NewFilePermissionLimit limit(from);
   OsFile source;
-  const int opened = source.Open(from, OpenMode::ReadOnly);
+  const int opened = env.Open(source, from, OpenMode::ReadOnly);
   if (opened != 0) return opened;
   const int64_t size = source.Size();
   if (size < 0) return static_cast<int>(size);
-  const int error = ReplaceFileWith(to, [&](OsFile& target) {
-    const int64_t copied = target.CopyFrom(source, size);
-    if (copied < 0) return static_cast<int>(copied);
-    return copied == size ? 0 : OsErrorOf(OsErrorKind::Other);
-  });
+  const int error = ReplaceFileWith(
+      to,
+      [&](OsFile& target) {
+        const int64_t copied = target.CopyFrom(source, size);
+        if (copied < 0) return static_cast<int>(copied);
+        return copied == size ? 0 : OsErrorOf(OsErrorKind::Other);
+      },
+      env);
   if (error != 0) return error;
   GiveCopyAttributesOf(to, from);
   return 0;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Env.h"
 #include "platform/OsFile.h"
 
 namespace platform {
@@ -21,12 +22,15 @@ std::string SiblingName(const std::string& path);
 
 // Creates a new private file beside `path`, named after it with a random
 // suffix (SiblingName), and leaves it open in `file`. 0 or a negated error number.
-int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath);
+int CreateSiblingFile(const std::string& path, OsFile& file, std::string& siblingPath,
+                      Env& env = Env::Default());
 
 // Creates the new file beside `path`, lets `fill` write it (0 or a negated
 // error number), flushes it and puts it in place of `path`; siblings that
 // killed writers left go (AbandonedFiles.h). 0 or a negated error number;
-// on failure `path` is as it was and nothing of the new file stays.
-int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill);
+// on failure `path` is as it was and nothing of the new file stays. The
+// files are opened through `env`.
+int ReplaceFileWith(const std::string& path, const std::function<int(OsFile&)>& fill,
+                    Env& env = Env::Default());
 
 }  // namespace platform

@@ -22,10 +22,11 @@ std::string CreateUniqueFile(const std::string& folder, std::string_view prefix,
 // Opens a new unnamed file in `folder` (Linux: O_TMPFILE) in `holder`, for
 // reading and writing, private, and returns its handle path
 // (OsFile::HandlePath), which RenameFile and RenameFileIfAbsent give a name.
-// Empty where the system or the file system has no unnamed files, or tests
-// asked for named files only: then `error` is 0. Empty with `error` set to
-// the negated error number on any other failure.
-std::string CreateUnnamedFile(const std::string& folder, OsFile& holder, int& error);
+// Empty where the system or the file system has no unnamed files, or with
+// `namedOnly` (as on a file system without them): then `error` is 0. Empty
+// with `error` set to the negated error number on any other failure.
+std::string CreateUnnamedFile(const std::string& folder, OsFile& holder, int& error,
+                              bool namedOnly = false);
 
 // How a working file ends when it is not put in place of another file.
 enum class WorkingFileUse {
@@ -48,9 +49,11 @@ enum class WorkingFileUse {
 // for a named file on POSIX). The returned path opens the file with
 // OsFile::Open as long as `holder` stays open; DeleteFile on it does nothing
 // for an unnamed file. Empty, with `error` set to the negated error number,
-// on failure.
+// on failure. `namedOnly` makes a named file where an unnamed one would do
+// (CreateUnnamedFile).
 std::string CreateWorkingFile(const std::string& folder, std::string_view prefix,
-                              WorkingFileUse use, OsFile& holder, int& error);
+                              WorkingFileUse use, OsFile& holder, int& error,
+                              bool namedOnly = false);
 
 // Puts the complete working file `path` (CreateWorkingFile, Committed, its
 // holder still open and no other handle on it) in place of `target`: over
@@ -62,9 +65,5 @@ std::string CreateWorkingFile(const std::string& folder, std::string_view prefix
 // system's error (LastOsError) when it cannot be put there; `target` is
 // then as it was.
 bool CommitWorkingFile(const std::string& path, const std::string& target, bool mustBeNew);
-
-// For tests: makes CreateWorkingFile make named files only, as on a file
-// system without unnamed files.
-void UseNamedWorkingFilesOnly(bool namedOnly);
 
 }  // namespace platform

@@ -21,16 +21,6 @@ constexpr int64_t kCapacityLimit = 268402689;
   throw EQDBListError(platform::FormatMessage(message, argument));
 }
 
-thread_local int32_t allocationsUntilFailure = 0;
-
-bool AllocationFails() {
-  return allocationsUntilFailure > 0 && --allocationsUntilFailure == 0;
-}
-
-void** AllocatePage(uint32_t slots) {
-  return AllocationFails() ? nullptr : new (std::nothrow) void*[slots];
-}
-
 // ring[first + j] = ring[first + j + 1] for j = 0 .. count - 1, modulo the ring.
 void MoveDownByOne(void** ring, uint32_t mask, uint32_t first, uint32_t count) {
   uint32_t pos = first & mask;
@@ -71,8 +61,12 @@ TQDBList::TQDBList() {
   SetCapacity(0);
 }
 
-void TQDBList::FailAllocationForTesting(int32_t nth) {
-  allocationsUntilFailure = nth;
+bool TQDBList::AllocationFails() {
+  return allocationsUntilFailure_ > 0 && --allocationsUntilFailure_ == 0;
+}
+
+void** TQDBList::AllocatePage(uint32_t slots) {
+  return AllocationFails() ? nullptr : new (std::nothrow) void*[slots];
 }
 
 TQDBList::~TQDBList() {

@@ -60,9 +60,10 @@ class TQDBList {
   // Quadruples the capacity.
   void Grow();
 
-  // Fault injection for tests: the `nth` page or directory allocation of
-  // this thread from now on fails as if memory were exhausted (0: none).
-  static void FailAllocationForTesting(int32_t nth);
+  // Makes the `nth` page or directory allocation of this list from now on
+  // fail as if memory were exhausted (0: none), so that a test can show the
+  // list survives running out of memory at any allocation.
+  void FailAllocation(int32_t nth) { allocationsUntilFailure_ = nth; }
 
  private:
   struct Page {
@@ -77,6 +78,8 @@ class TQDBList {
   }
   int32_t EntriesInPage(int32_t page) const;
   void ReleasePages();
+  bool AllocationFails();
+  void** AllocatePage(uint32_t slots);
 
   int32_t capacity_ = 0;
   int32_t count_ = 0;
@@ -84,6 +87,7 @@ class TQDBList {
   uint32_t mask_ = 0;
   int32_t shift_ = 0;
   int32_t pageCount_ = 0;
+  int32_t allocationsUntilFailure_ = 0;  // FailAllocation
 };
 
 }  // namespace qdb

@@ -1,6 +1,5 @@
 // Random names tried with an exclusive create until one is free; working
 // files without any name where the kernel and the file system offer them.
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -29,17 +28,8 @@ std::string CreateUniqueFile(const std::string& folder, std::string_view prefix,
   return {};
 }
 
-namespace {
-
-std::atomic<bool> namedOnly{false};
-
-}  // namespace
-
-void UseNamedWorkingFilesOnly(bool only) {
-  namedOnly = only;
-}
-
-std::string CreateUnnamedFile(const std::string& folder, OsFile& holder, int& error) {
+std::string CreateUnnamedFile(const std::string& folder, OsFile& holder, int& error,
+                              bool namedOnly) {
   error = 0;
   if (namedOnly) return {};
   error = holder.Open(folder.empty() ? "." : folder, OpenMode::CreateUnnamed);
@@ -50,8 +40,8 @@ std::string CreateUnnamedFile(const std::string& folder, OsFile& holder, int& er
 }
 
 std::string CreateWorkingFile(const std::string& folder, std::string_view prefix, WorkingFileUse,
-                              OsFile& holder, int& error) {
-  std::string unnamed = CreateUnnamedFile(folder, holder, error);
+                              OsFile& holder, int& error, bool namedOnly) {
+  std::string unnamed = CreateUnnamedFile(folder, holder, error, namedOnly);
   if (!unnamed.empty() || error != 0) return unnamed;
   // Only a system or file system without unnamed files gets a named one.
   std::string name = CreateUniqueFile(folder, prefix, holder, error);

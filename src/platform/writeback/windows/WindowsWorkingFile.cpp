@@ -32,18 +32,15 @@ std::string CreateUniqueFile(const std::string& folder, std::string_view prefix,
   return name;
 }
 
-std::string CreateUnnamedFile(const std::string&, OsFile&, int& error) {
+std::string CreateUnnamedFile(const std::string&, OsFile&, int& error, bool) {
   // Every Windows file has a name.
   error = 0;
   return {};
 }
 
-void UseNamedWorkingFilesOnly(bool) {
-  // Windows working files always have names.
-}
-
+// Windows working files always have names: `namedOnly` changes nothing.
 std::string CreateWorkingFile(const std::string& folder, std::string_view prefix, WorkingFileUse,
-                              OsFile& holder, int& error) {
+                              OsFile& holder, int& error, bool) {
   static thread_local std::mt19937 random{std::random_device{}()};
   const std::string letters(prefix.substr(0, 3));
   error = OsErrorOf(OsErrorKind::AlreadyExists);

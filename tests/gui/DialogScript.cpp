@@ -1,24 +1,23 @@
-#include "controls/DialogScript.h"
+#include "gui/DialogScript.h"
 
 #include <QDialog>
 #include <QInputDialog>
 
-namespace controls {
+namespace gui_test {
 
-namespace {
-DialogScript* current = nullptr;
+int DialogScript::ExecModal(QDialog& dialog) {
+  Answer(dialog);
+  return dialog.result();
 }
 
-DialogScript::DialogScript() : previous_(current) {
-  current = this;
+void DialogScript::OpenModal(QDialog* dialog) {
+  Answer(*dialog);
+  delete dialog;
 }
 
-DialogScript::~DialogScript() {
-  current = previous_;
-}
-
-DialogScript* DialogScript::Current() {
-  return current;
+void DialogScript::BrowseForFolder(QWidget*, const QString& title,
+                                   std::function<void(const QString&)> chosen) {
+  if (auto folder = NextFolder(title)) chosen(*folder);
 }
 
 std::vector<DialogScript::Shown> DialogScript::Messages() const {
@@ -74,4 +73,4 @@ std::optional<QString> DialogScript::NextFolder(const QString& title) {
   return folder;
 }
 
-}  // namespace controls
+}  // namespace gui_test

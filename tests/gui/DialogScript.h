@@ -1,13 +1,12 @@
-// Answers for the front end's modal dialogs, set by a test beforehand.
+// Answers for the front end's modal dialogs, set by a test beforehand: the
+// `controls::Dialogs` a test gives the windows it drives.
 //
-// While one exists, `Dialogs` hands every dialog to it instead of showing
-// it: message boxes with one button are recorded and dismissed with OK,
-// questions (boxes with Yes and No) go to the next scripted answer (No when
-// none is left), the folder browser
-// takes the next scripted folder (cancel when none is left), and any other
-// dialog goes to the next scripted answer (closed as by its close box when
-// none is left). Only one script exists at a time; it lives on the test's
-// stack. User-interface thread only.
+// Nothing is shown: message boxes with one button are recorded and dismissed
+// with OK, questions (boxes with Yes and No) go to the next scripted answer
+// (No when none is left), the folder browser takes the next scripted folder
+// (cancel when none is left), and any other dialog goes to the next scripted
+// answer (closed as by its close box when none is left). It outlives the
+// windows given it. User-interface thread only.
 #pragma once
 
 #include <QMessageBox>
@@ -17,11 +16,13 @@
 #include <optional>
 #include <vector>
 
+#include "controls/Dialogs.h"
+
 class QDialog;
 
-namespace controls {
+namespace gui_test {
 
-class DialogScript {
+class DialogScript final : public controls::Dialogs {
  public:
   // What was shown, in order.
   struct Shown {
@@ -31,11 +32,6 @@ class DialogScript {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString details;  // a message box's detailed text
   };
-
-  DialogScript();
-  ~DialogScript();
-  DialogScript(const DialogScript&) = delete;
-  DialogScript& operator=(const DialogScript&) = delete;
 
   // The next folder browser picks `path`, or is cancelled.
   void ChooseFolder(const QString& path) { folders_.push_back(path); }
@@ -51,20 +47,22 @@ class DialogScript {
   // Dialogs that came when no answer was left for them.
   int Unanswered() const { return unanswered_; }
 
-  // The script in force, or null.
-  static DialogScript* Current();
-
-  // For `Dialogs`: answers `dialog` and leaves it closed with its result.
-  void Answer(QDialog& dialog);
-  // For `Dialogs`: the next folder, or none for cancel.
-  std::optional<QString> NextFolder(const QString& title);
+  // Dialogs: each is answered at once.
+  int ExecModal(QDialog& dialog) override;
+  void OpenModal(QDialog* dialog) override;
+  void BrowseForFolder(QWidget* parent, const QString& title,
+                       std::function<void(const QString&)> chosen) override;
 
  private:
+  // Answers `dialog` and leaves it closed with its result.
+  void Answer(QDialog& dialog);
+  // The next folder, or none for cancel.
+  std::optional<QString> NextFolder(const QString& title);
+
   std::deque<std::optional<QString>> folders_;
   std::deque<std::function<void(QDialog&)>> answers_;
   std::vector<Shown> shown_;
   int unanswered_ = 0;
-  DialogScript* previous_;
 };
 
-}  // namespace controls
+}  // namespace gui_test

@@ -1,13 +1,11 @@
 // Opens arbitrary bytes as a database file and fetches every item: damaged
 // files must end in a database error, never in a crash, a hang or a read
 // outside a buffer.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "OwnFolder.h"
 #include "platform/Env.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
@@ -17,23 +15,8 @@
 
 namespace {
 
-// A folder of this process's own, removed at its end: two fuzzing runs at
-// once (two clones tested side by side) must not write each other's input.
-struct OwnFolder {
-  OwnFolder()
-      : path(platform::SystemTempFolder() + "/fuzz_open_database." + std::to_string(::getpid())) {
-    platform::CreateFolder(path);
-  }
-  ~OwnFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
 const std::string& Folder() {
-  static const OwnFolder folder;
-  return folder.path;
+  return fuzz::OwnFolder("fuzz_open_database");
 }
 
 // The system's Env, its working files kept in the fuzzer's folder.

@@ -429,8 +429,10 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
   EXPECT_EQ(prompts, 1);
   EXPECT_GE(passwords, 1);
   EXPECT_TRUE(progressShown);
-  // The sample's damaged mailbox fails; the rest is converted.
-  EXPECT_EQ(doneText.rfind(L"Not everything was converted: the mailbox Damaged.trm", 0), 0u)
+  // The sample's damaged mailbox is converted only as far as it could be
+  // rescued; the rest is converted whole.
+  EXPECT_EQ(doneText.rfind(L"Not everything was converted: ", 0), 0u) << win::Narrow(doneText);
+  EXPECT_NE(doneText.find(L"\\Damaged.trm is damaged: "), std::wstring::npos)
       << win::Narrow(doneText);
   EXPECT_TRUE(doneText.ends_with(L"\n\nMigration completed!"));
   EXPECT_EQ(doneIcon, "yellow");

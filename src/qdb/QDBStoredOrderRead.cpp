@@ -105,7 +105,7 @@ void TQDB::ReadItemsInStoredOrder(std::vector<int32_t> indices, const TStoredIte
     visit(item.index, expanded.View());
   }
   if (reads.empty()) return;
-  dataFile_->Flush();
+  dataFile_->PrepareReadsAt();
 
   // Each thread takes the next group not taken yet, reads it into its own
   // buffer and visits its items, until none is left or one failed.

@@ -342,26 +342,21 @@ class ConversionTest : public QObject {
     QVERIFY(written.items < kMessages);
   }
 
-  void protectedMailboxAsksForItsPassword_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("right");
-    QTest::newRow("right password") << QStringLiteral("pass word") << true;
-    QTest::newRow("wrong password") << QStringLiteral("wrong") << false;
-  }
-
+  // What each answer leads to is the window logic's cases; here, that the
+  // password dialog carries the mailbox and the notice, and that what is
+  // typed into it reaches the run: a wrong password, then the right one.
   void protectedMailboxAsksForItsPassword() {
-    QFETCH(QString, typed);
-    QFETCH(bool, right);
     const Installation installation(2, 1, "pass word");
     const std::string& source = installation.source;
     const std::string& dest = installation.dest;
 
     DialogScript script;
     TfrmMain window(script);
-    for (int i = 0; i < 4; ++i) {
-      script.Then([typed](QDialog& dialog) {
+    int typed = 0;
+    for (int i = 0; i < 3; ++i) {
+      script.Then([&typed](QDialog& dialog) {
         if (auto* input = qobject_cast<QInputDialog*>(&dialog)) {
-          input->setTextValue(typed);
+          input->setTextValue(typed++ == 0 ? QStringLiteral("wrong") : QStringLiteral("pass word"));
           input->accept();
         } else {
           dialog.accept();
@@ -370,7 +365,6 @@ class ConversionTest : public QObject {
     }
     QVERIFY(RunThroughTheWindow(window, source, dest));
 
-    // Asked again after a wrong answer, the question says so.
     int passwordDialogs = 0;
     for (const DialogScript::Shown& shown : script.History()) {
       if (shown.kind != QLatin1String("QInputDialog")) continue;
@@ -379,28 +373,13 @@ class ConversionTest : public QObject {
                passwordDialogs > 0);
       ++passwordDialogs;
     }
-    QCOMPARE(passwordDialogs, right ? 1 : 3);
+    QCOMPARE(passwordDialogs, 2);
     const auto messages = script.Messages();
+    QCOMPARE(messages.size(), size_t{1});
     QCOMPARE(messages.back().caption, QStringLiteral("Done"));
-    if (right) {
-      QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
-      QCOMPARE(messages.back().icon, QMessageBox::Information);
-      QCOMPARE(messages.size(), size_t{1});
-      QCOMPARE(ReadMailboxes(QString::fromStdString(dest + "Mail/Work")).items, 2);
-    } else {
-      // Only that mailbox fails, in an error box of the program's own.
-      QCOMPARE(messages.size(), size_t{2});
-      QCOMPARE(messages[0].caption, app::QtViews::ProgramTitle());
-      QCOMPARE(messages[0].icon, QMessageBox::Critical);
-      QVERIFY2(messages[0].text.contains(QStringLiteral("has occured in ConvertMailbox ()")),
-               qPrintable(messages[0].text));
-      QVERIFY(messages[1].details.contains(QStringLiteral("Mailboxes failed: 1\n")));
-      // The only mailbox failed: no mail, under the error icon.
-      QCOMPARE(messages[1].icon, QMessageBox::Critical);
-      QVERIFY2(messages[1].text.startsWith(QStringLiteral("No mail was converted: ")),
-               qPrintable(messages[1].text));
-      QVERIFY(messages[1].text.endsWith(QStringLiteral("\n\nMigration completed!")));
-    }
+    QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
+    QCOMPARE(messages.back().icon, QMessageBox::Information);
+    QCOMPARE(ReadMailboxes(QString::fromStdString(dest + "Mail/Work")).items, 2);
   }
 };
 

@@ -91,6 +91,8 @@ TEST_F(WindowLogic, ConvertIsEnabledExactlyWhenBothFolderTextsHoldSomething) {
       {"C:\\Old35", "", false},
       {"", "", false},
       {" ", "  ", true},
+      {"   ", "H:\\TR36", true},
+      {"C:\\Old35", " ", true},
       {"x", "y", true},
   };
   for (const Case& c : cases) {
@@ -286,6 +288,43 @@ TEST_F(WindowLogic, AWrongPasswordIsAskedAgainWithANoticeAndTheCheckBoxKeepsTheP
   }
 }
 
+// A password wrong at every try is asked three times, the later two with the
+// notice; then that mailbox alone fails in an error box, and with no other
+// mailbox the Done box says no mail was converted.
+TEST_F(WindowLogic, AMailboxWhosePasswordIsWrongAtEveryTryFails) {
+  sample::SampleOptions options;
+  options.messages = 2;
+  options.mailboxes = 1;
+  options.password = "pass word";
+  sample::WriteInstallation(source_, options);
+  logic_.SourceFolderChanged(source_);
+  logic_.DestFolderChanged(dest_);
+  views_.onPassword = [](const app::ui::PasswordQuestion&) {
+    return app::ui::PasswordAnswer{true, "wrong", true};
+  };
+  Convert();
+
+  ASSERT_EQ(views_.passwordQuestions.size(), 3u);
+  for (size_t i = 0; i < views_.passwordQuestions.size(); ++i) {
+    const app::ui::PasswordQuestion& question = views_.passwordQuestions[i];
+    EXPECT_NE(question.fileName.find("Inbox.trm"), std::string::npos) << question.fileName;
+    EXPECT_EQ(question.notice, i == 0 ? "" : app::ui::kWrongPasswordNotice) << i;
+  }
+  ASSERT_EQ(views_.boxes.size(), 2u);
+  const auto& error = views_.boxes[0];
+  EXPECT_EQ(error.caption, app::ui::kProgramTitle);
+  EXPECT_EQ(error.icon, BoxIcon::Error);
+  EXPECT_NE(error.text.find("has occured in ConvertMailbox ()"), std::string::npos) << error.text;
+  const auto& done = views_.boxes[1];
+  EXPECT_EQ(done.caption, "Done");
+  EXPECT_EQ(done.icon, BoxIcon::Error);
+  EXPECT_EQ(done.text.rfind("No mail was converted: ", 0), 0u) << done.text;
+  EXPECT_TRUE(done.text.ends_with("\n\nMigration completed!")) << done.text;
+  EXPECT_NE(done.details.find("Mailboxes failed: 1\n"), std::string::npos) << done.details;
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  EXPECT_EQ(logic_.LastReport()->mailboxesConverted, 0);
+}
+
 // Folders a run refuses: an error box with the program's caption, and the
 // main window exactly as it was, with nothing started and nothing written.
 TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) {
@@ -304,6 +343,7 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
       {installation, installation, installation},
       {installation, temp_ / NativePath("Old35/Mail/New36"),
        temp_ / NativePath("Old35/Mail/New36")},
+      {installation, temp_ / NativePath("Old35/New36"), temp_ / NativePath("Old35/New36")},
       // Typed with a character the code page lacks (a stand-in in its place).
       {installation, temp_ / "New?36", temp_ / "New?36", false},
       // Its parent is missing: refused before the account prompt.

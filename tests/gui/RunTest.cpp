@@ -26,6 +26,7 @@
 #include "controls/TfraFolderPathEdit.h"
 #include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
+#include "support/TempFolder.h"
 
 using app::QtViews;
 using app::TfrmDestAccountPrompt;
@@ -67,7 +68,7 @@ class RunTest : public QObject {
     const QString source = temp.path() + QStringLiteral("/Old35");
     const QString dest = temp.path() + QStringLiteral("/New36");
     QVERIFY(QDir().mkpath(source));
-    gui_test::WriteFile(source.toStdString() + "/TR35_Options.ini", "");  // an installation
+    testing_support::WriteFile(source.toStdString() + "/TR35_Options.ini", "");  // an installation
     DialogScript script;
     TfrmMain window(script);
     window.fraSource->edtSaveTo->setText(source);
@@ -117,8 +118,9 @@ class RunTest : public QObject {
     const std::string dest = temp.path().toStdString() + "/New36/";
     // A mail folder without mailboxes.
     QVERIFY(QDir().mkpath(QString::fromStdString(source + "Mail")));
-    gui_test::WriteFile(source + "TR35_Accounts.ini",
-                        "[Home]\r\nEmail=me@home.example\r\n[Work]\r\nEmail=me@work.example\r\n");
+    testing_support::WriteFile(
+        source + "TR35_Accounts.ini",
+        "[Home]\r\nEmail=me@home.example\r\n[Work]\r\nEmail=me@work.example\r\n");
     DialogScript script;
     TfrmMain window(script);
     window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
@@ -178,7 +180,7 @@ class RunTest : public QObject {
     for (const char* folder : {"Mail", "Contacts", "Signatures"}) {
       QVERIFY(QDir().mkpath(QString::fromStdString(source + folder)));
     }
-    gui_test::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
+    testing_support::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
     // A folder stands where "Mailboxes.txt" is to be written.
     QVERIFY(QDir().mkpath(temp.path() + QStringLiteral("/New36/Mailboxes.txt")));
     DialogScript script;

@@ -14,9 +14,8 @@
 #include "app/ui/ReportText.h"
 #include "mail/ProgressText.h"
 #include "platform/Files.h"
-#include "platform/MemoryStream.h"
-#include "qdb/QDB.h"
 #include "support/TempFolder.h"
+#include "support/WrittenMailboxes.h"
 #include "ui/FakeViews.h"
 
 namespace {
@@ -24,34 +23,11 @@ namespace {
 using app::ui::BoxIcon;
 using app::ui::MainWindowLogic;
 using testing_support::NativePath;
+using testing_support::ReadWrittenMailboxes;
 using testing_support::TempFolder;
+using testing_support::WrittenMailboxes;
 using ui_test::FakeViews;
 namespace fs = std::filesystem;
-
-// Items of every mailbox written below `folder`, each one read back whole:
-// a mailbox that is not a sound database file fails the test.
-long long ItemsBelow(const std::string& folder, int* mailboxes = nullptr) {
-  long long items = 0;
-  int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.path().extension() != ".kmx") continue;
-    ++files;
-    qdb::TQDB db;
-    db.SetReadOnly(true);
-    db.SetFileName(entry.path().string());
-    platform::MemoryStream item;
-    for (int32_t i = 0; i < db.Count(); ++i) {
-      db.SetItemIndex(i);
-      item.SetSize(0);
-      db.GetItem(item);
-      EXPECT_GT(item.Size(), 0);
-    }
-    items += db.Count();
-    db.SetFileName("");
-  }
-  if (mailboxes != nullptr) *mailboxes = files;
-  return items;
-}
 
 class WindowLogic : public ::testing::Test {
  protected:
@@ -174,7 +150,9 @@ TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
   const std::string lastLine = "The reports of every run: " + reportFile + "\n";
   EXPECT_TRUE(done.details.ends_with(lastLine)) << done.details;
   EXPECT_NE(testing_support::ReadFile(reportFile).find("Front end: window\r\n"), std::string::npos);
-  EXPECT_EQ(ItemsBelow(dest_ + "Mail"), 30);
+  const WrittenMailboxes written = ReadWrittenMailboxes(dest_ + "Mail");
+  EXPECT_EQ(written.items, 30);
+  EXPECT_EQ(written.emptyItems, 0);
   EXPECT_FALSE(logic_.LastRun().OptionsIni);
 
   // Every picture of the progress window shows the bar where its text says,
@@ -458,8 +436,10 @@ TEST_P(StopAtEachStage, StopsSoundlyOrGoesOn) {
   EXPECT_EQ(views_.closes, 0);
 
   // What was converted is sound and is what the report says.
-  int mailboxes = 0;
-  EXPECT_EQ(ItemsBelow(dest_ + "Mail", &mailboxes), report.messagesConverted);
+  const WrittenMailboxes written = ReadWrittenMailboxes(dest_ + "Mail");
+  EXPECT_EQ(written.items, report.messagesConverted);
+  EXPECT_EQ(written.emptyItems, 0);
+  const int mailboxes = written.mailboxes;
   // A stop during the mail skips the address book and the signatures.
   EXPECT_EQ(fs::exists(dest_ + "Contacts.ini"), !c.yes);
   EXPECT_EQ(fs::exists(dest_ + NativePath("Signatures/Work.sig")), !c.yes);
@@ -601,7 +581,7 @@ TEST(WindowLogicLifetime, DestroyedWhileTheRunWaitsForAnAnswer) {
   views.RunPending();
   EXPECT_EQ(views.log.size(), logged);
   EXPECT_TRUE(views.boxes.empty());
-  EXPECT_EQ(ItemsBelow(temp / NativePath("New36/")), 0);
+  EXPECT_EQ(ReadWrittenMailboxes(temp / NativePath("New36/")).items, 0);
 }
 
 TEST(ReportText, HoldsEveryFactOfTheReportOneLineEach) {

@@ -268,8 +268,9 @@ TEST_F(WindowLogic, AWrongPasswordIsAskedAgainWithANoticeAndTheCheckBoxKeepsTheP
 
 // A password wrong at every try is asked three times, the later two with the
 // notice; then that mailbox alone fails in an error box, and with no other
-// mailbox the Done box says no mail was converted.
-TEST_F(WindowLogic, AMailboxWhosePasswordIsWrongAtEveryTryFails) {
+// mailbox the Done box says no mail was converted. A question cancelled
+// after a wrong answer fails it as well.
+TEST_F(WindowLogic, AMailboxWhosePasswordIsWrongAtEveryTryOrCancelledFails) {
   sample::SampleOptions options;
   options.messages = 2;
   options.mailboxes = 1;
@@ -299,6 +300,24 @@ TEST_F(WindowLogic, AMailboxWhosePasswordIsWrongAtEveryTryFails) {
   EXPECT_EQ(done.text.rfind("No mail was converted: ", 0), 0u) << done.text;
   EXPECT_TRUE(done.text.ends_with("\n\nMigration completed!")) << done.text;
   EXPECT_NE(done.details.find("Mailboxes failed: 1\n"), std::string::npos) << done.details;
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  EXPECT_EQ(logic_.LastReport()->mailboxesConverted, 0);
+
+  // A wrong password, then the question cancelled: asked twice, nothing converted.
+  logic_.DestFolderChanged(temp_ / NativePath("Cancelled36/"));
+  views_.passwordQuestions.clear();
+  views_.boxes.clear();
+  views_.onPassword = [](const app::ui::PasswordQuestion& question) {
+    return question.notice.empty() ? app::ui::PasswordAnswer{true, "wrong", false}
+                                   : app::ui::PasswordAnswer{false, "", false};
+  };
+  Convert();
+  ASSERT_EQ(views_.passwordQuestions.size(), 2u);
+  EXPECT_EQ(views_.passwordQuestions[1].notice, app::ui::kWrongPasswordNotice);
+  ASSERT_FALSE(views_.boxes.empty());
+  EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Error);
+  EXPECT_EQ(views_.boxes.back().text.rfind("No mail was converted: ", 0), 0u)
+      << views_.boxes.back().text;
   ASSERT_TRUE(logic_.LastReport().has_value());
   EXPECT_EQ(logic_.LastReport()->mailboxesConverted, 0);
 }

@@ -42,6 +42,15 @@ class WindowLogic : public ::testing::Test {
     logic_.SourceFolderChanged(source_);
     logic_.DestFolderChanged(dest_);
   }
+  // One mailbox of `messages` messages, protected by the password "pass word".
+  void MakeProtectedInstallation(int messages) {
+    sample::SampleOptions options;
+    options.messages = messages;
+    options.mailboxes = 1;
+    options.password = "pass word";
+    sample::WriteInstallation(source_, options);
+    logic_.SourceFolderChanged(source_);
+  }
   void Convert() {
     logic_.ConvertClicked();
     ASSERT_TRUE(logic_.Running());
@@ -241,12 +250,7 @@ TEST_F(WindowLogic, TheDoneBoxSaysWhatFailedAndWhenNothingWasConverted) {
 // keeps the protection on the converted mailbox, and without it the mailbox
 // is written unprotected.
 TEST_F(WindowLogic, AWrongPasswordIsAskedAgainWithANoticeAndTheCheckBoxKeepsTheProtection) {
-  sample::SampleOptions options;
-  options.messages = 4;
-  options.mailboxes = 1;
-  options.password = "pass word";
-  sample::WriteInstallation(source_, options);
-  logic_.SourceFolderChanged(source_);
+  MakeProtectedInstallation(4);
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "not kept");
     logic_.DestFolderChanged(temp_ / NativePath(keep ? "Kept36" : "Open36"));
@@ -271,12 +275,7 @@ TEST_F(WindowLogic, AWrongPasswordIsAskedAgainWithANoticeAndTheCheckBoxKeepsTheP
 // mailbox the Done box says no mail was converted. A question cancelled
 // after a wrong answer fails it as well.
 TEST_F(WindowLogic, AMailboxWhosePasswordIsWrongAtEveryTryOrCancelledFails) {
-  sample::SampleOptions options;
-  options.messages = 2;
-  options.mailboxes = 1;
-  options.password = "pass word";
-  sample::WriteInstallation(source_, options);
-  logic_.SourceFolderChanged(source_);
+  MakeProtectedInstallation(2);
   logic_.DestFolderChanged(dest_);
   views_.onPassword = [](const app::ui::PasswordQuestion&) {
     return app::ui::PasswordAnswer{true, "wrong", true};

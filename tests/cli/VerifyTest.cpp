@@ -13,19 +13,19 @@
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "support/ExpectLines.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::ExpectLines;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::SnapshotTree;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 // The item of a 3.6 mailbox at `index`, changed by `change` and written back.
 void ChangeItem(const std::string& mailbox, int32_t index,
@@ -115,7 +115,7 @@ class VerifyTest : public testing::Test {
     sample::WriteInstallation(source_, options);
     platform::CreateFolder(tmp_);
     testing_support::SetEnvironment("TMPDIR", tmp_);
-    const auto run = RunProgram(kCli, {"--quiet", source_, dest_});
+    const auto run = RunProgram(CliProgram(), {"--quiet", source_, dest_});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
   }
   void TearDown() override { testing_support::SetEnvironment("TMPDIR", ""); }
@@ -124,7 +124,7 @@ class VerifyTest : public testing::Test {
   // in the temporary folder.
   testing_support::ProgramResult Verify(const std::string& dest = "") {
     const std::string before = SnapshotTree(temp_.Path());
-    auto result = RunProgram(kCli, {"--verify", source_, dest.empty() ? dest_ : dest});
+    auto result = RunProgram(CliProgram(), {"--verify", source_, dest.empty() ? dest_ : dest});
     EXPECT_EQ(SnapshotTree(temp_.Path()), before) << "--verify wrote";
     return result;
   }
@@ -305,13 +305,14 @@ TEST(VerifyProtected, ProtectedMailboxesAreReadWithThePasswordFile) {
     const std::string dest = temp / (keep ? "kept" : "lost");
     std::vector<std::string> run{"--quiet", "--password-file", password, source, dest};
     if (keep) run.insert(run.begin(), "--keep-protection");
-    ASSERT_EQ(RunProgram(kCli, run).exitStatus, 0);
-    const auto verified = RunProgram(kCli, {"--verify", "--password-file", password, source, dest});
+    ASSERT_EQ(RunProgram(CliProgram(), run).exitStatus, 0);
+    const auto verified =
+        RunProgram(CliProgram(), {"--verify", "--password-file", password, source, dest});
     EXPECT_EQ(verified.exitStatus, 0) << verified.out << verified.err;
     ExpectLines(verified.out,
                 {"Verified: all 12 messages of 2 mailboxes are in the destination.\n"});
     // Without the password the sources cannot be read, and that fails.
-    const auto unread = RunProgram(kCli, {"--verify", source, dest}, "\n");
+    const auto unread = RunProgram(CliProgram(), {"--verify", source, dest}, "\n");
     EXPECT_EQ(unread.exitStatus, 1) << unread.out << unread.err;
     ExpectLines(unread.out, {"2 mailboxes could not be read.\n"});
   }
@@ -329,19 +330,20 @@ TEST(VerifyOptions, TheAccountIsChosenAsForARunAndCheckExcludesIt) {
   const std::string source = temp / "src";
   const std::string dest = temp / "out";
   sample::WriteInstallation(source, options);
-  ASSERT_EQ(RunProgram(kCli, {"--quiet", "--account", "Home", source, dest}).exitStatus, 0);
+  ASSERT_EQ(RunProgram(CliProgram(), {"--quiet", "--account", "Home", source, dest}).exitStatus, 0);
 
-  const auto home = RunProgram(kCli, {"--verify", "--account", "Home", source, dest});
+  const auto home = RunProgram(CliProgram(), {"--verify", "--account", "Home", source, dest});
   EXPECT_EQ(home.exitStatus, 0) << home.out << home.err;
   ExpectLines(home.out, {"Verified: all 10 messages of 2 mailboxes are in the destination.\n"});
   // The first account, where nothing was converted.
-  const auto work = RunProgram(kCli, {"--verify", source, dest});
+  const auto work = RunProgram(CliProgram(), {"--verify", source, dest});
   EXPECT_EQ(work.exitStatus, 1) << work.out << work.err;
   ExpectLines(work.out, {NativePath("/Mail/Work/Inbox.kmx is missing\n"),
                          "Verification failed: 2 mailboxes are missing.\n"});
 
-  EXPECT_EQ(RunProgram(kCli, {"--verify", "--check", source, dest}).exitStatus, 2);
-  EXPECT_EQ(RunProgram(kCli, {"--verify", "--account", "Nobody", source, dest}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(CliProgram(), {"--verify", "--check", source, dest}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(CliProgram(), {"--verify", "--account", "Nobody", source, dest}).exitStatus,
+            2);
 }
 
 }  // namespace

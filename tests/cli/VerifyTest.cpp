@@ -239,7 +239,7 @@ TEST_F(VerifyTest, MessagesTheRunPassedOverFailNothing) {
   ASSERT_TRUE(platform::DeleteFile(inbox));
   const std::string key1 = SourceKeyAt(Inbox(), 1);
   ChangeItem(Inbox(), 1, [](std::string& payload) { payload = "too\r\nshort\r\n"; });
-  const auto run = RunProgram(kCli, {"--quiet", source_, dest_});
+  const auto run = RunProgram(CliProgram(), {"--quiet", source_, dest_});
   ASSERT_EQ(run.exitStatus, 1) << run.out << run.err;
   ASSERT_NE(run.err.find("the message could not be read and was not converted"), std::string::npos)
       << run.err;
@@ -365,16 +365,16 @@ TEST(VerifyRescued, TheBundledSampleVerifiesWithItsDamagedMailbox) {
   const std::string dest = temp / "tr36";
   const std::string password = temp / NativePath("samples/tr35-password.txt");
   // The messages name their attachments relative to the repository's layout.
-  const auto run =
-      RunProgram(kCli, {"--quiet", "--password-file", password, source, dest}, "", temp.Path());
+  const auto run = RunProgram(CliProgram(), {"--quiet", "--password-file", password, source, dest},
+                              "", temp.Path());
   ASSERT_LE(run.exitStatus, 1) << run.out << run.err;
   ASSERT_NE(run.err.find("Damaged.trm is damaged: 2 messages rescued"), std::string::npos)
       << run.err;
 
   const auto verify = [&] {
     const std::string before = SnapshotTree(temp.Path());
-    auto result =
-        RunProgram(kCli, {"--verify", "--password-file", password, source, dest}, "", temp.Path());
+    auto result = RunProgram(CliProgram(), {"--verify", "--password-file", password, source, dest},
+                             "", temp.Path());
     EXPECT_EQ(SnapshotTree(temp.Path()), before) << "--verify wrote or left a file";
     return result;
   };
@@ -412,16 +412,17 @@ TEST(VerifyRescued, AProtectedDamagedMailboxIsRescuedWithItsPassword) {
   testing_support::WriteFile(inbox, bytes.substr(0, bytes.size() * 6 / 10));
   const std::string password = temp / "password.txt";
   testing_support::WriteFile(password, "sesame\n");
-  const auto run = RunProgram(kCli, {"--quiet", "--password-file", password, source, dest});
+  const auto run = RunProgram(CliProgram(), {"--quiet", "--password-file", password, source, dest});
   ASSERT_LE(run.exitStatus, 1) << run.out << run.err;
   ASSERT_NE(run.err.find(inbox + " is damaged: "), std::string::npos) << run.err;
 
-  const auto verified = RunProgram(kCli, {"--verify", "--password-file", password, source, dest});
+  const auto verified =
+      RunProgram(CliProgram(), {"--verify", "--password-file", password, source, dest});
   EXPECT_EQ(verified.exitStatus, 0) << verified.out << verified.err;
   ExpectLines(verified.out, {"    " + inbox + " is damaged: ",
                              "Of these, rescued from damaged files: 1\n", "Verified: all "});
   // Without the password nothing of it can be rescued, and that fails.
-  const auto unread = RunProgram(kCli, {"--verify", source, dest}, "\n");
+  const auto unread = RunProgram(CliProgram(), {"--verify", source, dest}, "\n");
   EXPECT_EQ(unread.exitStatus, 1) << unread.out << unread.err;
   ExpectLines(unread.out, {"  " + inbox + ": the source cannot be read: "});
 }

@@ -103,6 +103,9 @@ class MigrationUi {
   // An attachment file found elsewhere than the path written in its message.
   virtual void AttachmentFoundElsewhere(const std::string& /*written*/,
                                         const std::string& /*used*/) {}
+  // An attachment file taken in from `used`, outside the source folder.
+  virtual void AttachmentTakenFromOutside(const std::string& /*written*/,
+                                          const std::string& /*used*/) {}
   // A failure the run went on from (an account, a copy, a folder), in words.
   virtual void ProblemReported(const std::string& /*text*/) {}
 };

@@ -55,6 +55,7 @@ class ReportingUi final : public mail::MigrationUi {
   void MailboxWrittenChecked(const std::string& destPath, int messageCount) override;
   void MailboxUnprotected(const std::string& destPath) override;
   void AttachmentFoundElsewhere(const std::string& written, const std::string& used) override;
+  void AttachmentTakenFromOutside(const std::string& written, const std::string& used) override;
   void ProblemReported(const std::string& text) override;
 
  private:
@@ -63,6 +64,7 @@ class ReportingUi final : public mail::MigrationUi {
   // Where each missing path stands in the report's list.
   std::unordered_map<std::string, size_t> missingIndex_;
   std::unordered_set<std::string> foundElsewhere_;
+  std::unordered_set<std::string> takenFromOutside_;  // by the path used
   // The mailbox in hand was continued after this many messages; it is
   // counted when its outcome is known (converted, failed or stopped).
   int resumedAfter_ = -1;

@@ -66,6 +66,9 @@ class MigrationUi {
   // has asked the run to stop. May be answered from a flag that another
   // thread or a signal handler sets.
   virtual bool StopRequested() { return false; }
+  // Asked before a run starts that would not fit in the free space, with the
+  // text that says why: true lets it start all the same.
+  virtual bool StartShortOfRoom(const std::string& /*text*/) { return false; }
 
   // The closing box of a run ("Migration completed!", "Done"), with the
   // run's report as its details.

@@ -40,6 +40,9 @@ class ReportingUi final : public mail::MigrationUi {
   }
   bool ProtectionKept() const override { return frontEnd_.ProtectionKept(); }
   bool StopRequested() override;
+  bool StartShortOfRoom(const std::string& text) override {
+    return frontEnd_.StartShortOfRoom(text);
+  }
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;
 

@@ -86,7 +86,11 @@ int RunCommandLine(int argc, char** argv) {
   parser.add_flag("--check", check,
                   "Write nothing; print what a run would do: accounts, mailboxes and their "
                   "message counts, which a run would skip or continue, which would lose their "
-                  "protection, what would fail, attachment files that would not be found");
+                  "protection, what would fail, attachment files that would not be found, "
+                  "the bytes a run would write against the free space");
+  parser.add_flag("--force", options.force,
+                  "Start the run even when what it would write does not fit in the free space "
+                  "of the destination or of the temporary folder");
   bool noCheckAfterWriting = false;
   parser.add_flag("--no-verify", noCheckAfterWriting,
                   "Do not read each written mailbox back before it replaces the old one");

@@ -20,6 +20,8 @@ struct ConsoleOptions {
   std::string account;        // empty: the first account
   // From --password-file: each is tried in turn on every protected file.
   platform::PasswordList passwords;
+  // --force: a run starts even when it would not fit in the free space.
+  bool force = false;
 };
 
 class ConsoleUi final : public mail::MigrationUi {
@@ -41,6 +43,7 @@ class ConsoleUi final : public mail::MigrationUi {
   int PasswordAnswersAllowed() const override;
   // True once SIGINT or SIGTERM has asked the program to stop.
   bool StopRequested() override;
+  bool StartShortOfRoom(const std::string& /*text*/) override { return options_.force; }
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;
   void ProblemReported(const std::string& text) override;

@@ -1,5 +1,6 @@
 #include "mail/AttachmentLookup.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "mail/MapMessage.h"
@@ -52,6 +53,23 @@ std::vector<std::string> NamesOf(const std::string& path) {
   return names;
 }
 
+// The names of a path with every ".." taken back against the name before it;
+// `climbs` tells whether one climbed above the start.
+std::vector<std::string> ResolvedNamesOf(const std::string& path, bool& climbs) {
+  std::vector<std::string> resolved;
+  climbs = false;
+  for (std::string& name : NamesOf(path)) {
+    if (name != "..") {
+      resolved.push_back(std::move(name));
+    } else if (!resolved.empty()) {
+      resolved.pop_back();
+    } else {
+      climbs = true;
+    }
+  }
+  return resolved;
+}
+
 }  // namespace
 
 AttachmentLookup::AttachmentLookup(std::string sourceFolder, std::vector<DriveMapping> drives)
@@ -97,21 +115,18 @@ AttachmentLookup::Found AttachmentLookup::Search(
   const bool drive = HasDrive(written);
   if (IsAbsolute(local)) {
     if (take(local)) return {local, Way::AsWritten};
-  } else if (!drive && !local.empty()) {
+  } else if (!drive) {
+    bool climbs = false;
+    ResolvedNamesOf(written, climbs);
+    if (climbs || local.empty()) return {local, Way::NotFound};
     const std::string relative = sourceFolder_ + local;
     if (take(relative)) return {relative, Way::SourceRelative};
   }
   const std::vector<std::string> names = NamesOf(written);
   if (drive) {
     // ".." never climbs above the drive's root, and so not out of its folder.
-    std::vector<std::string> below;
-    for (const std::string& name : names) {
-      if (name != "..") {
-        below.push_back(name);
-      } else if (!below.empty()) {
-        below.pop_back();
-      }
-    }
+    bool climbs = false;
+    const std::vector<std::string> below = ResolvedNamesOf(written, climbs);
     for (const DriveMapping& mapping : drives_) {
       if (UpperCase(mapping.letter) != UpperCase(written[0])) continue;
       std::string mapped = platform::RemoveTrailingSlash(mapping.folder);
@@ -131,6 +146,21 @@ AttachmentLookup::Found AttachmentLookup::Search(
     if (!climbs && take(tail)) return {tail, Way::Tail};
   }
   return {local, Way::NotFound};
+}
+
+bool AttachmentLookup::IsOutsideSourceFolder(const std::string& path) const {
+  bool climbs = false;
+  bool folderClimbs = false;
+  const std::vector<std::string> names = ResolvedNamesOf(path, climbs);
+  const std::vector<std::string> folder = ResolvedNamesOf(sourceFolder_, folderClimbs);
+  // A path below the folder starts as the folder does, from the same root.
+  if (climbs || folderClimbs || IsAbsolute(path) != IsAbsolute(sourceFolder_) ||
+      HasDrive(path) != HasDrive(sourceFolder_) ||
+      (HasDrive(path) && UpperCase(path[0]) != UpperCase(sourceFolder_[0])) ||
+      names.size() <= folder.size()) {
+    return true;
+  }
+  return !std::equal(folder.begin(), folder.end(), names.begin());
 }
 
 bool ParseDriveMapping(const std::string& text, DriveMapping& mapping) {

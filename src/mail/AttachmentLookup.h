@@ -13,6 +13,9 @@
 //   3. a path with a drive letter, through the folder mapped to that drive;
 //   4. the longest tail of the path, of at least one folder and the file
 //      name, that exists below the source folder.
+// A relative path whose ".." climbs above its start is tried as written only
+// (1), and so never found: read against the source folder it would reach
+// files beside the installation, not in it.
 // A lookup remembers where it found each path written, and which it did not
 // find: a run whose messages name one file many times looks for it once, and
 // tries the place it was found first. Copies share that memory. Safe to
@@ -55,6 +58,10 @@ class AttachmentLookup {
   // A folder of the old machine, looked for in the same order; its tail may
   // be the folder's name alone.
   Found FindFolder(const std::string& written) const;
+
+  // Whether `path` (a path Find used) lies outside the source folder, read
+  // as text: "." and ".." resolved, links not followed.
+  bool IsOutsideSourceFolder(const std::string& path) const;
 
  private:
   // The lookup, with tails of at least `minTailNames` names.

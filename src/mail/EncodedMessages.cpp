@@ -9,6 +9,7 @@
 #include "mail/MapMessage.h"
 #include "mail/MigrationUi.h"
 #include "mail/TR3Message.h"
+#include "platform/Files.h"
 #include "qdb/QDB.h"
 
 namespace mail {
@@ -29,10 +30,14 @@ class EncodedMessages::Maker {
       : source_(source),
         handling_{attachments,
                   [this](const std::string& path) {
-                    notes_->push_back({path, {}});
+                    message_->notes.push_back({path, {}});
                   },
                   [this](const std::string& written, const std::string& used) {
-                    notes_->push_back({written, used});
+                    message_->notes.push_back({written, used});
+                  },
+                  [this](const std::string& written, const std::string& used, bool outside) {
+                    message_->attachmentPermissions &= platform::PermissionBitsOf(used);
+                    if (outside) message_->notes.push_back({written, used, true});
                   },
                   &source.Env()} {
     tr3m_Reset(source_records_);
@@ -48,10 +53,11 @@ class EncodedMessages::Maker {
   // Makes message `index` into `message`, keeping a failure in it.
   void Make(int32_t index, EncodedMessage& message) noexcept {
     message.notes.clear();
+    message.attachmentPermissions = 0777;
     message.unread = false;
     message.failure = nullptr;
     message.unreadable = false;
-    notes_ = &message.notes;
+    message_ = &message;
     try {
       item_.SetSize(0);  // emptied, not released: one buffer serves every message
       source_.SetItemIndex(index);
@@ -76,7 +82,7 @@ class EncodedMessages::Maker {
  private:
   qdb::TQDB& source_;
   const AttachmentHandling handling_;
-  std::vector<AttachmentNote>* notes_ = nullptr;  // of the message in hand
+  EncodedMessage* message_ = nullptr;  // the message in hand
   platform::MemoryStream item_;
   cTR3Message source_records_;
   cMailMessage target_;
@@ -133,9 +139,19 @@ EncodedMessage& EncodedMessages::Next(MigrationUi& ui) {
   } else {
     maker_->Make(next_++, message_);
   }
-  // A file the message names twice is one file it lacks or found elsewhere.
+  // The mailbox is made no more readable than the files it takes in.
+  platform::NarrowNewFilePermissions(message->attachmentPermissions);
+  // A file the message names twice is one file it lacks or found elsewhere,
+  // and one taken from outside the source folder.
   std::unordered_set<std::string_view> told;
+  std::unordered_set<std::string_view> toldOutside;
   for (const AttachmentNote& note : message->notes) {
+    if (note.outside) {
+      if (toldOutside.insert(note.written).second) {
+        ui.AttachmentTakenFromOutside(note.written, note.used);
+      }
+      continue;
+    }
     if (!told.insert(note.written).second) continue;
     if (note.used.empty()) {
       ui.AttachmentMissing(note.written);

@@ -39,10 +39,12 @@ class AttachmentLookup;
 class MigrationUi;
 
 // What making a message found for the user: an attachment file that is
-// missing (`used` empty) or found elsewhere than written.
+// missing (`used` empty), found elsewhere than written, or (`outside`) taken
+// from outside the source folder.
 struct AttachmentNote {
   std::string written;
   std::string used;
+  bool outside = false;
 };
 
 // One message made ready.
@@ -53,6 +55,8 @@ struct EncodedMessage {
   platform::ContentHash hash;
   bool unread = false;
   std::vector<AttachmentNote> notes;
+  // The read, write and run bits that all its attachment files allow.
+  unsigned attachmentPermissions = 0777;
   // What making the message raised; the payload is then empty.
   std::exception_ptr failure;
   // The failure is EUnreadableMessage: the message's own bytes are damaged.

@@ -26,7 +26,9 @@ std::string LocalAttachmentPath(const std::string& path) {
 
 void MapMessage(const cTR3Message& source, cMailMessage& target,
                 const MissingAttachmentHandler& onMissing) {
-  MapMessage(source, target, AttachmentHandling{nullptr, onMissing, {}});
+  AttachmentHandling handling;
+  handling.onMissing = onMissing;
+  MapMessage(source, target, handling);
 }
 
 namespace {
@@ -56,7 +58,12 @@ void MapAllButLines(const cTR3Message& source, cMailMessage& target,
   };
   for (const auto& named : source.AttachmentFiles.Lines()) {
     if (handling.lookup == nullptr) {
-      if (!load(LocalAttachmentPath(named)) && handling.onMissing) handling.onMissing(named);
+      const std::string local = LocalAttachmentPath(named);
+      if (load(local)) {
+        if (handling.onTaken) handling.onTaken(named, local, false);
+      } else if (handling.onMissing) {
+        handling.onMissing(named);
+      }
       continue;
     }
     const AttachmentLookup::Found found = handling.lookup->Find(named, load);
@@ -66,6 +73,9 @@ void MapAllButLines(const cTR3Message& source, cMailMessage& target,
     }
     if (found.way != AttachmentLookup::Way::AsWritten && handling.onFoundElsewhere) {
       handling.onFoundElsewhere(named, found.path);
+    }
+    if (handling.onTaken) {
+      handling.onTaken(named, found.path, handling.lookup->IsOutsideSourceFolder(found.path));
     }
   }
 

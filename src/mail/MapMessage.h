@@ -26,11 +26,18 @@ using MissingAttachmentHandler = std::function<void(const std::string& path)>;
 using FoundElsewhereHandler =
     std::function<void(const std::string& written, const std::string& used)>;
 
+// Called for every attachment file loaded, with the path as written, the
+// path it was loaded from, and whether that lies outside the source folder
+// (never, without a lookup to know the folder).
+using TakenHandler =
+    std::function<void(const std::string& written, const std::string& used, bool outside)>;
+
 // How a conversion looks for the attachment files of its messages.
 struct AttachmentHandling {
   const AttachmentLookup* lookup = nullptr;  // none: the path as written only
   MissingAttachmentHandler onMissing;
   FoundElsewhereHandler onFoundElsewhere;
+  TakenHandler onTaken;
   // What attachment files are opened through.
   platform::Env* env = &platform::Env::Default();
 };

@@ -66,6 +66,9 @@ class MigrationUi {
   // has asked the run to stop. May be answered from a flag that another
   // thread or a signal handler sets.
   virtual bool StopRequested() { return false; }
+  // Asked before a run starts that would not fit in the free space, with the
+  // text that says why: true lets it start all the same.
+  virtual bool StartShortOfRoom(const std::string& /*text*/) { return false; }
 
   // The closing box of a run ("Migration completed!", "Done"), with the
   // run's report as its details.
@@ -103,6 +106,9 @@ class MigrationUi {
   // An attachment file found elsewhere than the path written in its message.
   virtual void AttachmentFoundElsewhere(const std::string& /*written*/,
                                         const std::string& /*used*/) {}
+  // An attachment file taken in from `used`, outside the source folder.
+  virtual void AttachmentTakenFromOutside(const std::string& /*written*/,
+                                          const std::string& /*used*/) {}
   // A failure the run went on from (an account, a copy, a folder), in words.
   virtual void ProblemReported(const std::string& /*text*/) {}
 };

@@ -77,6 +77,10 @@ std::vector<std::string> ReportLines(const RunReport& report, bool listPaths) {
     for (const auto& [written, used] : report.attachmentsFoundElsewhere) {
       lines.push_back("Attachment " + AttachmentPathText(written) + " found as " + used);
     }
+    for (const auto& [written, used] : report.attachmentsFromOutside) {
+      lines.push_back("Attachment taken from outside the source folder: " + used +
+                      (written == used ? "" : " (written " + AttachmentPathText(written) + ")"));
+    }
   }
   if (report.mailboxesChecked > 0) {
     lines.push_back("Checked after writing: " + Messages(report.messagesChecked) + " in " +

@@ -53,6 +53,9 @@ struct RunReport {
   std::vector<std::pair<std::string, int>> missingAttachments;
   // Attachment files found elsewhere than written: (as written, path used).
   std::vector<std::pair<std::string, std::string>> attachmentsFoundElsewhere;
+  // Attachment files taken in from outside the source folder, each once:
+  // (as written, path used).
+  std::vector<std::pair<std::string, std::string>> attachmentsFromOutside;
   bool stopped = false;  // the user asked the run to stop before its end
   // The file that keeps the reports of every run, once this one's is in it.
   std::string reportFile;
@@ -77,7 +80,8 @@ std::vector<std::string> MailboxOutcomeLines(const RunReport& report);
 std::string AttachmentPathText(const std::string& stored);
 
 // The report as lines of text, without line ends. `listPaths` adds the
-// attachment paths (missing, and found elsewhere) below their counts.
+// attachment paths (missing, found elsewhere, and taken from outside the
+// source folder) below their counts.
 std::vector<std::string> ReportLines(const RunReport& report, bool listPaths);
 
 }  // namespace mail

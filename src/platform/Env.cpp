@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/FolderText.h"
+#include "platform/FreeSpace.h"
 
 namespace platform {
 
@@ -88,6 +89,10 @@ bool Env::TempDirectoryExists() const {
   std::string expanded = ExpandFileName(tempDirectory_);
   DropTrailingSeparators(expanded);
   return FolderExists(expanded);
+}
+
+int64_t Env::FreeSpace(const std::string& folder) {
+  return FreeBytesOf(folder);
 }
 
 std::string Env::TempFolder() const {

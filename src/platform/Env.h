@@ -68,6 +68,11 @@ class Env {
   // system's temporary folder; without a trailing separator.
   std::string TempFolder() const;
 
+  // --- Room -----------------------------------------------------------------
+  // The bytes that may still be written on the file system of `folder`
+  // (platform::FreeBytesOf); -1 when the system cannot say.
+  virtual int64_t FreeSpace(const std::string& folder);
+
   // --- The clock -------------------------------------------------------------
   // The current local date and time (platform::Now).
   virtual TDateTime Now();

@@ -99,15 +99,17 @@ int CreateFileAtomically(const std::string& path, std::string_view contents,
 // Gives `path` the permissions of `reference` when that exists, else those
 // of a new file made under the process's umask. Replacement files are created
 // private and get their final permissions this way before they are put in place.
+// Either way no more than a NewFilePermissionLimit living on this thread allows.
 // On Windows a file's access comes from its folder, and this does nothing.
 int GivePermissionsOf(const std::string& path, const std::string& reference);
 
 // While one lives, every file that this thread creates as a new file (a
 // replacement put where no file stood, a copy, a file opened with
 // OpenMode::CreateTruncate) is readable and writable by no more users than
-// `reference` is, in addition to the umask. A file that exists already keeps
-// its own permissions. A missing `reference` sets no limit. Nests; on Windows,
-// where access comes from the folder, it does nothing.
+// `reference` is, in addition to the umask. A file that exists already and
+// is replaced (GivePermissionsOf) keeps its own permissions within that limit.
+// A missing `reference` sets no limit. Nests; on Windows, where access comes
+// from the folder, it does nothing.
 class NewFilePermissionLimit {
  public:
   explicit NewFilePermissionLimit(const std::string& reference);
@@ -122,6 +124,16 @@ class NewFilePermissionLimit {
 // The permission bits that NewFilePermissionLimit allows on this thread now
 // (all of them when none lives).
 unsigned NewFilePermissionMask() noexcept;
+
+// Narrows the limit of the innermost NewFilePermissionLimit on this thread to
+// the read, write and run bits in `bits` as well, until that limit ends: for
+// files whose contents come from more than one file. Does nothing without a
+// living limit, and on Windows.
+void NarrowNewFilePermissions(unsigned bits) noexcept;
+
+// The read, write and run bits of `path` (0777 on Windows, or when it cannot
+// be asked): what a file holding its contents may allow at most.
+unsigned PermissionBitsOf(const std::string& path);
 
 // Reads a whole small file, opened through `env`. False when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& contents, Env& env = Env::Default());

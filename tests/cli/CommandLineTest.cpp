@@ -501,11 +501,22 @@ TEST(PasswordFile, APasswordTheCodePageCannotHoldIsRefusedBeforeTheRun) {
 
 namespace {
 
+// The check's output without its lines on the room, whose free space
+// figures change from run to run; they are checked apart.
+std::string WithoutRoomLines(const std::string& out) {
+  const size_t start = out.find("A run would write about ");
+  if (start == std::string::npos) return out;
+  size_t end = out.find('\n', start) + 1;
+  while (out.compare(end, 7, "  free ") == 0) end = out.find('\n', end) + 1;
+  return out.substr(0, start) + out.substr(end);
+}
+
 TEST_F(CopiedFromWindowsTest, CheckWritesNothingAndSaysWhatWouldFail) {
   const std::string dest = temp_ / "out";
   const auto clean = Run({"--check", source_, dest});
   EXPECT_EQ(clean.exitStatus, 0) << clean.err;
-  EXPECT_EQ(clean.out,
+  EXPECT_NE(clean.out.find("\n  free at the destination "), std::string::npos) << clean.out;
+  EXPECT_EQ(WithoutRoomLines(clean.out),
             "Check only: nothing was written.\n"
             "Accounts: \"Work\", \"Home\"\n"
             "The mail would go to the account \"Work\"\n"

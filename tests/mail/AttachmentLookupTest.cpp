@@ -24,9 +24,10 @@ struct LookupCase {
 
 TEST(AttachmentLookup, TriesAsWrittenThenSourceThenDriveThenTail) {
   TempFolder temp;
-  for (const char* file : {"src/Attach/report.pdf", "src/rel/a.txt", "src/report.pdf",
-                           "src/Both/b.txt", "old-c/Docs/d.txt", "old-c/Both/b.txt",
-                           "elsewhere/abs.txt", "outside/up.txt", "src/Attach/sub/x"}) {
+  for (const char* file :
+       {"src/Attach/report.pdf", "src/rel/a.txt", "src/report.pdf", "src/Both/b.txt",
+        "old-c/Docs/d.txt", "old-c/Both/b.txt", "elsewhere/abs.txt", "outside/up.txt",
+        "src/Attach/sub/x", "src/Climb/up.txt"}) {
     testing_support::MakeFolders(platform::ExtractFilePath(temp / NativePath(file)));
     WriteFile(temp / NativePath(file), file);
   }
@@ -37,8 +38,6 @@ TEST(AttachmentLookup, TriesAsWrittenThenSourceThenDriveThenTail) {
       {"absolute and there", temp / NativePath("elsewhere/abs.txt"), Way::AsWritten,
        "elsewhere/abs.txt"},
       {"relative, against the source", "rel\\a.txt", Way::SourceRelative, "src/rel/a.txt"},
-      {"relative, climbing out of the source", "..\\outside\\up.txt", Way::SourceRelative,
-       "src/../outside/up.txt"},
       {"drive letter mapped", "C:\\Docs\\d.txt", Way::Drive, "old-c/Docs/d.txt"},
       {"drive letter in either case", "c:\\Docs\\d.txt", Way::Drive, "old-c/Docs/d.txt"},
       {"drive mapping before the tail", "C:\\Both\\b.txt", Way::Drive, "old-c/Both/b.txt"},
@@ -62,11 +61,36 @@ TEST(AttachmentLookup, TriesAsWrittenThenSourceThenDriveThenTail) {
       "C:\\Elsewhere\\report.pdf",       // a file name alone is no tail
       "C:\\Files\\Attach\\folder.pdf",   // a folder is no attachment file
       "C:\\a\\..\\..\\outside\\up.txt",  // a tail may not climb out of the source
+      "..\\outside\\up.txt",             // nor a relative path, against the source
+      "rel\\..\\..\\outside\\up.txt",    // however deep it starts
+      "..\\..\\Climb\\up.txt",           // its tails are not read against the source either
       "",
   };
   for (const std::string& written : notFound) {
     SCOPED_TRACE(written);
     EXPECT_EQ(lookup.Find(written).way, Way::NotFound);
+  }
+}
+
+TEST(AttachmentLookup, TellsPathsOutsideTheSourceFolderAsText) {
+  TempFolder temp;
+  const AttachmentLookup lookup(temp / NativePath("src/"), {});
+  const struct {
+    std::string path;
+    bool outside;
+  } cases[] = {
+      {temp / NativePath("src/Attach/report.pdf"), false},
+      {temp / NativePath("src/a/../report.pdf"), false},
+      {temp / NativePath("src/../outside/up.txt"), true},
+      {temp / NativePath("src/a/../../src2/x"), true},
+      {temp / NativePath("src2/x"), true},  // the folder's name is not its prefix
+      {temp / NativePath("src/"), true},    // the folder itself is no file in it
+      {temp / NativePath("elsewhere/abs.txt"), true},
+      {"relative/name.txt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(lookup.IsOutsideSourceFolder(c.path), c.outside);
   }
 }
 

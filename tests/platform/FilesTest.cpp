@@ -111,5 +111,49 @@ TEST(Files, ReplacedFilesKeepTheirPermissionsAndNewOnesFollowTheUmask) {
   ::umask(oldMask);
 }
 
+// A file made or replaced under a limit, narrowed by the files its contents
+// come from, is readable by no more users than the most private of them.
+TEST(Files, ALimitNarrowedByEachContributingFileBoundsNewAndReplacedFiles) {
+  struct Case {
+    const char* name;
+    mode_t source;
+    mode_t taken;     // the mode of a second file whose contents go in
+    mode_t existing;  // 0: no file there before
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"new, open source, private file taken", 0644, 0600, 0, 0600},
+      {"new, group source, other-readable file taken", 0640, 0644, 0, 0640},
+      {"new, sources that share only the owner's bits", 0640, 0604, 0, 0600},
+      {"replaced, wider than the limit", 0644, 0600, 0666, 0600},
+      {"replaced, narrower than the limit", 0644, 0644, 0600, 0600},
+  };
+  const mode_t oldMask = ::umask(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    WriteFile(temp / "source", "s");
+    ::chmod((temp / "source").c_str(), c.source);
+    WriteFile(temp / "taken", "t");
+    ::chmod((temp / "taken").c_str(), c.taken);
+    if (c.existing != 0) {
+      WriteFile(temp / "made", "old");
+      ::chmod((temp / "made").c_str(), c.existing);
+    }
+    {
+      const platform::NewFilePermissionLimit limit(temp / "source");
+      platform::NarrowNewFilePermissions(platform::PermissionBitsOf(temp / "taken"));
+      EXPECT_EQ(platform::WriteFileAtomically(temp / "made", "new"), 0);
+    }
+    EXPECT_EQ(ModeOf(temp / "made"), c.expected);
+    // The narrowing ended with its limit.
+    EXPECT_EQ(platform::NewFilePermissionMask(), 07777u);
+  }
+  // Without a living limit a narrowing would never end, and is not made.
+  platform::NarrowNewFilePermissions(0600);
+  EXPECT_EQ(platform::NewFilePermissionMask(), 07777u);
+  ::umask(oldMask);
+}
+
 }  // namespace
 #endif

@@ -1,6 +1,7 @@
 #include "support/FaultInjectionEnv.h"
 
 #include "platform/Files.h"
+#include "platform/FolderText.h"
 #include "platform/OsErrors.h"
 
 namespace testing_support {
@@ -26,6 +27,26 @@ void FaultInjectionEnv::AfterOpen(const std::string& path, std::function<void()>
   const std::lock_guard<std::mutex> lock(mutex_);
   openPath_ = path;
   afterOpen_ = std::move(action);
+}
+
+void FaultInjectionEnv::ReportFreeSpace(const std::string& folder, int64_t bytes) {
+  const std::lock_guard lock(mutex_);
+  freeSpace_.emplace_back(platform::RemoveTrailingSlash(folder), bytes);
+}
+
+int64_t FaultInjectionEnv::FreeSpace(const std::string& folder) {
+  {
+    const std::lock_guard lock(mutex_);
+    const std::pair<std::string, int64_t>* best = nullptr;
+    for (const auto& setting : freeSpace_) {
+      if (platform::IsSameOrInside(folder, setting.first) &&
+          (best == nullptr || setting.first.size() >= best->first.size())) {
+        best = &setting;
+      }
+    }
+    if (best != nullptr) return best->second;
+  }
+  return Env::FreeSpace(folder);
 }
 
 int FaultInjectionEnv::RefuseOpen(const std::string& path, platform::OpenMode mode) {

@@ -43,12 +43,18 @@ class FaultInjectionEnv : public platform::Env, private platform::WriteFaults {
   // ending in the separator refuses everything below that folder as well.
   void Refuse(const std::string& path, Refused what);
 
+  // The file system of `folder` and of every folder below it has `bytes`
+  // free (a small or a full disk), whatever the system says; the latest
+  // setting for the longest folder that holds the one asked about counts.
+  void ReportFreeSpace(const std::string& folder, int64_t bytes);
+
   // Runs `action` once, right after the next open of exactly `path`
   // through this Env succeeds. An empty action disarms.
   void AfterOpen(const std::string& path, std::function<void()> action);
 
  protected:
   int RefuseOpen(const std::string& path, platform::OpenMode mode) override;
+  int64_t FreeSpace(const std::string& folder) override;
   void Opened(platform::OsFile& file, const std::string& path) override;
 
  private:
@@ -62,6 +68,7 @@ class FaultInjectionEnv : public platform::Env, private platform::WriteFaults {
 
   std::mutex mutex_;  // guards the rest
   std::vector<std::pair<std::string, Refused>> refused_;
+  std::vector<std::pair<std::string, int64_t>> freeSpace_;  // by folder, no trailing separator
   std::string openPath_;
   std::function<void()> afterOpen_;
 };

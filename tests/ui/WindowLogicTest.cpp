@@ -14,6 +14,10 @@
 #include "app/ui/ReportText.h"
 #include "mail/ProgressText.h"
 #include "platform/Files.h"
+#include "platform/FolderText.h"
+#include "platform/MemoryStream.h"
+#include "qdb/QDB.h"
+#include "support/FaultInjectionEnv.h"
 #include "support/TempFolder.h"
 #include "support/WrittenMailboxes.h"
 #include "ui/FakeViews.h"
@@ -577,6 +581,54 @@ TEST_F(WindowLogic, ProgressIsHandedOverAtMostAboutThirtyTimesASecond) {
 }
 
 // The logic can go away while the run waits for an answer that never comes.
+// A run that would not fit in the free space is asked about before it
+// writes anything: no leaves everything as it was, yes runs it.
+TEST_F(WindowLogic, ARunShortOfRoomIsAskedAboutBeforeItStarts) {
+  MakeInstallation(40);
+  testing_support::FaultInjectionEnv env;
+  logic_.SetEnv(env);
+  struct Case {
+    const char* description;
+    int64_t free;  // at the destination's parent, the temporary folder as the system has it
+    bool yes;
+    bool asked;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"short of room, not started", 1000, false, true, false},
+      {"short of room, started all the same", 1000, true, true, true},
+      {"room enough", int64_t{1} << 40, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    env.ReportFreeSpace(temp_.Path(), c.free);
+    const std::string dest = temp_ / c.description;
+    logic_.DestFolderChanged(dest);
+    std::vector<std::string> questions;
+    views_.onAskYesNo = [&](const std::string& text) {
+      questions.push_back(text);
+      return c.yes;
+    };
+    views_.boxes.clear();
+    Convert();
+    ASSERT_EQ(questions.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_NE(questions[0].find("The run would not fit at the destination " +
+                                  platform::RemoveTrailingSlash(temp_.Path()) + ":"),
+                std::string::npos)
+          << questions[0];
+      EXPECT_NE(questions[0].find(app::ui::kStartShortOfRoomQuestion), std::string::npos);
+    }
+    EXPECT_EQ(platform::FolderExists(dest), c.runs);
+    if (c.runs) {
+      EXPECT_EQ(ReadWrittenMailboxes(dest).items, 40);
+      ASSERT_FALSE(views_.boxes.empty());
+      EXPECT_EQ(views_.boxes.back().text, "Migration completed!");
+    }
+    EXPECT_TRUE(logic_.MainWindowEnabled());
+  }
+}
+
 TEST(WindowLogicLifetime, DestroyedWhileTheRunWaitsForAnAnswer) {
   TempFolder temp;
   sample::SampleOptions options;

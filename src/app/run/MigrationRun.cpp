@@ -191,14 +191,35 @@ void TakeDestination(const std::string& destFolder, platform::FolderInUseLock& l
   }
 }
 
+RunRoom MeasureRunRoom(const RunRequest& request, const RunState& state) {
+  int64_t bytes = 0;
+  int64_t largest = 0;
+  const auto add = [&](bool selected, const std::string& folder) {
+    if (selected && !folder.empty()) AddFolderBytes(folder, bytes, largest);
+  };
+  add(state.ConvertMail, state.SourceMailDir);
+  add(state.ConvertAddressBook, state.SourceContactsDir);
+  add(state.ConvertSignatures, state.SourceSignaturesDir);
+  return MeasureRoom(bytes, largest, request.destFolder, *request.env);
+}
+
+namespace {
+
+// Raises ERunRefused before anything is written when the run would not fit
+// and the front end does not want it to start all the same.
+void RefuseShortOfRoom(const RunRequest& request, RunState& state, mail::MigrationUi& ui) {
+  const std::string text = ShortOfRoomText(MeasureRunRoom(request, state));
+  if (text.empty() || ui.StartShortOfRoom(text)) return;
+  state.OptionsIni.reset();  // released, as at the end of a run
+  throw ERunRefused(text);
+}
+
+}  // namespace
+
 mail::RunReport RunMigration(const RunRequest& request, RunState& state,
                              mail::MigrationUi& frontEnd) {
   CheckRunFolders(request.sourceFolder, request.destFolder, *request.env);
   platform::Env& env = *request.env;
-  // One run at a time per destination: a second one would interleave its
-  // mailboxes and its "Mailboxes.txt" with this one's.
-  platform::FolderInUseLock destinationLock;
-  TakeDestination(request.destFolder, destinationLock, env);
   mail::RunReport report;
   ReportingUi ui(frontEnd, report);
   const std::string source = platform::AddTrailingSlash(request.sourceFolder);
@@ -220,6 +241,17 @@ mail::RunReport RunMigration(const RunRequest& request, RunState& state,
   state.SourceMailDir = locate("Mail", state.ConvertMail);
   state.SourceContactsDir = locate("Contacts", state.ConvertAddressBook);
   state.SourceSignaturesDir = locate("Signatures", state.ConvertSignatures);
+
+  RefuseShortOfRoom(request, state, ui);
+  // One run at a time per destination: a second one would interleave its
+  // mailboxes and its "Mailboxes.txt" with this one's.
+  platform::FolderInUseLock destinationLock;
+  try {
+    TakeDestination(request.destFolder, destinationLock, env);
+  } catch (...) {
+    state.OptionsIni.reset();  // released, as at the end of a run
+    throw;
+  }
 
   const auto reportProblem = [&ui](const std::string& text) { ui.ProblemReported(text); };
   for (const std::string& text : missingLocations) reportProblem(text);

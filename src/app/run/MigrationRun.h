@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "app/run/RunRoom.h"
 #include "mail/AttachmentLookup.h"
 #include "mail/MailboxConversion.h"
 #include "mail/RunReport.h"
@@ -101,9 +102,15 @@ void CheckRunFolders(const std::string& sourceFolder, const std::string& destFol
 void CreateDestinationSkeleton(const std::string& destFolder,
                                const std::function<void(const std::string&)>& onProblem = {});
 
+// The room a run needs, from the files of the selected locations that
+// `state` resolved (the source files, linked folders not entered), against
+// the free space at the destination and in the temporary folder.
+RunRoom MeasureRunRoom(const RunRequest& request, const RunState& state);
+
 // Performs one run and returns its report, which the closing box has shown.
 // Folders that `CheckRunFolders` refuses raise ERunRefused before anything
-// is written or shown.
+// is written or shown; so does a run that would not fit (MeasureRunRoom)
+// once `ui.StartShortOfRoom` declines to start it.
 // A stop asked for through `ui.StopRequested()` ends the run after the work
 // in hand, with a report that says so. An error that ends the run passes to
 // the caller, after the main window has been enabled again and the options

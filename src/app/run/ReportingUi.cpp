@@ -141,6 +141,13 @@ void ReportingUi::AttachmentFoundElsewhere(const std::string& written, const std
   frontEnd_.AttachmentFoundElsewhere(written, used);
 }
 
+void ReportingUi::AttachmentTakenFromOutside(const std::string& written, const std::string& used) {
+  if (takenFromOutside_.insert(used).second) {
+    report_.attachmentsFromOutside.emplace_back(written, used);
+  }
+  frontEnd_.AttachmentTakenFromOutside(written, used);
+}
+
 void ReportingUi::ProblemReported(const std::string& text) {
   report_.problems.push_back(text);
   frontEnd_.ProblemReported(text);

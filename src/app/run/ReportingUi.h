@@ -40,6 +40,9 @@ class ReportingUi final : public mail::MigrationUi {
   }
   bool ProtectionKept() const override { return frontEnd_.ProtectionKept(); }
   bool StopRequested() override;
+  bool StartShortOfRoom(const std::string& text) override {
+    return frontEnd_.StartShortOfRoom(text);
+  }
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;
 
@@ -55,6 +58,7 @@ class ReportingUi final : public mail::MigrationUi {
   void MailboxWrittenChecked(const std::string& destPath, int messageCount) override;
   void MailboxUnprotected(const std::string& destPath) override;
   void AttachmentFoundElsewhere(const std::string& written, const std::string& used) override;
+  void AttachmentTakenFromOutside(const std::string& written, const std::string& used) override;
   void ProblemReported(const std::string& text) override;
 
  private:
@@ -63,6 +67,7 @@ class ReportingUi final : public mail::MigrationUi {
   // Where each missing path stands in the report's list.
   std::unordered_map<std::string, size_t> missingIndex_;
   std::unordered_set<std::string> foundElsewhere_;
+  std::unordered_set<std::string> takenFromOutside_;  // by the path used
   // The mailbox in hand was continued after this many messages; it is
   // counted when its outcome is known (converted, failed or stopped).
   int resumedAfter_ = -1;

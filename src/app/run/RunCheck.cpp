@@ -100,9 +100,11 @@ class MailboxReader {
     if (sourceOpen && mailbox.failure.empty() &&
         mailbox.resume.kind != mail::ResumePoint::Kind::Converted) {
       try {
-        ReadMessages(source, mailbox.resume.start, mailbox.unreadable);
+        mailbox.bytes = SourceFileBytes(sourcePath);
+        mailbox.bytes += ReadMessages(source, mailbox.resume.start, mailbox.unreadable);
       } catch (...) {
         mailbox.failure = ErrorMessageOf(std::current_exception());
+        mailbox.bytes = 0;
       }
     }
     try {
@@ -144,7 +146,23 @@ class MailboxReader {
     }
   }
 
-  void ReadMessages(qdb::TQDB& source, int32_t start, std::vector<std::string>& unreadable) {
+  int64_t SourceFileBytes(const std::string& path) const {
+    platform::OsFile file;
+    int64_t size = 0;
+    return options_.env->OpenRegular(file, path, size) == 0 ? size : 0;
+  }
+
+  // The bytes of an attachment file found, asked once a path.
+  int64_t AttachmentBytes(const std::string& path) {
+    const auto [at, isNew] = attachmentBytes_.try_emplace(path, 0);
+    if (isNew) at->second = SourceFileBytes(path);
+    return at->second;
+  }
+
+  // Decodes the messages from `start` on; the bytes of the attachment files
+  // they name that are found.
+  int64_t ReadMessages(qdb::TQDB& source, int32_t start, std::vector<std::string>& unreadable) {
+    int64_t attachments = 0;
     platform::MemoryStream item;
     mail::cTR3Message message;
     mail::tr3m_Reset(message);
@@ -164,16 +182,22 @@ class MailboxReader {
         mail::tr3m_Dispose(message);
         throw;
       }
-      // A message that names a file twice counts once for it.
+      // A message that names a file twice counts once for it as missing;
+      // found, the run takes it in twice.
       named.clear();
       for (const auto& path : message.AttachmentFiles.Lines()) {
+        const auto found = lookup_.Find(path);
+        if (found.way != mail::AttachmentLookup::Way::NotFound) {
+          attachments += AttachmentBytes(found.path);
+          continue;
+        }
         if (std::find(named.begin(), named.end(), path) != named.end()) continue;
         named.push_back(path);
-        const auto found = lookup_.Find(path);
-        if (found.way == mail::AttachmentLookup::Way::NotFound) Missing(path);
+        Missing(path);
       }
       mail::tr3m_Dispose(message);
     }
+    return attachments;
   }
 
   void Missing(const std::string& path) {
@@ -191,6 +215,7 @@ class MailboxReader {
   const mail::MailboxOptions& options_;
   mail::MigrationUi& ui_;
   std::unordered_map<std::string, size_t> missingIndex_;
+  std::unordered_map<std::string, int64_t> attachmentBytes_;
 };
 
 std::string Quoted(const std::string& text) {
@@ -249,7 +274,10 @@ mail::RunReport ForecastReport(const RunCheck& check) {
 }
 
 bool RunCheck::WouldFail() const {
-  if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty()) return true;
+  if (!badAccounts.empty() || !missingLocations.empty() || !repeatedFolders.empty() ||
+      !room.Fits()) {
+    return true;
+  }
   return std::any_of(mailboxes.begin(), mailboxes.end(), [](const Mailbox& mailbox) {
     return !mailbox.failure.empty() || !mailbox.unreadable.empty() || !mailbox.damage.empty();
   });
@@ -285,6 +313,13 @@ RunCheck CheckMigration(const RunRequest& request, mail::MigrationUi& ui) {
   check.accounts = std::move(found.accounts);
   check.badAccounts = std::move(found.badAccounts);
   check.destinationAccount = std::move(found.destinationAccount);
+  int64_t bytes = 0;
+  int64_t largest = 0;
+  for (const RunCheck::Mailbox& mailbox : check.mailboxes) {
+    bytes += mailbox.bytes;
+    largest = std::max(largest, mailbox.bytes);
+  }
+  check.room = MeasureRoom(bytes, largest, request.destFolder, *request.env);
   return check;
 }
 
@@ -347,6 +382,7 @@ std::vector<std::string> RunCheckLines(const RunCheck& check) {
   for (const std::string& line : mail::MailboxOutcomeLines(ForecastReport(check))) {
     lines.push_back("  " + line);
   }
+  for (std::string& line : RoomLines(check.room)) lines.push_back(std::move(line));
   lines.push_back("Attachment files that would not be found: " +
                   std::to_string(check.missingAttachments.size()));
   for (const auto& [path, count] : check.missingAttachments) {

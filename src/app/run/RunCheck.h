@@ -8,11 +8,13 @@
 // The command line's "--check" prints it; a window may show the same lines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/run/MigrationRun.h"
+#include "app/run/RunRoom.h"
 #include "mail/ConversionRecord.h"
 #include "mail/RunReport.h"
 
@@ -39,6 +41,10 @@ struct RunCheck {
     // destination's records tell of.
     mail::ResumePoint resume;
     bool earlierSetAside = false;  // records of this source there, which a restart sets aside
+    // What a run would write of it: the source file and the attachment
+    // files found, each as often as a message it converts names it. 0 for
+    // a mailbox it would skip or fail.
+    int64_t bytes = 0;
   };
 
   // A line for each location a selected conversion reads that does not exist.
@@ -51,7 +57,10 @@ struct RunCheck {
   std::vector<std::pair<std::string, int>> missingAttachments;
   // Folders of the mail tree reached again through a link, as a run reports them.
   std::vector<std::string> repeatedFolders;
+  // What the mailboxes would write, against the free space.
+  RunRoom room;
 
+  // A failure of a mailbox or an account, or a run too large for its room.
   bool WouldFail() const;
 };
 

@@ -42,6 +42,8 @@ class MainWindowLogic {
   void SetConvertMail(bool ticked) { request_.convertMail = ticked; }
   void SetConvertAddressBook(bool ticked) { request_.convertAddressBook = ticked; }
   void SetConvertSignatures(bool ticked) { request_.convertSignatures = ticked; }
+  // The system the runs see (a test's Env); it outlives this object.
+  void SetEnv(platform::Env& env) { request_.env = &env; }
   // Convert (the button or Enter): starts a run unless Convert is disabled
   // or a run is under way. Folder texts that are not full paths, and folders
   // that a run refuses (CheckRunFolders), are shown in an error box instead,

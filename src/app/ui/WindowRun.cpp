@@ -52,6 +52,7 @@ struct WindowRun::Shared {
 
 WindowRun::WindowRun(WindowViews& views, RunRequest request, RunState& state, Hooks hooks)
     : views_(views),
+      env_(*this, *request.env),
       request_(Through(env_, std::move(request))),
       state_(state),
       hooks_(std::move(hooks)),
@@ -219,6 +220,13 @@ void WindowRun::CloseProgress() {
   progressOpen_ = false;
   views_.Post([shared = shared_, views = &views_] {
     if (shared->alive) views->CloseProgressWindow();
+  });
+}
+
+bool WindowRun::StartShortOfRoom(const std::string& text) {
+  const std::string question = text + "\n\n" + kStartShortOfRoomQuestion;
+  return AskView<bool>(false, [question](WindowViews& views, std::function<void(bool)> done) {
+    views.AskYesNo(question, kProgramTitle, std::move(done));
   });
 }
 

@@ -31,6 +31,8 @@ namespace app::ui {
 
 // The caption of the program's own message boxes.
 inline constexpr const char* kProgramTitle = "VI36Dova";
+// Put after the text of a run that would not fit in the free space.
+inline constexpr const char* kStartShortOfRoomQuestion = "Start the migration all the same?";
 
 // How a run ended.
 struct RunOutcome {
@@ -75,14 +77,17 @@ class WindowRun final : private mail::MigrationUi {
  private:
   struct Shared;
 
-  // The system's Env, whose pending-messages turn publishes the progress.
+  // The system's Env, whose pending-messages turn publishes the progress;
+  // the free space is what the request's Env tells.
   class RunEnv final : public platform::Env {
    public:
-    explicit RunEnv(WindowRun& run) : run_(run) {}
+    RunEnv(WindowRun& run, platform::Env& requested) : run_(run), requested_(requested) {}
     void ProcessPendingMessages() override { run_.PublishProgress(false); }
+    int64_t FreeSpace(const std::string& folder) override { return requested_.FreeSpace(folder); }
 
    private:
     WindowRun& run_;
+    platform::Env& requested_;
   };
 
   void Work();
@@ -113,13 +118,15 @@ class WindowRun final : private mail::MigrationUi {
   void PasswordRefused(const std::string& fileName) override;
   bool ProtectionKept() const override { return protectionKept_; }
   bool StopRequested() override;
+  // Asked as a yes-or-no question; no answer (the window gone) is a no.
+  bool StartShortOfRoom(const std::string& text) override;
   void ShowCompletion(const std::string& text, const std::string& caption,
                       const mail::RunReport& report) override;
   void MailboxConverted(const std::string& destPath, int messageCount) override;
   void MailboxStopped(const std::string& destPath, int messagesConverted) override;
 
   WindowViews& views_;
-  RunEnv env_{*this};
+  RunEnv env_;  // before the request, which it is made from
   const RunRequest request_;
   RunState& state_;
   Hooks hooks_;

@@ -87,16 +87,19 @@ bool FolderExists(const std::string& path) {
 namespace {
 
 thread_local unsigned newFileMask = 07777;
+thread_local int livingLimits = 0;
 
 }  // namespace
 
 NewFilePermissionLimit::NewFilePermissionLimit(const std::string& reference)
     : previous_(newFileMask) {
+  ++livingLimits;
   struct stat info {};
   if (::stat(SystemName(reference).c_str(), &info) == 0) newFileMask &= info.st_mode & 0777;
 }
 
 NewFilePermissionLimit::~NewFilePermissionLimit() {
+  --livingLimits;
   newFileMask = previous_;
 }
 
@@ -104,11 +107,23 @@ unsigned NewFilePermissionMask() noexcept {
   return newFileMask;
 }
 
+void NarrowNewFilePermissions(unsigned bits) noexcept {
+  // Without a limit to end it, a narrowing would outlast its files.
+  if (livingLimits > 0) newFileMask &= bits | ~0777u;
+}
+
+unsigned PermissionBitsOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(SystemName(path).c_str(), &info) != 0) return 0777;
+  return info.st_mode & 0777;
+}
+
 int GivePermissionsOf(const std::string& path, const std::string& reference) {
   struct stat info {};
   mode_t mode;
   if (::stat(SystemName(reference).c_str(), &info) == 0) {
-    mode = info.st_mode & 07777;
+    // The old file's own permissions, no wider than this thread's limit.
+    mode = info.st_mode & 07777 & (newFileMask | ~0777u);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);

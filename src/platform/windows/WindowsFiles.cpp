@@ -100,6 +100,10 @@ NewFilePermissionLimit::~NewFilePermissionLimit() = default;
 unsigned NewFilePermissionMask() noexcept {
   return 07777;
 }
+void NarrowNewFilePermissions(unsigned) noexcept {}
+unsigned PermissionBitsOf(const std::string&) {
+  return 0777;
+}
 
 void GiveCopyAttributesOf(const std::string& path, const std::string& original) {
   // What CopyFileA keeps of its source: the attributes a user sets and the

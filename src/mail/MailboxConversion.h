@@ -7,14 +7,9 @@
 
 #include "mail/EncodedMessages.h"
 #include "platform/Env.h"
-#include "qdb/Password.h"
 
 namespace platform {
 class StringList;
-}
-
-namespace qdb {
-class TQDB;
 }
 
 namespace mail {
@@ -57,33 +52,6 @@ struct MailboxOptions {
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
                     platform::StringList& mailboxSummary, MigrationUi& ui,
                     const MailboxOptions& options = {});
-
-// A password kept while mailboxes are open, wiped from memory when it goes.
-struct KeptPassword {
-  qdb::TPassword text;
-  KeptPassword() = default;
-  ~KeptPassword() { qdb::WipePassword(text); }
-  KeptPassword(const KeptPassword&) = delete;
-  KeptPassword& operator=(const KeptPassword&) = delete;
-};
-
-// Opens the 3.5 mailbox `sourcePath` read-only in `source`. A protected one
-// asks `ui` for its password and, after a wrong one, asks again, three
-// answers in all; the third wrong one raises the database's invalid-password
-// error, and no answer raises "No password was given for %s". True when the
-// file asked for a password (it is protected).
-// `acceptedPassword`, when given, receives the password the file took.
-bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
-                       qdb::TPassword* acceptedPassword = nullptr);
-
-// Gives the destination mailbox `dest` the password question a run gives
-// it: a protected one (written so by an earlier run) is opened with the
-// password its source took, `sourcePassword`, or, when that is empty, with
-// the user's answer through `ui`. Both must outlive the opening of `dest`.
-// `given`, when not null, receives the password handed to `dest`.
-void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
-                                    const qdb::TPassword& sourcePassword,
-                                    qdb::TPassword* given = nullptr);
 
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,

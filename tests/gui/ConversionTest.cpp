@@ -28,9 +28,9 @@
 #include "app/qt/TfrmDestAccountPrompt.h"
 #include "app/qt/TfrmMailConvProgress.h"
 #include "app/qt/TfrmMain.h"
-#include "controls/TComboBoxEx.h"
-#include "controls/TEdit97.h"
-#include "controls/TfraFolderPathEdit.h"
+#include "app/qt/controls/TComboBoxEx.h"
+#include "app/qt/controls/TEdit97.h"
+#include "app/qt/controls/TfraFolderPathEdit.h"
 #include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
 

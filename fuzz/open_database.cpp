@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "OwnFolder.h"
 #include "platform/Env.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
@@ -15,12 +16,7 @@
 namespace {
 
 const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string f = platform::SystemTempFolder() + "/fuzz_open_database";
-    platform::CreateFolder(f);
-    return f;
-  }();
-  return folder;
+  return fuzz::OwnFolder("fuzz_open_database");
 }
 
 // The system's Env, its working files kept in the fuzzer's folder.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "OwnFolder.h"
 #include "mail/TR3StoredForm.h"
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
@@ -15,12 +16,7 @@
 namespace {
 
 const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string f = platform::SystemTempFolder() + "/fuzz_rescue";
-    platform::CreateFolder(f);
-    return f;
-  }();
-  return folder;
+  return fuzz::OwnFolder("fuzz_rescue");
 }
 
 // Every item of the rescue is read; what it gives must fit what it said.

@@ -2,7 +2,9 @@
 # Compares two destination folders written by migrations of the same source:
 # the same files, byte for byte, except "Mailboxes.txt", whose paths are
 # compared as a set of mailbox records with "\" read as "/" and everything up
-# to "tr36/" removed, and the mailbox
+# to "tr36/" removed, "vi36dova-converted-files.txt", whose paths are compared
+# with "\" read as "/", "Migration report.txt", which each run writes with its
+# own time and folders, and the mailbox
 # files, whose items are compared through qdbtool with the message
 # boundaries (which carry the time of day) masked.
 # Usage: compare-migrations.sh QDBTOOL EXPECTED_FOLDER ACTUAL_FOLDER
@@ -31,6 +33,22 @@ while read -r file; do
       }
       if ! diff <(normalise "$a") <(normalise "$b"); then
         echo "compare-migrations: $file differs" >&2
+        status=1
+      fi
+      ;;
+    */vi36dova-converted-files.txt)
+      # A digest and a path below the destination a line, the path with the
+      # separator of the system that wrote it.
+      if ! diff <(tr '\\' '/' <"$a" | sort) <(tr '\\' '/' <"$b" | sort); then
+        echo "compare-migrations: $file differs" >&2
+        status=1
+      fi
+      ;;
+    "./Migration report.txt")
+      # Each run's own section: its time, front end and folders differ by
+      # design. Both runs left one.
+      if [ ! -s "$b" ]; then
+        echo "compare-migrations: $file is empty" >&2
         status=1
       fi
       ;;

@@ -20,6 +20,7 @@ build=build/windows
 # VI36_HOST_BUILD names a Linux build folder that already holds vi36dova-cli
 # and qdbtool (the test command passes its own); otherwise they are built here.
 host=${VI36_HOST_BUILD:-build/windows-host}
+# Jobs for the builds: the processors, or VI36_JOBS on a shared machine.
 jobs=${VI36_JOBS:-$(nproc)}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
@@ -65,8 +66,13 @@ passed=0
 failed=0
 logs="$root/$build/test-logs"
 mkdir -p "$logs"
-# The tests find the sources and the build by their Linux paths, which Wine
-# resolves on the drive of the working folder (Z:, the root of the Linux tree).
+# The test programs one after another. Run through CTest several at once
+# under one Wine prefix, a program ended at once with no output in one stage
+# of ten here, and in most stages the program that happened to start Wine's
+# own background processes was reported ended only with the last one (those
+# processes held its output open). The tests find the sources and the build
+# by their Linux paths, which Wine resolves on the drive of the working
+# folder (Z:, the root of the Linux tree).
 cd "$root/$build"
 for program in tests/test_*.exe; do
   name=$(basename "$program" .exe)

@@ -18,7 +18,9 @@ cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-(cd build/test && ctest --output-on-failure -j2) || status=$?
+# As many tests at once as the machine has processors; the tests that must
+# run alone say so (RUN_SERIAL, RESOURCE_LOCK).
+(cd build/test && ctest --output-on-failure -j"$(nproc)") || status=$?
 unset CC CXX
 # The end-to-end comparison uses the Linux programs just built and tested.
 VI36_HOST_BUILD=build/test bash scripts/test-windows.sh || status=1

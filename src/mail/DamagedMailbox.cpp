@@ -34,7 +34,21 @@ RescuedMailbox::~RescuedMailbox() {
 }
 
 bool IsDamagedMailboxError(std::string_view error, const std::string& sourcePath) {
-  return error == platform::FormatMessage(qdb::kMsgNotValid, sourcePath);
+  // The database names the file as it opened it, which may be spelled
+  // otherwise than the walk's path ("/" against "\\" on Windows): the name
+  // is compared as a path, the text around it as text. A damaged
+  // destination is no damaged source.
+  const std::string_view format = qdb::kMsgNotValid;
+  const size_t name = format.find("%s");
+  if (name == std::string_view::npos) return false;
+  const std::string_view before = format.substr(0, name);
+  const std::string_view after = format.substr(name + 2);
+  if (error.size() <= before.size() + after.size() || error.substr(0, before.size()) != before ||
+      error.substr(error.size() - after.size()) != after) {
+    return false;
+  }
+  const std::string named(error.substr(before.size(), error.size() - before.size() - after.size()));
+  return named == sourcePath || platform::IsSamePath(named, sourcePath);
 }
 
 std::unique_ptr<RescuedMailbox> RescueMailbox(platform::Env& env, const std::string& sourcePath,

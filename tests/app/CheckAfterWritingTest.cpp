@@ -75,6 +75,11 @@ class DamagingEnv : public platform::Env {
 };
 
 TEST(CheckAfterWriting, AMailboxDamagedAfterItsWriteFailsAndIsNotPutInPlace) {
+#ifdef _WIN32
+  // The damage comes through a second handle, which Windows refuses while
+  // the program holds the new file for writing.
+  GTEST_SKIP() << "Windows lets no other handle write the new file while it is read back";
+#endif
   TempFolder temp;
   sample::SampleOptions options;
   options.messages = 20;

@@ -282,10 +282,12 @@ class ControlsTest : public QObject {
     combo.SetImages(&images);
     QVERIFY(gui_test::ShowAndWait(combo));
     QTRY_VERIFY(combo.PaintCount() > 0);
-    QTest::qWait(50);
+    // A repaint is a posted event: once the queue is drained, every paint
+    // asked for so far has happened, and none is on its way.
+    gui_test::DrainEvents();
     const int painted = combo.PaintCount();
     combo.SetShowImages(false);
-    QTest::qWait(50);
+    gui_test::DrainEvents();
     QCOMPARE(combo.PaintCount(), painted);
     combo.SetShowImages(true);
     QTRY_VERIFY(combo.PaintCount() > painted);

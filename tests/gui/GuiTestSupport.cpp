@@ -45,6 +45,14 @@ bool ShowAndWait(QWidget& window, bool activate) {
   return QTest::qWaitForWindowActive(&window);
 }
 
+void DrainEvents() {
+  // Handling an event can post another; a few rounds deliver those too.
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
 QImage Grab(QWidget& widget) {
   return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }

@@ -25,6 +25,11 @@ void SaveScreenshot(QWidget& widget, const QString& name);
 // Shows a window and waits until it is exposed (and active, when asked).
 bool ShowAndWait(QWidget& window, bool activate = false);
 
+// Delivers the events already queued (window-system events, posted events
+// such as repaints, and those they post in turn), so that a check of what
+// did not happen sees nothing still on its way.
+void DrainEvents();
+
 // The grab of a widget as an image of its own pixels.
 QImage Grab(QWidget& widget);
 

@@ -232,7 +232,10 @@ class MainWindowTest : public QObject {
     QVERIFY(first == window.btnConvert || first == window.btnClose);
     QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
     QVERIFY(QApplication::focusWidget() != first);
-    QTest::qWait(200);
+    // A button its access key presses goes down at once and clicks later.
+    QVERIFY(!window.btnConvert->isDown());
+    QVERIFY(!window.btnClose->isDown());
+    gui_test::DrainEvents();
     QVERIFY(window.isVisible());
     QVERIFY(script.History().empty());
   }

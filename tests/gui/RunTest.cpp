@@ -490,9 +490,10 @@ class RunTest : public QObject {
       for (QAbstractButton* button : box->buttons()) {
         if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();  // Show Details
       }
-      QTest::qWait(50);
-      if (auto* edit = box->findChild<QTextEdit*>()) {
-        if (edit->isVisible()) details = edit->toPlainText();
+      QTextEdit* edit = nullptr;
+      if (QTest::qWaitFor(
+              [&] { return (edit = box->findChild<QTextEdit*>()) && edit->isVisible(); }, 5000)) {
+        details = edit->toPlainText();
       }
       gui_test::SaveScreenshot(*box, QStringLiteral("done-box-with-details"));
       box->button(QMessageBox::Ok)->click();

@@ -88,6 +88,13 @@ class RescueTest : public ::testing::Test {
     return items;
   }
 
+  // Writes a damaged copy over the mailbox, once the last rescue has let go
+  // of it (Windows keeps an open file from being replaced).
+  void Rewrite(const std::string& path, const std::string& bytes) {
+    rescue_.reset();
+    WriteFile(path, bytes);
+  }
+
   std::vector<Rescued> Rescue(const std::string& path, qdb::TRescue*& keep,
                               const std::string& password = "") {
     qdb::TRescueOptions options;
@@ -191,7 +198,7 @@ TEST_F(RescueTest, ADamagedIndexMarkerLengthOrCountLosesNoItem) {
       const int64_t marker = static_cast<int64_t>(file.rfind(std::string("QIX\0", 4)));
       file.replace(static_cast<size_t>(c.at(marker, static_cast<int64_t>(file.size()))),
                    c.bytes.size(), c.bytes);
-      WriteFile(path, file);
+      Rewrite(path, file);
       qdb::TRescue* rescue = nullptr;
       const auto rescued = Rescue(path, rescue);
       ExpectAll(rescued, sound);
@@ -219,7 +226,7 @@ TEST_F(RescueTest, AFileCutShortGivesTheItemsWhoseBytesAreWhole) {
     int64_t found = 0;
     for (const int64_t cut : cuts) {
       SCOPED_TRACE("cut at " + std::to_string(cut) + (compress ? " compressed" : ""));
-      WriteFile(path, file.substr(0, static_cast<size_t>(cut)));
+      Rewrite(path, file.substr(0, static_cast<size_t>(cut)));
       qdb::TRescue* rescue = nullptr;
       std::vector<Rescued> rescued;
       try {
@@ -254,7 +261,7 @@ TEST_F(RescueTest, AnEntryPointingOutsideTheDataLeavesItsItemToTheScan) {
     file.replace(five + 2, 4, std::string("\x00\x00\x00\x70", 4));
     const size_t two = file.rfind(std::string("2\0", 2));
     file.replace(two + 6, 4, std::string("\x00\x00\x10\x00", 4));
-    WriteFile(path, file);
+    Rewrite(path, file);
     qdb::TRescue* rescue = nullptr;
     const auto rescued = Rescue(path, rescue);
     ExpectNoneInvented(rescued, sound);
@@ -283,7 +290,7 @@ TEST_F(RescueTest, GarbageOverTheDataLosesOnlyTheItemsItTouches) {
           8 + static_cast<int64_t>(random() % static_cast<uint32_t>(dataEnd - 8 - length));
       for (int64_t i = at; i < at + length; ++i)
         file[static_cast<size_t>(i)] = static_cast<char>(random());
-      WriteFile(path, file);
+      Rewrite(path, file);
       SCOPED_TRACE("garbage at " + std::to_string(at) + (compress ? " compressed" : ""));
       qdb::TRescue* rescue = nullptr;
       const auto rescued = Rescue(path, rescue);
@@ -304,7 +311,7 @@ TEST_F(RescueTest, AProtectedFileCutShortIsRescuedWithItsPasswordOnly) {
     const auto sound = SoundItems(path, "secret");
     const std::string file = ReadFile(path);
     const int64_t cut = sound[14].End + 3;  // key order is stored order up to "9"
-    WriteFile(path, file.substr(0, static_cast<size_t>(cut)));
+    Rewrite(path, file.substr(0, static_cast<size_t>(cut)));
     qdb::TRescue* rescue = nullptr;
     const auto rescued = Rescue(path, rescue, "secret");
     ExpectNoneInvented(rescued, sound);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "DrivenProgram.h"
 #include "SampleWriter.h"
 #include "app/ui/MainWindowLogic.h"
 #include "app/win32/ControlIds.h"
@@ -30,67 +31,12 @@ namespace {
 using namespace std::chrono_literals;
 namespace win = app::win32;
 namespace fs = std::filesystem;
-
-// Polls `done` until it holds or `limit` has passed.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[128] = {};
-  ::GetClassNameW(window, name, 128);
-  return name;
-}
-
-// Text of a window of another process (WM_GETTEXT crosses processes).
-std::wstring TextOf(HWND window) {
-  wchar_t text[4096] = {};
-  DWORD_PTR copied = 0;
-  ::SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        5000, &copied);
-  return text;
-}
-
-void SetText(HWND window, const std::wstring& text) {
-  ::SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-// A key pressed and released, queued for the window's thread like typed input.
-void PressKey(HWND window, UINT key) {
-  const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-  ::PostMessageW(window, WM_KEYDOWN, key, 1 | (scan << 16));
-  ::PostMessageW(window, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
-}
-
-// A click of the left mouse button on the close box of `window`, as the
-// mouse makes it: false when no point of its title bar is the close box.
-bool ClickCloseBox(HWND window) {
-  RECT frame;
-  ::GetWindowRect(window, &frame);
-  for (int y = frame.top + 2; y < frame.top + 40; y += 2) {
-    for (int x = frame.right - 2; x > frame.right - 80; x -= 2) {
-      const POINT point{x, y};
-      if (::WindowFromPoint(point) != window) continue;
-      DWORD_PTR hit = 0;
-      ::SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 1000,
-                            &hit);
-      if (hit != HTCLOSE) continue;
-      ::SetCursorPos(x, y);
-      INPUT click[2] = {};
-      click[0].type = INPUT_MOUSE;
-      click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-      click[1].type = INPUT_MOUSE;
-      click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-      return ::SendInput(2, click, sizeof(INPUT)) == 2;
-    }
-  }
-  return false;
-}
+using driven::ClickCloseBox;
+using driven::PressKey;
+using driven::Program;
+using driven::SetText;
+using driven::TextOf;
+using driven::WaitFor;
 
 // The colour the screen shows most of inside `control` among red, yellow
 // and blue (the error, warning and information icons), or "none".
@@ -112,6 +58,14 @@ std::string IconColour(HWND control) {
   const int most = std::max({red, yellow, blue});
   if (most < 20) return "none";
   return most == red ? "red" : most == yellow ? "yellow" : "blue";
+}
+
+// The icon colour of `control` once the screen shows one: a box is painted
+// after it has been shown and has taken the focus. "none" if it never is.
+std::string ShownIconColour(HWND control) {
+  std::string colour = "none";
+  WaitFor([&] { return (colour = IconColour(control)) != "none"; }, 5s);
+  return colour;
 }
 
 // Saves what the screen shows of `window` as a 24-bit bitmap file.
@@ -152,107 +106,6 @@ void Screenshot(HWND window, const std::string& name) {
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
 }
-
-// vi36dova.exe, started for one test and ended with it.
-class Program {
- public:
-  // `folder`: the working folder, which relative attachment paths of the
-  // sample are found from; empty: this process's.
-  explicit Program(const std::string& folder = {}) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    std::wstring command = L"\"" + win::Wide(VI36_WINDOWS_PROGRAM) + L"\"";
-    const std::wstring workingFolder = win::Wide(folder);
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.empty() ? nullptr : workingFolder.c_str(), &startup, &process_)) {
-      ADD_FAILURE() << "vi36dova.exe did not start: error " << ::GetLastError();
-      return;
-    }
-    ::WaitForInputIdle(process_.hProcess, 20000);
-    main_ = WaitForWindow(win::kMainWindowClass, 30s);
-  }
-  ~Program() {
-    if (process_.hProcess == nullptr) return;
-    if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      ::TerminateProcess(process_.hProcess, 1);
-      ::WaitForSingleObject(process_.hProcess, 10000);
-    }
-    ::CloseHandle(process_.hThread);
-    ::CloseHandle(process_.hProcess);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  HWND Main() const { return main_; }
-
-  // A visible top-level window of the program of the given class, or null.
-  HWND FindWindow(const std::wstring& className) const {
-    struct Search {
-      DWORD process;
-      const std::wstring* className;
-      HWND found = nullptr;
-    } search{process_.dwProcessId, &className};
-    ::EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(data);
-          DWORD owner = 0;
-          ::GetWindowThreadProcessId(window, &owner);
-          if (owner != s.process || !::IsWindowVisible(window)) return TRUE;
-          if (ClassOf(window) != *s.className) return TRUE;
-          s.found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-
-  HWND WaitForWindow(const std::wstring& className, std::chrono::milliseconds limit = 10s) const {
-    HWND found = nullptr;
-    WaitFor([&] { return (found = FindWindow(className)) != nullptr; }, limit);
-    return found;
-  }
-
-  // The control numbered `id` anywhere inside `root`.
-  static HWND Control(HWND root, int id) {
-    struct Search {
-      int id;
-      HWND found = nullptr;
-    } search{id};
-    ::EnumChildWindows(
-        root,
-        [](HWND window, LPARAM data) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(data);
-          if (::GetDlgCtrlID(window) != s.id) return TRUE;
-          s.found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-  HWND Control(int id) const { return Control(main_, id); }
-
-  // The control that has the keyboard focus in the program.
-  HWND Focus() const {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    ::GetGUIThreadInfo(process_.dwThreadId, &info);
-    return info.hwndFocus;
-  }
-
-  bool Ended(std::chrono::milliseconds limit) const {
-    return ::WaitForSingleObject(process_.hProcess, static_cast<DWORD>(limit.count())) ==
-           WAIT_OBJECT_0;
-  }
-  DWORD ExitCode() const {
-    DWORD code = 0;
-    ::GetExitCodeProcess(process_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION process_{};
-  HWND main_ = nullptr;
-};
 
 // Whether the main window's controls take input (they do not during a run).
 bool ControlsTakeInput(const Program& program) {
@@ -418,9 +271,9 @@ TEST(WindowsProgram, AFolderNameTheCodePageCannotHoldIsRefused) {
   SetText(program.Control(win::kIdDestEdit),
           inTemp.substr(0, inTemp.size() - 1) + L"\u0141\u00F3d\u017A");
   ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
-  HWND box = program.WaitForWindow(L"#32770");
+  HWND box = program.WaitForMessageBox();
   ASSERT_NE(box, nullptr);
-  const std::wstring text = TextOf(::GetDlgItem(box, 0xFFFF));
+  const std::wstring text = driven::MessageBoxText(box);
   EXPECT_NE(text.find(L"cannot be used"), std::wstring::npos) << win::Narrow(text);
   EXPECT_NE(text.find(L"?\u00F3d?"), std::wstring::npos) << win::Narrow(text);
   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -517,7 +370,9 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       }
       progressShown = true;
     }
-    if (HWND prompt = program.FindWindow(win::kPromptWindowClass)) {
+    // Each dialog is answered once it has taken the focus: keys sent before
+    // that would reach the window below it.
+    if (HWND prompt = program.FindDialog(win::kPromptWindowClass)) {
       ++prompts;
       EXPECT_FALSE(::IsWindowEnabled(main));
       HWND accounts = Program::Control(prompt, win::kIdAccounts);
@@ -540,7 +395,7 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(prompt); })) << "Enter left the prompt";
       continue;
     }
-    if (HWND question = program.FindWindow(win::kPasswordWindowClass)) {
+    if (HWND question = program.FindDialog(win::kPasswordWindowClass)) {
       ++passwords;
       EXPECT_TRUE(PeeksOutFrom(main, question));
       ::SetWindowPos(question, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -551,21 +406,20 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
       ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(question); }));
       continue;
     }
-    if (HWND box = program.FindWindow(win::kDetailsBoxClass)) {
+    if (HWND box = program.FindDialog(win::kDetailsBoxClass)) {
       EXPECT_TRUE(PeeksOutFrom(main, box));
       Screenshot(box, "done");
       doneText = TextOf(Program::Control(box, win::kIdBoxText));
-      doneIcon = IconColour(Program::Control(box, win::kIdBoxIcon));
+      doneIcon = ShownIconColour(Program::Control(box, win::kIdBoxIcon));
       doneDetails = TextOf(Program::Control(box, win::kIdDetails));
       EXPECT_EQ(TextOf(box), L"Done");
       ::PostMessageW(Program::Control(box, win::kIdOk), BM_CLICK, 0, 0);
       break;
     }
-    if (HWND box = program.FindWindow(L"#32770")) {
-      // A message box of the run (a mailbox that could not be converted):
-      // its text is the static numbered 0xFFFF.
+    if (HWND box = program.FindMessageBox()) {
+      // A message box of the run (a mailbox that could not be converted).
       EXPECT_TRUE(PeeksOutFrom(main, box));
-      errorBoxes.push_back(TextOf(::GetDlgItem(box, 0xFFFF)));
+      errorBoxes.push_back(driven::MessageBoxText(box));
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
       ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
       continue;
@@ -575,8 +429,10 @@ TEST(WindowsProgram, MigratesTheSampleThroughItsWindows) {
   EXPECT_EQ(prompts, 1);
   EXPECT_GE(passwords, 1);
   EXPECT_TRUE(progressShown);
-  // The sample's damaged mailbox fails; the rest is converted.
-  EXPECT_EQ(doneText.rfind(L"Not everything was converted: the mailbox Damaged.trm", 0), 0u)
+  // The sample's damaged mailbox is converted only as far as it could be
+  // rescued; the rest is converted whole.
+  EXPECT_EQ(doneText.rfind(L"Not everything was converted: ", 0), 0u) << win::Narrow(doneText);
+  EXPECT_NE(doneText.find(L"\\Damaged.trm is damaged: "), std::wstring::npos)
       << win::Narrow(doneText);
   EXPECT_TRUE(doneText.ends_with(L"\n\nMigration completed!"));
   EXPECT_EQ(doneIcon, "yellow");
@@ -607,7 +463,7 @@ bool AnswerUntil(const Program& program, const std::function<bool()>& until,
                  std::chrono::seconds limit) {
   return WaitFor(
       [&] {
-        if (HWND prompt = program.FindWindow(win::kPromptWindowClass)) {
+        if (HWND prompt = program.FindDialog(win::kPromptWindowClass)) {
           ::PostMessageW(Program::Control(prompt, win::kIdOk), BM_CLICK, 0, 0);
           WaitFor([&] { return !::IsWindowVisible(prompt); });
         }
@@ -628,7 +484,7 @@ HWND RunToTheDoneBox(const Program& program, const testing_support::TempFolder& 
   ::PostMessageW(program.Control(win::kIdOk), BM_CLICK, 0, 0);
   HWND done = nullptr;
   AnswerUntil(
-      program, [&] { return (done = program.FindWindow(win::kDetailsBoxClass)) != nullptr; }, 120s);
+      program, [&] { return (done = program.FindDialog(win::kDetailsBoxClass)) != nullptr; }, 120s);
   return done;
 }
 
@@ -707,8 +563,11 @@ TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
   Screenshot(done, "done-box");
 
   // Alt+D opens the report below the buttons; the box grows down to hold it.
+  // The report is shown first, the label and the size follow in the same
+  // handler: once the box answers, they are in place.
   PressAltD(done);
   ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(details) != FALSE; }, 5s));
+  ASSERT_TRUE(driven::Answers(done));
   EXPECT_EQ(TextOf(toggle), L"Hide &Details...");
   RECT open, field;
   ::GetWindowRect(done, &open);
@@ -725,6 +584,7 @@ TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
   ASSERT_TRUE(TabTo(program, details));
   PressAltD(done);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(details); }, 5s));
+  ASSERT_TRUE(driven::Answers(done));
   RECT again;
   ::GetWindowRect(done, &again);
   EXPECT_EQ(again.bottom, closed.bottom);
@@ -737,7 +597,10 @@ TEST(WindowsProgram, TheDoneBoxOpensAndClosesItsReportWithItsAccessKey) {
 TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
   testing_support::TempFolder temp;
   sample::SampleOptions options;
-  options.messages = 40000;
+  // Enough messages that the run cannot end before the test has seen it
+  // move and pressed Esc, even when both programs share a busy machine.
+  constexpr int kMessages = 150000;
+  options.messages = kMessages;
   options.mailboxes = 1;
   options.bodyBytes = 200;
   sample::WriteInstallation(temp / "Old35\\", options);
@@ -751,7 +614,7 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
 
   // The second account chosen, and the prompt closed by its close box: the
   // run takes the row that was selected.
-  HWND prompt = program.WaitForWindow(win::kPromptWindowClass, 120s);
+  HWND prompt = program.WaitForDialog(win::kPromptWindowClass, 120s);
   ASSERT_NE(prompt, nullptr);
   HWND accounts = Program::Control(prompt, win::kIdAccounts);
   ASSERT_EQ(::SendMessageW(accounts, CB_GETCOUNT, 0, 0), 2);
@@ -761,16 +624,14 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
 
   // Under way: the count of the progress window moves, and the window
   // answers at once while it does.
-  HWND progress = nullptr;
-  HWND count = nullptr;
-  ASSERT_TRUE(AnswerUntil(
-      program,
-      [&] {
-        progress = program.FindWindow(win::kProgressWindowClass);
-        count = progress != nullptr ? Program::Control(progress, win::kIdMessageCount) : nullptr;
-        return count != nullptr && TextOf(count).find(L" of 40000 messages") != std::wstring::npos;
-      },
-      120s));
+  HWND progress = program.WaitForWindow(win::kProgressWindowClass, 120s);
+  ASSERT_NE(progress, nullptr);
+  HWND count = Program::Control(progress, win::kIdMessageCount);
+  const std::wstring total = std::to_wstring(kMessages);
+  ASSERT_TRUE(WaitFor(
+      [&] { return TextOf(count).find(L" of " + total + L" messages") != std::wstring::npos; },
+      120s))
+      << win::Narrow(TextOf(count));
   const std::wstring first = TextOf(count);
   ASSERT_TRUE(WaitFor([&] { return TextOf(count) != first; }, 10s)) << win::Narrow(first);
   DWORD_PTR ignored = 0;
@@ -781,33 +642,41 @@ TEST(WindowsProgram, KeepsThePromptsRowAndStopsARunHalfWayWhenTheUserSaysYes) {
 
   // The main window's close box asks as Esc does; no, and the run goes on.
   ASSERT_TRUE(ClickCloseBox(main));
-  HWND question = program.WaitForWindow(L"#32770");
+  HWND question = program.WaitForMessageBox();
   ASSERT_NE(question, nullptr) << "the close box asked nothing";
-  EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
+  EXPECT_EQ(driven::MessageBoxText(question), win::Wide(app::ui::kStopQuestion));
   ::PostMessageW(question, WM_COMMAND, IDNO, 0);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(question) || !::IsWindowVisible(question); }));
   const std::wstring goesOn = TextOf(count);
   ASSERT_TRUE(WaitFor([&] { return TextOf(count) != goesOn; }, 10s));
 
-  // Esc on the progress window asks first; the run waits for the answer.
+  // Esc on the progress window asks first. The question is answered only
+  // once it shows its text.
   PressKey(progress, VK_ESCAPE);
-  question = program.WaitForWindow(L"#32770");
-  ASSERT_NE(question, nullptr);
-  EXPECT_EQ(TextOf(::GetDlgItem(question, 0xFFFF)), L"Stop the migration?");
-  const std::wstring held = TextOf(count);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(TextOf(count), held);
-  // The bar stands where its text says: after message k, at k.
+  question = program.WaitForMessageBox(win::Wide(app::ui::kStopQuestion), 30s);
+  ASSERT_NE(question, nullptr) << "no stop question; the count shows "
+                               << win::Narrow(TextOf(count));
+  // The run waits for the answer: the count comes to rest (a refresh handed
+  // over just before the question may still land) while a running count
+  // moves every few hundredths of a second.
+  std::wstring held;
+  EXPECT_TRUE(driven::WaitUntilSteady(count, 1s, 20s, held)) << win::Narrow(held);
+  EXPECT_EQ(held.find(total + L" of " + total), std::wstring::npos) << "the run had ended";
+  // The bar stands where its text says: after message k, at k. Both are set
+  // by one handler; once the window answers, neither is half-way.
+  ASSERT_TRUE(driven::Answers(progress));
   const LRESULT position =
       ::SendMessageW(Program::Control(progress, win::kIdProgressBar), PBM_GETPOS, 0, 0);
+  EXPECT_EQ(TextOf(count), held) << "the count moved while the question was open";
   EXPECT_GT(position, 0);
-  EXPECT_EQ(held, std::to_wstring(position) + L" of 40000 messages");
+  EXPECT_EQ(held, std::to_wstring(position) + L" of " + total + L" messages");
   ::PostMessageW(question, WM_COMMAND, IDYES, 0);
 
-  HWND done = program.WaitForWindow(win::kDetailsBoxClass, 60s);
+  HWND done = program.WaitForDialog(win::kDetailsBoxClass, 60s);
   ASSERT_NE(done, nullptr);
   const std::wstring report = TextOf(Program::Control(done, win::kIdDetails));
-  EXPECT_NE(report.find(L"The migration was stopped before its end."), std::wstring::npos);
+  EXPECT_NE(report.find(L"The migration was stopped before its end."), std::wstring::npos)
+      << win::Narrow(report);
   EXPECT_NE(report.find(L"Destination account: Home"), std::wstring::npos) << win::Narrow(report);
   ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
@@ -846,7 +715,7 @@ TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
     AnswerUntil(
         program,
         [&] {
-          if (HWND question = program.FindWindow(win::kPasswordWindowClass)) {
+          if (HWND question = program.FindDialog(win::kPasswordWindowClass)) {
             HWND notice = Program::Control(question, win::kIdPasswordNotice);
             notices.push_back(notice != nullptr ? TextOf(notice) : L"");
             if (notice != nullptr) Screenshot(question, "password-again");
@@ -861,11 +730,11 @@ TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
             }
             WaitFor([&] { return !::IsWindow(question) || !::IsWindowVisible(question); });
           }
-          if (HWND box = program.FindWindow(L"#32770")) {
+          if (HWND box = program.FindMessageBox()) {
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);  // the failed mailbox's box
             WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
           }
-          return (done = program.FindWindow(win::kDetailsBoxClass)) != nullptr;
+          return (done = program.FindDialog(win::kDetailsBoxClass)) != nullptr;
         },
         120s);
     return done;
@@ -879,7 +748,7 @@ TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
   EXPECT_EQ(notices, (std::vector<std::wstring>{L"", win::Wide(app::ui::kWrongPasswordNotice)}));
   std::wstring text = TextOf(Program::Control(done, win::kIdBoxText));
   EXPECT_EQ(text.rfind(L"No mail was converted: ", 0), 0u) << win::Narrow(text);
-  EXPECT_EQ(IconColour(Program::Control(done, win::kIdBoxIcon)), "red");
+  EXPECT_EQ(ShownIconColour(Program::Control(done, win::kIdBoxIcon)), "red");
   Screenshot(done, "done-nothing-converted");
   ::PostMessageW(Program::Control(done, win::kIdOk), BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return ControlsTakeInput(program); }));
@@ -893,7 +762,7 @@ TEST(WindowsProgram, TheDoneBoxAndThePasswordQuestionSayWhatHappened) {
   text = TextOf(Program::Control(done, win::kIdBoxText));
   EXPECT_EQ(text.rfind(L"Not everything was converted: the mailbox ", 0), 0u) << win::Narrow(text);
   EXPECT_NE(text.find(L"Migration completed!"), std::wstring::npos);
-  EXPECT_EQ(IconColour(Program::Control(done, win::kIdBoxIcon)), "yellow");
+  EXPECT_EQ(ShownIconColour(Program::Control(done, win::kIdBoxIcon)), "yellow");
   const std::wstring details = TextOf(Program::Control(done, win::kIdDetails));
   EXPECT_EQ(details.find(L"Written without password protection"), std::wstring::npos)
       << win::Narrow(details);

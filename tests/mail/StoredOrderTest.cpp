@@ -179,11 +179,14 @@ TEST_P(StoredOrderTest, ASourceCutShortWhileItIsReadLosesOnlyTheMessagesCutAway)
 #ifdef _WIN32
   GTEST_SKIP() << "Windows refuses to cut a file that another program holds open and locked";
 #endif
-  // Another program cuts the file to half its size half-way through.
+  // Another program cuts the file to half its size after a sixth of its
+  // messages. On one thread, so that what was read before the cut is bounded
+  // (the messages before it and one batch read ahead), whatever the timing.
+  constexpr int kCutAt = kMessages / 6;
   struct CuttingUi : testing_support::ScriptedUi {
     std::string path;
     void SetProgressMessage(int position, const std::string& text) override {
-      if (position == kMessages / 2) {
+      if (position == kCutAt) {
         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
       }
       ScriptedUi::SetProgressMessage(position, text);
@@ -195,7 +198,9 @@ TEST_P(StoredOrderTest, ASourceCutShortWhileItIsReadLosesOnlyTheMessagesCutAway)
   const Source& source = GetParam();
   sample::WriteMailbox(ui.path, kMessages, Message, source.compress, source.password, 7);
   platform::StringList summary;
-  mail::ConvertMailbox(ui.path, temp_ / "Cut.kmx", summary, ui);
+  mail::MailboxOptions options;
+  options.readAhead.fewest = kMessages + 1;
+  mail::ConvertMailbox(ui.path, temp_ / "Cut.kmx", summary, ui, options);
 
   if (std::string(source.password).empty()) {
     // Read where it stands: each message whose bytes were cut away is named
@@ -208,7 +213,7 @@ TEST_P(StoredOrderTest, ASourceCutShortWhileItIsReadLosesOnlyTheMessagesCutAway)
       EXPECT_NE(problem.find("could not be read"), std::string::npos) << problem;
     }
     const auto kept = Items(temp_ / "Cut.kmx");
-    EXPECT_GE(kept.size(), static_cast<size_t>(kMessages / 2));
+    EXPECT_GE(kept.size(), static_cast<size_t>(kCutAt));
     EXPECT_EQ(kept.size() + problems.size(), static_cast<size_t>(kMessages));
   } else {
     // Copied whole when it was opened: the cut comes too late to matter.

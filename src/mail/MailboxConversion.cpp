@@ -220,6 +220,27 @@ void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
 
 }  // namespace
 
+std::unique_ptr<RescuedMailbox> RescueDamagedMailbox(platform::Env& env,
+                                                     const std::string& sourcePath, MigrationUi& ui,
+                                                     KeptPassword& password, bool& protectedFile) {
+  protectedFile = false;
+  const int answersAllowed = ui.PasswordAnswersAllowed();
+  for (int answers = 0; answers <= answersAllowed; ++answers) {
+    try {
+      return RescueMailbox(env, sourcePath, protectedFile ? &password.text : nullptr);
+    } catch (const qdb::EQDBInvalidPW&) {
+      protectedFile = true;
+      std::string answer;
+      if (answers == answersAllowed || !ui.RequestPassword(sourcePath, answer)) break;
+      password.text = answer;
+      qdb::WipePassword(answer);
+    } catch (...) {
+      break;  // nothing to rescue from
+    }
+  }
+  return nullptr;
+}
+
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,
                              const std::string& destPath) {
   std::string text = "'";
@@ -266,20 +287,7 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
   KeptPassword password;
   bool protectedFile = false;
   if (IsDamagedMailboxError(*failure, sourcePath)) {
-    const int kPasswordAnswers = ui.PasswordAnswersAllowed();
-    for (int answers = 0; !rescued && answers <= kPasswordAnswers; ++answers) {
-      try {
-        rescued = RescueMailbox(*options.env, sourcePath, protectedFile ? &password.text : nullptr);
-      } catch (const qdb::EQDBInvalidPW&) {
-        protectedFile = true;
-        std::string answer;
-        if (answers == kPasswordAnswers || !ui.RequestPassword(sourcePath, answer)) break;
-        password.text = answer;
-        qdb::WipePassword(answer);
-      } catch (...) {
-        break;  // nothing to rescue from: the damage fails the mailbox
-      }
-    }
+    rescued = RescueDamagedMailbox(*options.env, sourcePath, ui, password, protectedFile);
   }
   if (rescued) {
     const std::string text = DamagedMailboxText(sourcePath, *rescued);

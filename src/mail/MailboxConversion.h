@@ -3,9 +3,12 @@
 // user interface and three summary lines for "Mailboxes.txt".
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "mail/DamagedMailbox.h"
 #include "mail/EncodedMessages.h"
+#include "mail/MailboxProtection.h"
 #include "platform/Env.h"
 
 namespace platform {
@@ -52,6 +55,15 @@ struct MailboxOptions {
 void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
                     platform::StringList& mailboxSummary, MigrationUi& ui,
                     const MailboxOptions& options = {});
+
+// Rescues the damaged mailbox `sourcePath` (IsDamagedMailboxError) as a run
+// does: a protected one asks `ui` for its password, as many answers as any
+// protected mailbox gets. Null when nothing can be rescued: the damage then
+// fails the mailbox. For a protected file `protectedFile` is set and
+// `password` receives the password it took.
+std::unique_ptr<RescuedMailbox> RescueDamagedMailbox(platform::Env& env,
+                                                     const std::string& sourcePath, MigrationUi& ui,
+                                                     KeptPassword& password, bool& protectedFile);
 
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,

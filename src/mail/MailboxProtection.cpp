@@ -57,6 +57,18 @@ bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, Migrati
   }
 }
 
+void OpenMailboxWithPassword(qdb::TQDB& source, const std::string& path,
+                             const qdb::TPassword& password) {
+  source.SetReadOnly(true);
+  source.SetItemSizeLimit(kLargestMessageItem);
+  source.OnDemandPassword = [&password](qdb::TQDB&, qdb::TPassword& answer) { answer = password; };
+  struct ForgetQuestion {
+    qdb::TQDB& source;
+    ~ForgetQuestion() { source.OnDemandPassword = nullptr; }
+  } forget{source};
+  source.SetFileName(path);
+}
+
 void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
                                     const qdb::TPassword& sourcePassword, qdb::TPassword* given) {
   // A protected destination (written so by an earlier run) has the source's
@@ -81,12 +93,7 @@ void MailboxProtection::OpenSource(qdb::TQDB& source, const std::string& readPat
     return;
   }
   source_.text = *readPassword;
-  source.SetReadOnly(true);
-  source.OnDemandPassword = [readPassword](qdb::TQDB&, qdb::TPassword& password) {
-    password = *readPassword;
-  };
-  source.SetFileName(readPath);
-  source.OnDemandPassword = nullptr;
+  OpenMailboxWithPassword(source, readPath, *readPassword);
 }
 
 void MailboxProtection::AskForDestination(qdb::TQDB& dest, MigrationUi& ui) {

@@ -37,6 +37,11 @@ struct KeptPassword {
 bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
                        qdb::TPassword* acceptedPassword = nullptr);
 
+// Opens the mailbox file `path` read-only in `source` with `password`,
+// without asking: a rescued mailbox, whose password was asked for already.
+void OpenMailboxWithPassword(qdb::TQDB& source, const std::string& path,
+                             const qdb::TPassword& password);
+
 // Gives the destination mailbox `dest` the password question a run gives
 // it: a protected one (written so by an earlier run) is opened with the
 // password its source took, `sourcePassword`, or, when that is empty, with

@@ -1,7 +1,10 @@
 #include "mail/WrittenMessages.h"
 
+#include <algorithm>
+#include <thread>
+#include <unordered_map>
+
 #include "platform/Exceptions.h"
-#include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 
 namespace mail {
@@ -41,17 +44,39 @@ void WrittenMessages::Check(platform::Env& env, const std::string& newFile,
     Differs(destPath, "holds " + std::to_string(reader.Count()) + " messages instead of " +
                           std::to_string(items));
   }
-  platform::MemoryStream item;
-  for (const auto& [key, hash] : written_) {
-    const int32_t index = reader.IndexOfKey(key);
-    if (index < 0) Differs(destPath, "lacks the message written under the key \"" + key + "\"");
-    item.SetSize(0);
-    reader.SetItemIndex(index);
-    reader.GetItem(item);
-    if (!(platform::HashContent(item.View()) == hash)) {
-      Differs(destPath, "the message written under the key \"" + key + "\" differs from it");
+  // Each item of the file is looked for among the written keys, not each
+  // written key in the file's index: a lookup in a table of this run's keys
+  // costs less than one in the index's collation.
+  std::unordered_map<std::string_view, size_t> writtenAt;
+  writtenAt.reserve(written_.size());
+  for (size_t i = 0; i < written_.size(); ++i) writtenAt.emplace(written_[i].first, i);
+  std::vector<int32_t> toRead;
+  std::vector<size_t> writtenOf(static_cast<size_t>(reader.Count()), written_.size());
+  std::vector<bool> found(written_.size(), false);
+  for (int32_t i = 0; i < reader.Count(); ++i) {
+    const auto at = writtenAt.find(reader.KeyAt(i));
+    if (at == writtenAt.end()) continue;  // kept from before this run
+    toRead.push_back(i);
+    writtenOf[static_cast<size_t>(i)] = at->second;
+    found[at->second] = true;
+  }
+  for (size_t i = 0; i < written_.size(); ++i) {
+    if (!found[i]) {
+      Differs(destPath, "lacks the message written under the key \"" + written_[i].first + "\"");
     }
   }
+  // Read in the order the file stores them, in large reads, on a few
+  // threads: the check is as much hashing as reading.
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  reader.ReadItemsInStoredOrder(
+      std::move(toRead),
+      [&](int32_t index, std::string_view bytes) {
+        const auto& [key, hash] = written_[writtenOf[static_cast<size_t>(index)]];
+        if (!(platform::HashContent(bytes) == hash)) {
+          Differs(destPath, "the message written under the key \"" + key + "\" differs from it");
+        }
+      },
+      threads);
 }
 
 }  // namespace mail

@@ -78,6 +78,20 @@ class TDataFile final : public platform::Stream {
   // Whether the `length` bytes at `at` were read ahead.
   bool Prefetched(int64_t at, int64_t length) const { return RunFor(at, length) != nullptr; }
 
+  // Passes the buffered bytes on and forgets where the handle stands, which
+  // a read at an offset moves on some systems: before ReadFromFileAt.
+  void PrepareReadsAt() {
+    Flush();
+    filePosition_ = -1;
+  }
+  // Reads `count` bytes at `at` of the section straight from the file,
+  // past the buffers and windows; returns how many it got. Safe to call
+  // from several threads at once after PrepareReadsAt, while nothing else
+  // uses the component.
+  int64_t ReadFromFileAt(void* buffer, int64_t count, int64_t at) {
+    return file_.ReadAt(buffer, static_cast<size_t>(count), base_ + at);
+  }
+
   // Writes the buffered bytes to the file.
   void Flush();
   // Flush and close.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Env.h"
 #include "platform/MemoryStream.h"
@@ -127,6 +128,21 @@ class TQDB {
   // ignore it). Returns the number of bytes passed. Raises as GetItem does;
   // the sink may then hold part of the item.
   int64_t ReadItemInto(platform::Stream& sink);
+  // Passes the bytes of the ordinary items at `indices` (each 0 <= index <
+  // Count()) to `visit` with their index, in the order the data section
+  // stores them rather than in key order, so that the section is read in a
+  // few large sequential reads: for reading a whole file back. The reads
+  // are shared out among up to `threads` threads, this one included, and
+  // `visit` is called on all of them at once, for different items (so it
+  // must be safe to), the items of one read in stored order. An
+  // uncompressed item is passed where it stands in the buffer read, a
+  // compressed one expanded, on this thread; the bytes are valid during the
+  // call only, and `visit` must not call into the component. Raises as
+  // GetItem does, and passes on the first failure `visit` raises. The
+  // current item does not move.
+  using TStoredItemVisit = std::function<void(int32_t index, std::string_view bytes)>;
+  void ReadItemsInStoredOrder(std::vector<int32_t> indices, const TStoredItemVisit& visit,
+                              int threads = 1);
   // Most bytes GetItem and ReadItemInto give for one item: a larger item
   // raises EQDBItemTooLarge, naming its key and the file, and is expanded no
   // further. At most (and by default) the 2147483647 bytes an item can hold.

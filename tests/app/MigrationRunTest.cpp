@@ -19,6 +19,7 @@
 #include "support/FaultInjectionEnv.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
+#include "support/WrittenMailboxes.h"
 
 namespace {
 
@@ -359,24 +360,6 @@ TEST(MigrationRun, CallsTheConversionsInOrder) {
 
 namespace {
 
-// The items of every mailbox file below `folder`.
-long long ItemsBelow(const std::string& folder) {
-  long long items = 0;
-  for (const auto& entry : platform::ListFolder(folder)) {
-    const std::string path = folder + entry.name;
-    if (entry.kind == platform::EntryKind::Folder) {
-      items += ItemsBelow(path + platform::kPathDelimiter);
-    } else if (path.size() > 4 && path.substr(path.size() - 4) == ".kmx") {
-      qdb::TQDB mailbox;
-      mailbox.SetReadOnly(true);
-      mailbox.SetFileName(path);
-      items += mailbox.Count();
-      mailbox.SetFileName("");
-    }
-  }
-  return items;
-}
-
 // The 3.5 mailbox files below `folder`, as the walk finds them.
 int MailboxesBelow(const std::string& folder) {
   int mailboxes = 0;
@@ -416,7 +399,8 @@ TEST(MigrationRun, ReportStatesWhatTheRunDid) {
   EXPECT_TRUE(has("  " + report.missingAttachments[0].first + " (1 message)"));
   EXPECT_FALSE(has("The migration was stopped before its end."));
   // The messages counted are those written, the ones a failed mailbox keeps included.
-  EXPECT_EQ(report.messagesConverted, ItemsBelow(temp / NativePath("dest/")));
+  EXPECT_EQ(report.messagesConverted,
+            testing_support::ReadWrittenMailboxes(temp / NativePath("dest/")).items);
   EXPECT_EQ(report.MailboxesReached(), MailboxesBelow(temp / NativePath("src/Mail/")));
 }
 

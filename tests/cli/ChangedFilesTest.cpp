@@ -14,17 +14,17 @@
 
 #include "SampleWriter.h"
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 // What tells one file from another put under the same name: the inode on
 // POSIX; on Windows, where the names' files are not compared, 0.
@@ -57,7 +57,7 @@ class ChangedFilesTest : public testing::Test {
   testing_support::ProgramResult Run(std::vector<std::string> arguments) {
     arguments.push_back(source_);
     arguments.push_back(dest_);
-    return testing_support::RunProgram(kCli, arguments, "", temp_.Path());
+    return testing_support::RunProgram(CliProgram(), arguments, "", temp_.Path());
   }
   std::string Dest(const char* file) const { return dest_ + NativePath(std::string("/") + file); }
   // Gives every file of the source new contents, so that a run has
@@ -77,7 +77,7 @@ class ChangedFilesTest : public testing::Test {
   // The files as one run from the changed source writes them into a new destination.
   std::vector<std::string> FreshConversion() {
     const std::string fresh = dest_ + "-fresh";
-    const auto result = testing_support::RunProgram(kCli, {"--quiet", source_, fresh});
+    const auto result = testing_support::RunProgram(CliProgram(), {"--quiet", source_, fresh});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     std::vector<std::string> files;
     for (const char* file : kFiles)

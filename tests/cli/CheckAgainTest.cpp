@@ -13,20 +13,20 @@
 #include "qdb/QDB.h"
 #include "support/ExpectLines.h"
 #include "support/MailboxContents.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::ExpectLines;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::SnapshotTree;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 // A mailbox's item count and its payloads, boundaries masked, in key order.
 std::string MaskedItems(const std::string& path) {
@@ -60,7 +60,7 @@ class CheckAgainTest : public testing::Test {
     sample::WriteInstallation(source_, options);
   }
   testing_support::ProgramResult Run(const std::vector<std::string>& arguments) {
-    return RunProgram(kCli, arguments, "", temp_.Path());
+    return RunProgram(CliProgram(), arguments, "", temp_.Path());
   }
   // `--check` with `options`, which must leave every file as it was.
   testing_support::ProgramResult Check(std::vector<std::string> options) {
@@ -213,7 +213,7 @@ TEST(CheckProtection, SaysWhichProtectedMailboxesWouldBeWrittenWithoutProtection
                                        dest};
     if (keep) arguments.insert(arguments.begin(), "--keep-protection");
     const std::string before = SnapshotTree(temp.Path());
-    const auto result = RunProgram(kCli, arguments);
+    const auto result = RunProgram(CliProgram(), arguments);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(SnapshotTree(temp.Path()), before) << "--check wrote";
     return result.out;
@@ -226,7 +226,7 @@ TEST(CheckProtection, SaysWhichProtectedMailboxesWouldBeWrittenWithoutProtection
     std::vector<std::string> arguments{"--quiet", "--password-file", temp / "password.txt", source,
                                        dest};
     if (keepFirst) arguments.insert(arguments.begin(), "--keep-protection");
-    ASSERT_EQ(RunProgram(kCli, arguments).exitStatus, 0);
+    ASSERT_EQ(RunProgram(CliProgram(), arguments).exitStatus, 0);
 
     // An existing mailbox keeps its own protection, whatever is asked now;
     // a protected one is read with the source's password.

@@ -9,17 +9,17 @@
 
 #include "SampleWriter.h"
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 class CommandLineTest : public testing::Test {
  protected:
@@ -31,7 +31,7 @@ class CommandLineTest : public testing::Test {
     testing_support::CopyTree(VI36_SAMPLES_DIR, temp_ / "samples");
   }
   testing_support::ProgramResult Run(const std::vector<std::string>& arguments) {
-    return RunProgram(kCli, arguments, "", temp_.Path());
+    return RunProgram(CliProgram(), arguments, "", temp_.Path());
   }
   TempFolder temp_;
   std::string source_;
@@ -160,7 +160,7 @@ class GeneratedInstallationTest : public testing::Test {
     sample::WriteInstallation(source_, options);
   }
   testing_support::ProgramResult Run(const std::vector<std::string>& arguments) {
-    return RunProgram(kCli, arguments, "", temp_.Path());
+    return RunProgram(CliProgram(), arguments, "", temp_.Path());
   }
   TempFolder temp_;
   std::string source_ = temp_ / "src";
@@ -319,7 +319,7 @@ class CopiedFromWindowsTest : public testing::Test {
     sample::WriteInstallation(source_, options);
   }
   testing_support::ProgramResult Run(const std::vector<std::string>& arguments) {
-    return RunProgram(kCli, arguments, "", temp_.Path());
+    return RunProgram(CliProgram(), arguments, "", temp_.Path());
   }
   TempFolder temp_;
   std::string source_ = temp_ / "src";
@@ -406,14 +406,14 @@ TEST(PasswordFile, AByteOrderMarkIsIgnoredAndAWrongPasswordFailsOnlyItsMailboxes
   options.password = "s\xE9same";  // "sésame" in Windows-1252, on every mailbox
   sample::WriteInstallation(temp / "src", options);
   testing_support::WriteFile(temp / "bom.txt", "\xEF\xBB\xBFs\xC3\xA9same\r\n");
-  const auto right =
-      RunProgram(kCli, {"--password-file", temp / "bom.txt", "-q", temp / "src", temp / "out"});
+  const auto right = RunProgram(
+      CliProgram(), {"--password-file", temp / "bom.txt", "-q", temp / "src", temp / "out"});
   EXPECT_EQ(right.exitStatus, 0) << right.err;
   EXPECT_TRUE(platform::FileExists(temp / "out/Mail/Work/Sent.kmx"));
 
   testing_support::WriteFile(temp / "wrong.txt", "\xEF\xBB\xBFsesame\n");
-  const auto wrong =
-      RunProgram(kCli, {"--password-file", temp / "wrong.txt", "-q", temp / "src", temp / "out2"});
+  const auto wrong = RunProgram(
+      CliProgram(), {"--password-file", temp / "wrong.txt", "-q", temp / "src", temp / "out2"});
   EXPECT_EQ(wrong.exitStatus, 1);
   // Each mailbox fails once with the wrong answer; the rest of the run goes on.
   const std::string invalid = "'The password you have provided is invalid' has occured";
@@ -473,7 +473,8 @@ TEST(PasswordFile, EveryEditorsEncodingOpensTheProtectedMailboxes) {
     const std::string file = temp / ("pw" + std::to_string(run) + ".txt");
     const std::string out = temp / ("out" + std::to_string(run++));
     testing_support::WriteFile(file, c.contents);
-    const auto result = RunProgram(kCli, {"--password-file", file, "-q", temp / "src", out});
+    const auto result =
+        RunProgram(CliProgram(), {"--password-file", file, "-q", temp / "src", out});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(platform::FileExists(out + NativePath("/Mail/Work/Sent.kmx")));
@@ -488,7 +489,7 @@ TEST(PasswordFile, APasswordTheCodePageCannotHoldIsRefusedBeforeTheRun) {
   sample::WriteInstallation(temp / "src", options);
   testing_support::WriteFile(temp / "pw.txt", Utf16Le(u"x\r\n\u65E5\u672C"));
   const auto result =
-      RunProgram(kCli, {"--password-file", temp / "pw.txt", temp / "src", temp / "out"});
+      RunProgram(CliProgram(), {"--password-file", temp / "pw.txt", temp / "src", temp / "out"});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_NE(result.err.find("line 2 holds a character that Windows-1252 cannot hold"),
             std::string::npos)

@@ -11,16 +11,16 @@
 
 #include "platform/Files.h"
 #include "support/CompressedBomb.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 #ifndef _WIN32  // the peak is read from the POSIX accounting of finished children
 TEST(CompressedBomb, TheMailboxIsReportedAndTheRunStaysSmall) {
@@ -34,14 +34,14 @@ TEST(CompressedBomb, TheMailboxIsReportedAndTheRunStaysSmall) {
       "Item '0' of the file " + bomb + " is larger than the 67108864 bytes it may hold";
   const std::string password = temp / "samples/tr35-password.txt";
 
-  const auto check = RunProgram(kCli, {"--check", "--password-file", password, source, temp / "c"},
-                                "", temp.Path());
+  const auto check = RunProgram(
+      CliProgram(), {"--check", "--password-file", password, source, temp / "c"}, "", temp.Path());
   EXPECT_EQ(check.exitStatus, 1) << check.err;
   EXPECT_NE(check.out.find(bomb + ": would fail: " + refusal + "\n"), std::string::npos)
       << check.out;
 
   const auto run =
-      RunProgram(kCli, {"--password-file", password, source, temp / "d"}, "", temp.Path());
+      RunProgram(CliProgram(), {"--password-file", password, source, temp / "d"}, "", temp.Path());
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   // The sample's damaged mailbox is rescued: only the bomb fails.
   EXPECT_NE(run.out.find("Mailboxes failed: 1\n"), std::string::npos) << run.out;

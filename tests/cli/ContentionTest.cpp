@@ -15,15 +15,16 @@
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "support/MailboxContents.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::ProgramResult;
 using testing_support::TempFolder;
 
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 constexpr int kSecondsPerRun = 120;
 constexpr const char* kInUse = "is in use by another migration";
 
@@ -83,8 +84,8 @@ TEST(Contention, TwoMigrationsIntoOneDestinationLoseNoMessage) {
     const std::string reference = temp / (reversed ? "reversed/" : "reference/");
     for (size_t i = 0; i < sources.size(); ++i) {
       const auto& source = sources[reversed ? sources.size() - 1 - i : i];
-      const auto run =
-          testing_support::RunProgramWithin(kSecondsPerRun, kCli, {"-q", source, reference});
+      const auto run = testing_support::RunProgramWithin(kSecondsPerRun, CliProgram(),
+                                                         {"-q", source, reference});
       ASSERT_EQ(run.exitStatus, 0) << Describe(run);
     }
     orders.push_back(DescribeDestination(reference));
@@ -102,8 +103,8 @@ TEST(Contention, TwoMigrationsIntoOneDestinationLoseNoMessage) {
       std::vector<std::thread> threads;
       for (size_t i = 0; i < sources.size(); ++i) {
         threads.emplace_back([&, i] {
-          runs[i] =
-              testing_support::RunProgramWithin(kSecondsPerRun, kCli, {"-q", sources[i], dest});
+          runs[i] = testing_support::RunProgramWithin(kSecondsPerRun, CliProgram(),
+                                                      {"-q", sources[i], dest});
         });
       }
       for (auto& thread : threads) thread.join();
@@ -114,12 +115,12 @@ TEST(Contention, TwoMigrationsIntoOneDestinationLoseNoMessage) {
       EXPECT_TRUE(runs[i].exitStatus == 2 && SaidInUse(runs[i])) << Describe(runs[i]);
       ++roundsInUse;
       const auto again =
-          testing_support::RunProgramWithin(kSecondsPerRun, kCli, {"-q", sources[i], dest});
+          testing_support::RunProgramWithin(kSecondsPerRun, CliProgram(), {"-q", sources[i], dest});
       EXPECT_EQ(again.exitStatus, 0) << Describe(again);
     }
     auto found = DescribeDestination(dest);
     const auto more =
-        testing_support::RunProgramWithin(kSecondsPerRun, kCli, {"-q", sources[0], dest});
+        testing_support::RunProgramWithin(kSecondsPerRun, CliProgram(), {"-q", sources[0], dest});
     EXPECT_EQ(more.exitStatus, 0) << Describe(more);
     // One more run finds everything converted and changes no mailbox; the
     // list then holds the counts this run gave.

@@ -8,17 +8,17 @@
 
 #include "SampleWriter.h"
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 // The control characters of a text other than line ends (LF, CR LF).
 std::string RawControls(const std::string& text) {
@@ -55,7 +55,7 @@ TEST(ControlCharacterNames, AreReportedEscapedAndSkipped) {
   const std::string reason = "its name holds a control character";
   const std::string dest = temp / "out";
 
-  const auto check = RunProgram(kCli, {"--check", source, dest});
+  const auto check = RunProgram(CliProgram(), {"--check", source, dest});
   EXPECT_EQ(check.exitStatus, 1) << check.err;
   EXPECT_EQ(RawControls(check.out + check.err), "") << check.out << check.err;
   for (const std::string& line :
@@ -68,7 +68,7 @@ TEST(ControlCharacterNames, AreReportedEscapedAndSkipped) {
   }
   EXPECT_FALSE(platform::FolderExists(dest));
 
-  const auto run = RunProgram(kCli, {source, dest});
+  const auto run = RunProgram(CliProgram(), {source, dest});
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   EXPECT_EQ(RawControls(run.out + run.err), "") << run.out << run.err;
   for (const std::string& line :

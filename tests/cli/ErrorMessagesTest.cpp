@@ -13,16 +13,16 @@
 #include "platform/Files.h"
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 class ErrorMessagesTest : public testing::Test {
  protected:
@@ -50,14 +50,14 @@ TEST_F(ErrorMessagesTest, ADamagedMessageIsNamedByItsMailboxPositionAndKey) {
   }
   const std::string failure = "List index out of bounds (2) in message 3 (key \"2\")";
   // The mailbox goes on without it, and the run and its check say so.
-  const auto check = RunProgram(kCli, {"--check", source_, temp_ / "out"});
+  const auto check = RunProgram(CliProgram(), {"--check", source_, temp_ / "out"});
   EXPECT_EQ(check.exitStatus, 1);
   EXPECT_NE(check.out.find("    " + failure +
                            ": the message could not be read, a run would go on without it\n"),
             std::string::npos)
       << check.out;
   EXPECT_NE(check.out.find("Mailboxes failed: 0"), std::string::npos) << check.out;
-  const auto run = RunProgram(kCli, {source_, temp_ / "out"});
+  const auto run = RunProgram(CliProgram(), {source_, temp_ / "out"});
   EXPECT_EQ(run.exitStatus, 1);
   const std::string said =
       inbox_ + ": " + failure + ": the message could not be read and was not converted\n";
@@ -73,7 +73,7 @@ TEST_F(ErrorMessagesTest, ADestinationLinkToNothingIsCalledSo) {
   const std::string linked = dest + "/Mail/Work/Inbox.kmx";
   testing_support::MakeFolders(dest + "/Mail/Work");
   ASSERT_EQ(::symlink((temp_ / "gone/Inbox.kmx").c_str(), linked.c_str()), 0);
-  const auto run = RunProgram(kCli, {"--quiet", source_, dest});
+  const auto run = RunProgram(CliProgram(), {"--quiet", source_, dest});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.err.find("The file " + linked + " is a link to a file that does not exist"),
             std::string::npos)

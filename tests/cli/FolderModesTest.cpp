@@ -10,15 +10,15 @@
 
 #include "SampleWriter.h"
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 #ifndef _WIN32
 unsigned ModeOf(const std::string& path) {
@@ -52,7 +52,7 @@ TEST(FolderModes, FollowTheirSourceFolders) {
     sample::WriteMailbox(mail + c.folder + "/Box.trm", {}, false, "");
     ASSERT_EQ(::chmod((mail + c.folder).c_str(), c.mode), 0);
   }
-  const auto run = RunProgram(kCli, {"--quiet", source, temp / "out"});
+  const auto run = RunProgram(CliProgram(), {"--quiet", source, temp / "out"});
   ::umask(umask);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   for (const Case& c : cases) {

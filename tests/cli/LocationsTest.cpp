@@ -10,16 +10,16 @@
 
 #include "SampleWriter.h"
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 class LocationsTest : public testing::Test {
  protected:
@@ -37,7 +37,7 @@ class LocationsTest : public testing::Test {
   testing_support::ProgramResult Run(std::vector<std::string> arguments) {
     arguments.push_back(source_);
     arguments.push_back(dest_);
-    return RunProgram(kCli, arguments);
+    return RunProgram(CliProgram(), arguments);
   }
   TempFolder temp_;
   std::string source_ = temp_ / "src";

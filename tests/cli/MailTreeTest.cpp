@@ -13,15 +13,15 @@
 #endif
 
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 #ifndef _WIN32  // symbolic links need a privilege on Windows
 TEST(MailTree, ALinkedFolderIsConvertedAndALoopReportedByTheRunAndTheCheck) {
@@ -38,8 +38,8 @@ TEST(MailTree, ALinkedFolderIsConvertedAndALoopReportedByTheRunAndTheCheck) {
                            source + "/Mail, a folder above it: this link loop is not followed";
   const std::string password = temp / "samples/tr35-password.txt";
 
-  const auto check = RunProgram(kCli, {"--check", "--password-file", password, source, temp / "c"},
-                                "", temp.Path());
+  const auto check = RunProgram(
+      CliProgram(), {"--check", "--password-file", password, source, temp / "c"}, "", temp.Path());
   EXPECT_EQ(check.exitStatus, 1) << check.err;
   EXPECT_NE(check.out.find("  " + mail + "Shared.fld/Other.trm: 3 messages\n"), std::string::npos)
       << check.out;
@@ -47,7 +47,7 @@ TEST(MailTree, ALinkedFolderIsConvertedAndALoopReportedByTheRunAndTheCheck) {
   EXPECT_EQ(check.out.find("Loop.fld/"), std::string::npos) << check.out;
 
   const auto run =
-      RunProgram(kCli, {"--password-file", password, source, temp / "d"}, "", temp.Path());
+      RunProgram(CliProgram(), {"--password-file", password, source, temp / "d"}, "", temp.Path());
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   EXPECT_NE(run.out.find(loop), std::string::npos) << run.out;
   EXPECT_TRUE(platform::FileExists(temp / "d/Mail/Work/Shared.fld/Other.kmx"));
@@ -92,9 +92,10 @@ TEST(MailTree, MailboxesBeyondPathMaxAreReadAndThoseThatCannotBeWrittenReported)
       MakeDeepTree(mail, 40, testing_support::ReadFile(mail + "Sent.trm"));
   const std::string password = deeper + "/tr35-password.txt";
 
-  const auto check = RunProgram(kCli, {"--check", "--password-file", password, source, temp / "c"},
-                                "", temp.Path());
-  const auto run = RunProgram(kCli, {"--password-file", password, source, dest}, "", temp.Path());
+  const auto check = RunProgram(
+      CliProgram(), {"--check", "--password-file", password, source, temp / "c"}, "", temp.Path());
+  const auto run =
+      RunProgram(CliProgram(), {"--password-file", password, source, dest}, "", temp.Path());
   EXPECT_EQ(check.exitStatus, 1) << check.err;
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   int readBeyond = 0;

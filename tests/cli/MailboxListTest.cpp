@@ -22,15 +22,15 @@
 #include "platform/Files.h"
 #include "platform/StringList.h"
 #include "qdb/QDB.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 struct Listed {
   std::string path;
@@ -96,7 +96,7 @@ std::map<std::string, ino_t> MailboxFiles(const std::string& dest) {
 }
 
 pid_t Start(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>(kCli.c_str())};
+  std::vector<char*> argv{const_cast<char*>(CliProgram().c_str())};
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   const pid_t child = ::fork();
@@ -104,7 +104,7 @@ pid_t Start(const std::vector<std::string>& arguments) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    ::execv(kCli.c_str(), argv.data());
+    ::execv(CliProgram().c_str(), argv.data());
     ::_exit(127);
   }
   return child;
@@ -140,7 +140,7 @@ TEST(MailboxListTest, EveryRunStoppedOrNotLeavesEveryConvertedMailboxListed) {
   const std::string source = temp / "tr35";
   sample::WriteInstallation(source, options);
   const std::string reference = temp / "reference/";
-  ASSERT_EQ(testing_support::RunProgram(kCli, {"-q", source, reference}).exitStatus, 0);
+  ASSERT_EQ(testing_support::RunProgram(CliProgram(), {"-q", source, reference}).exitStatus, 0);
   const std::string dest = temp / "tr36/";
   testing_support::MakeFolders(dest);
 
@@ -166,7 +166,7 @@ TEST(MailboxListTest, EveryRunStoppedOrNotLeavesEveryConvertedMailboxListed) {
     arguments.push_back(source);
     arguments.push_back(dest);
     if (step.stopAfter < 0) {
-      ASSERT_EQ(testing_support::RunProgram(kCli, arguments).exitStatus, 0);
+      ASSERT_EQ(testing_support::RunProgram(CliProgram(), arguments).exitStatus, 0);
     } else {
       const int status = StopAfter(arguments, dest, step.stopAfter);
       // Before its handler is in place the signal ends the program as a kill would.

@@ -5,17 +5,17 @@
 
 #include "SampleWriter.h"
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 std::string AccountName(int i) {
   std::string digits = std::to_string(i);
@@ -42,7 +42,7 @@ TEST(ManyAccounts, EveryAccountIsConvertedAndOfferedHoweverMany) {
   const std::string last = AccountName(kAccounts - 1);
 
   const std::string dest = temp / "out";
-  const auto check = RunProgram(kCli, {"--check", "--account", last, source, dest});
+  const auto check = RunProgram(CliProgram(), {"--check", "--account", last, source, dest});
   EXPECT_EQ(check.exitStatus, 0) << check.err;
   EXPECT_NE(check.out.find("\nAccounts: " + listed + "\n"), std::string::npos);
   EXPECT_NE(check.out.find("The mail would go to the account \"" + last + "\"\n"),
@@ -50,7 +50,7 @@ TEST(ManyAccounts, EveryAccountIsConvertedAndOfferedHoweverMany) {
       << check.out.substr(check.out.size() > 300 ? check.out.size() - 300 : 0);
   EXPECT_FALSE(platform::FolderExists(dest));
 
-  const auto run = RunProgram(kCli, {"--quiet", "--account", last, source, dest});
+  const auto run = RunProgram(CliProgram(), {"--quiet", "--account", last, source, dest});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out, "Migration completed!\n");
   int wrong = 0;

@@ -11,17 +11,17 @@
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "support/MailboxContents.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 // Every file of a destination, byte for byte.
 std::map<std::string, std::string> Files(const std::string& folder) {
@@ -71,11 +71,11 @@ TEST(ResumeProtected, TheSampleRunAgainWithoutThePasswordSkipsItsProtectedMailbo
   const std::string source = temp / NativePath("samples/tr35");
   const std::string passwordFile = temp / NativePath("samples/tr35-password.txt");
   const std::string dest = temp / "tr36";
-  const auto first = RunProgram(kCli, {"--password-file", passwordFile, source, dest});
+  const auto first = RunProgram(CliProgram(), {"--password-file", passwordFile, source, dest});
   ASSERT_EQ(first.exitStatus, 1) << first.out;  // the sample's damaged mailbox, rescued
   const auto once = Files(dest);
 
-  const auto second = RunProgram(kCli, {source, dest});
+  const auto second = RunProgram(CliProgram(), {source, dest});
   EXPECT_EQ(second.exitStatus, first.exitStatus) << second.out;
   EXPECT_TRUE(Holds(second.out,
                     "Mailboxes converted: 0 (0 messages)\n"
@@ -100,12 +100,12 @@ TEST(ResumeProtected, OnlyAProtectedMailboxChangedSinceAsksForItsPasswordAgain) 
   options.mailboxes = 3;
   options.password = "pass word";
   sample::WriteInstallation(source, options);
-  const auto first = RunProgram(kCli, {"--password-file", passwordFile, source, dest});
+  const auto first = RunProgram(CliProgram(), {"--password-file", passwordFile, source, dest});
   ASSERT_EQ(first.exitStatus, 0) << first.out;
   const auto once = Files(dest);
 
   // No password: every mailbox is skipped, as by a second run that has it.
-  const auto second = RunProgram(kCli, {source, dest});
+  const auto second = RunProgram(CliProgram(), {source, dest});
   EXPECT_EQ(second.exitStatus, 0) << second.out;
   EXPECT_TRUE(Holds(second.out,
                     "Mailboxes converted: 0 (0 messages)\n"
@@ -113,7 +113,7 @@ TEST(ResumeProtected, OnlyAProtectedMailboxChangedSinceAsksForItsPasswordAgain) 
       << second.out;
   EXPECT_TRUE(Holds(second.out, "Mailboxes failed: 0\n")) << second.out;
   EXPECT_EQ(Files(dest), once);
-  const auto check = RunProgram(kCli, {"--check", source, dest});
+  const auto check = RunProgram(CliProgram(), {"--check", source, dest});
   EXPECT_EQ(check.exitStatus, 0) << check.out;
   EXPECT_EQ(Occurrences(check.out, "already converted by an earlier run: a run would skip it"), 3u)
       << check.out;
@@ -124,7 +124,7 @@ TEST(ResumeProtected, OnlyAProtectedMailboxChangedSinceAsksForItsPasswordAgain) 
   AddMessage(inbox, "pass word");
   const int32_t before = MessagesIn(converted);
   const std::string convertedBefore = ReadFile(converted);
-  const auto unanswered = RunProgram(kCli, {source, dest});
+  const auto unanswered = RunProgram(CliProgram(), {source, dest});
   EXPECT_EQ(unanswered.exitStatus, 1) << unanswered.out;
   EXPECT_TRUE(Holds(unanswered.out,
                     "Mailboxes already converted by an earlier run: 2\n"
@@ -132,13 +132,13 @@ TEST(ResumeProtected, OnlyAProtectedMailboxChangedSinceAsksForItsPasswordAgain) 
       << unanswered.out;
   EXPECT_TRUE(Holds(unanswered.out, "No password was given for " + inbox)) << unanswered.out;
   EXPECT_EQ(ReadFile(converted), convertedBefore);
-  const auto checkChanged = RunProgram(kCli, {"--check", source, dest});
+  const auto checkChanged = RunProgram(CliProgram(), {"--check", source, dest});
   EXPECT_EQ(checkChanged.exitStatus, 1) << checkChanged.out;
   EXPECT_EQ(
       Occurrences(checkChanged.out, "already converted by an earlier run: a run would skip it"), 2u)
       << checkChanged.out;
 
-  const auto answered = RunProgram(kCli, {"--password-file", passwordFile, source, dest});
+  const auto answered = RunProgram(CliProgram(), {"--password-file", passwordFile, source, dest});
   EXPECT_EQ(answered.exitStatus, 0) << answered.out;
   EXPECT_TRUE(Holds(answered.out,
                     "Mailboxes continued where an earlier run left off: 1 (1 message, after " +
@@ -149,7 +149,7 @@ TEST(ResumeProtected, OnlyAProtectedMailboxChangedSinceAsksForItsPasswordAgain) 
   EXPECT_EQ(MessagesIn(converted), before + 1);
 
   // Converted in full again: skipped without the password once more.
-  const auto last = RunProgram(kCli, {source, dest});
+  const auto last = RunProgram(CliProgram(), {source, dest});
   EXPECT_EQ(last.exitStatus, 0) << last.out;
   EXPECT_TRUE(Holds(last.out, "Mailboxes already converted by an earlier run: 3\n")) << last.out;
 }

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "qdb/QDB.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::NativePath;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 TEST(Protection, IsReportedLostOrKeptWithTheSamePassword) {
   TempFolder temp;
@@ -29,7 +29,7 @@ TEST(Protection, IsReportedLostOrKeptWithTheSamePassword) {
     const std::string dest = temp / (keep ? "kept" : "lost");
     std::vector<std::string> arguments{"--password-file", passwordFile, source, dest};
     if (keep) arguments.insert(arguments.begin(), "--keep-protection");
-    const auto result = testing_support::RunProgram(kCli, arguments, "", temp.Path());
+    const auto result = testing_support::RunProgram(CliProgram(), arguments, "", temp.Path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;  // the sample's damaged mailbox
     const std::string converted = dest + NativePath("/Mail/Work/Private.kmx");
     // Only the protected mailbox is named, and only when its protection is lost.

@@ -11,18 +11,18 @@
 #include "platform/Files.h"
 #include "platform/FolderText.h"
 #include "support/ExpectLines.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::ExpectLines;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 // The lines of `output` from the first that starts with `first` to the one
 // before the first that starts with `end`, each ended by `lineEnd`.
@@ -54,17 +54,17 @@ TEST(ReportFile, TwoRunsLeaveTheirSectionsInOrderWithThePrintedLines) {
   const std::string report = dest + NativePath("/Migration report.txt");
 
   for (const char* mode : {"--check", "--verify"}) {
-    RunProgram(kCli, {mode, source, dest});
+    RunProgram(CliProgram(), {mode, source, dest});
     EXPECT_FALSE(platform::FileExists(report)) << mode;
   }
 
-  const auto first = RunProgram(kCli, {"--verbose", source, dest});
+  const auto first = RunProgram(CliProgram(), {"--verbose", source, dest});
   ASSERT_EQ(first.exitStatus, 0) << first.err;
   // The command line's last lines say where the report is.
   ExpectLines(first.out, {"The reports of every run: " + report + "\nMigration completed!\n"});
   // A mailbox that fails: its error is in the second section.
   testing_support::WriteFile(source + NativePath("/Mail/Sent.trm"), "damaged");
-  const auto second = RunProgram(kCli, {"--verbose", "--restart", source, dest});
+  const auto second = RunProgram(CliProgram(), {"--verbose", "--restart", source, dest});
   ASSERT_EQ(second.exitStatus, 1) << second.err;
   ExpectLines(second.out, {"Mailboxes failed: 1\n  " + source + NativePath("/Mail/Sent.trm: ")});
 
@@ -103,20 +103,20 @@ TEST(CheckAfterWriting, EveryWrittenMailboxIsReadBackUnlessNoVerify) {
   options.mailboxes = 3;
   const std::string source = temp / "src";
   sample::WriteInstallation(source, options);
-  const auto checked = RunProgram(kCli, {source, temp / "checked"});
+  const auto checked = RunProgram(CliProgram(), {source, temp / "checked"});
   ASSERT_EQ(checked.exitStatus, 0) << checked.err;
   ExpectLines(checked.out, {"Checked after writing: 30 messages in 3 mailboxes\n"});
   ExpectLines(ReadFile(temp / NativePath("checked/Migration report.txt")),
               {"Mailboxes read back after writing: yes\r\n",
                "Checked after writing: 30 messages in 3 mailboxes\r\n"});
 
-  const auto unchecked = RunProgram(kCli, {"--no-verify", source, temp / "unchecked"});
+  const auto unchecked = RunProgram(CliProgram(), {"--no-verify", source, temp / "unchecked"});
   ASSERT_EQ(unchecked.exitStatus, 0) << unchecked.err;
   EXPECT_EQ(unchecked.out.find("Checked after writing"), std::string::npos) << unchecked.out;
   ExpectLines(ReadFile(temp / NativePath("unchecked/Migration report.txt")),
               {"Mailboxes read back after writing: no\r\n"});
   // Both wrote the same messages.
-  const auto verified = RunProgram(kCli, {"--verify", source, temp / "unchecked"});
+  const auto verified = RunProgram(CliProgram(), {"--verify", source, temp / "unchecked"});
   EXPECT_EQ(verified.exitStatus, 0) << verified.out;
 }
 

@@ -28,18 +28,20 @@
 #include "qdb/QDB.h"
 #include "qdb/blocks/TextDigest.h"
 #include "support/MailboxContents.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 #include "support/WorkingFiles.h"
+#include "support/WrittenMailboxes.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::MaskBoundaries;
 using testing_support::NativePath;
 using testing_support::TempFolder;
 
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 // Two mailboxes of this many messages each, large enough that a kill can
 // land inside one.
 constexpr int kMessagesPerMailbox = 3000;
@@ -97,7 +99,7 @@ class ResumeTest : public testing::Test {
     options.bodyBytes = 600;
     options.attachments = true;
     sample::WriteInstallation(Source(), options);
-    const auto result = testing_support::RunProgram(kCli, {"-q", Source(), Reference()});
+    const auto result = testing_support::RunProgram(CliProgram(), {"-q", Source(), Reference()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     reference_ = new std::map<std::string, std::string>(DescribeDestination(Reference()));
   }
@@ -134,8 +136,8 @@ std::map<std::string, std::string>* ResumeTest::reference_ = nullptr;
 
 TEST_F(ResumeTest, ASecondRunSkipsEverythingAndChangesNothing) {
   const std::string dest = temp_ / NativePath("tr36/");
-  ASSERT_EQ(testing_support::RunProgram(kCli, {"-q", Source(), dest}).exitStatus, 0);
-  const auto second = testing_support::RunProgram(kCli, {Source(), dest});
+  ASSERT_EQ(testing_support::RunProgram(CliProgram(), {"-q", Source(), dest}).exitStatus, 0);
+  const auto second = testing_support::RunProgram(CliProgram(), {Source(), dest});
   EXPECT_EQ(second.exitStatus, 0) << second.err;
   EXPECT_NE(second.out.find("Mailboxes converted: 0 (0 messages)\n"
                             "Mailboxes already converted by an earlier run: 2\n"),
@@ -173,21 +175,6 @@ void DamageSecondMessageOfFirstMailbox(const std::string& source) {
   mailbox.SetFileName("");
 }
 
-// The items of every mailbox file below `folder`.
-long long ItemsBelow(const std::string& folder) {
-  long long items = 0;
-  std::istringstream tree(testing_support::ListTree(folder));
-  for (std::string name; std::getline(tree, name);) {
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".kmx") continue;
-    qdb::TQDB mailbox;
-    mailbox.SetReadOnly(true);
-    mailbox.SetFileName(folder + NativePath(name));
-    items += mailbox.Count();
-    mailbox.SetFileName("");
-  }
-  return items;
-}
-
 // The report of a run counts each mailbox once and the messages it wrote;
 // a message that cannot be read is a problem the mailbox goes on from.
 TEST(RunAgain, TheReportCountsWhatTheRunWrote) {
@@ -205,7 +192,7 @@ TEST(RunAgain, TheReportCountsWhatTheRunWrote) {
       app::RunMigration({source, dest, true, true, true, {}, {}}, state, ui);
   EXPECT_TRUE(report.mailboxFailures.empty());
   EXPECT_EQ(report.MailboxesReached(), 3);
-  EXPECT_EQ(report.messagesConverted, ItemsBelow(dest));
+  EXPECT_EQ(report.messagesConverted, testing_support::ReadWrittenMailboxes(dest).items);
   EXPECT_EQ(report.messagesConverted, 29);
   ASSERT_EQ(report.problems.size(), 1u);
   EXPECT_NE(report.problems[0].find("in message 2 (key \"1\"): the message could not be read"),
@@ -226,12 +213,12 @@ TEST(RunAgain, ARunWithNothingToAddWritesNothing) {
   sample::WriteInstallation(source, options);
   DamageSecondMessageOfFirstMailbox(source);
   const std::string dest = temp / NativePath("tr36/");
-  const auto first = testing_support::RunProgram(kCli, {"-q", source, dest});
+  const auto first = testing_support::RunProgram(CliProgram(), {"-q", source, dest});
   ASSERT_EQ(first.exitStatus, 1) << first.err;
   const auto written = FileBytes(dest);
   for (int run = 2; run <= 3; ++run) {
     SCOPED_TRACE(run);
-    const auto again = testing_support::RunProgram(kCli, {"-q", source, dest});
+    const auto again = testing_support::RunProgram(CliProgram(), {"-q", source, dest});
     EXPECT_EQ(again.exitStatus, 1) << again.err;
     EXPECT_NE(again.err.find(": 1 message could not be read by an earlier run and was not "
                              "converted (message 2)\n"),
@@ -265,7 +252,7 @@ std::string UpperCase(std::string text) {
 // source: a run from it converts nothing again.
 TEST_F(ResumeTest, TheSameInstallationByAnotherPathIsNotConvertedAgain) {
   const std::string dest = temp_ / NativePath("tr36/");
-  ASSERT_EQ(testing_support::RunProgram(kCli, {"-q", Source(), dest}).exitStatus, 0);
+  ASSERT_EQ(testing_support::RunProgram(CliProgram(), {"-q", Source(), dest}).exitStatus, 0);
   const std::string parent = platform::ExtractFilePath(Source());
   const std::string name = platform::ExtractFileName(Source());
   const std::string copy = temp_ / "copy";
@@ -290,7 +277,7 @@ TEST_F(ResumeTest, TheSameInstallationByAnotherPathIsNotConvertedAgain) {
   };
   for (const Spelling& spelling : spellings) {
     SCOPED_TRACE(spelling.what);
-    const auto again = testing_support::RunProgram(kCli, {spelling.path, dest});
+    const auto again = testing_support::RunProgram(CliProgram(), {spelling.path, dest});
     EXPECT_EQ(again.exitStatus, 0) << again.err;
     EXPECT_NE(again.out.find("Mailboxes converted: 0 (0 messages)\n"
                              "Mailboxes already converted by an earlier run: 2\n"),
@@ -346,10 +333,10 @@ pid_t StartMigration(const std::string& source, const std::string& dest,
     ::dup2(null, 2);
     ::setenv("TMPDIR", tempFolder.c_str(), 1);
     if (restart) {
-      ::execl(kCli.c_str(), kCli.c_str(), "-q", "--restart", source.c_str(), dest.c_str(),
-              static_cast<char*>(nullptr));
+      ::execl(CliProgram().c_str(), CliProgram().c_str(), "-q", "--restart", source.c_str(),
+              dest.c_str(), static_cast<char*>(nullptr));
     } else {
-      ::execl(kCli.c_str(), kCli.c_str(), "-q", source.c_str(), dest.c_str(),
+      ::execl(CliProgram().c_str(), CliProgram().c_str(), "-q", source.c_str(), dest.c_str(),
               static_cast<char*>(nullptr));
     }
     ::_exit(127);

@@ -17,23 +17,23 @@
 #include "SampleWriter.h"
 #include "platform/Files.h"
 #include "qdb/QDB.h"
+#include "support/Programs.h"
 #include "support/ScopedTempFolderSetting.h"
 #include "support/TempFolder.h"
 #include "support/WorkingFiles.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 // Starts the program with its output streams in files, or standard output
 // on `stdoutFd` when one is given.
 pid_t Start(const std::vector<std::string>& arguments, const std::string& outPath,
             const std::string& errPath, int stdoutFd = -1) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(kCli.c_str()));
+  argv.push_back(const_cast<char*>(CliProgram().c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   const pid_t child = ::fork();
@@ -43,7 +43,7 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& outPat
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    ::execv(kCli.c_str(), argv.data());
+    ::execv(CliProgram().c_str(), argv.data());
     ::_exit(127);
   }
   return child;

@@ -12,15 +12,15 @@
 #endif
 
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::RunProgram;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 #ifndef _WIN32  // folder permissions are POSIX modes here
 TEST(UnwritableDestination, TheRunAndTheCheckAreRefusedBeforeAnythingIsWritten) {
@@ -31,7 +31,7 @@ TEST(UnwritableDestination, TheRunAndTheCheckAreRefusedBeforeAnythingIsWritten) 
   std::vector<std::string> prefix;
   if (::geteuid() == 0) {
     if (!platform::FileExists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop root";
-    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", kCli};
+    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", CliProgram()};
     ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
   }
   ASSERT_EQ(::chmod((temp / "locked").c_str(), 0555), 0);
@@ -53,7 +53,7 @@ TEST(UnwritableDestination, TheRunAndTheCheckAreRefusedBeforeAnythingIsWritten) 
       std::vector<std::string> args = prefix;
       if (check) args.push_back("--check");
       args.insert(args.end(), {source, c.dest});
-      const auto result = prefix.empty() ? RunProgram(kCli, args, "", temp.Path())
+      const auto result = prefix.empty() ? RunProgram(CliProgram(), args, "", temp.Path())
                                          : RunProgram("/usr/bin/setpriv", args, "", temp.Path());
       EXPECT_EQ(result.exitStatus, 2) << result.out;
       EXPECT_EQ(result.err, c.message);

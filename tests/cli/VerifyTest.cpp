@@ -13,19 +13,19 @@
 #include "platform/MemoryStream.h"
 #include "qdb/QDB.h"
 #include "support/ExpectLines.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::ExpectLines;
 using testing_support::NativePath;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::SnapshotTree;
 using testing_support::TempFolder;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 // The item of a 3.6 mailbox at `index`, changed by `change` and written back.
 void ChangeItem(const std::string& mailbox, int32_t index,
@@ -115,7 +115,7 @@ class VerifyTest : public testing::Test {
     sample::WriteInstallation(source_, options);
     platform::CreateFolder(tmp_);
     testing_support::SetEnvironment("TMPDIR", tmp_);
-    const auto run = RunProgram(kCli, {"--quiet", source_, dest_});
+    const auto run = RunProgram(CliProgram(), {"--quiet", source_, dest_});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
   }
   void TearDown() override { testing_support::SetEnvironment("TMPDIR", ""); }
@@ -124,7 +124,7 @@ class VerifyTest : public testing::Test {
   // in the temporary folder.
   testing_support::ProgramResult Verify(const std::string& dest = "") {
     const std::string before = SnapshotTree(temp_.Path());
-    auto result = RunProgram(kCli, {"--verify", source_, dest.empty() ? dest_ : dest});
+    auto result = RunProgram(CliProgram(), {"--verify", source_, dest.empty() ? dest_ : dest});
     EXPECT_EQ(SnapshotTree(temp_.Path()), before) << "--verify wrote";
     return result;
   }
@@ -199,10 +199,10 @@ TEST_F(VerifyTest, EachDamageIsNamedAndFails) {
        {"  " + source_ + NativePath("/Mail/Archive.fld/Box2.trm") + ": the destination mailbox " +
         Converted("Archive.fld/Box2") + " is missing\n"},
        "Verification failed: 1 mailbox is missing.\n"},
-      {"a source message that cannot be read",
+      {"a source message that cannot be read since the run",
        [&] { ChangeItem(Inbox(), 1, [](std::string& payload) { payload = "too\r\nshort\r\n"; }); },
        {inboxHead + "49 of 50 messages in place in " + inbox + ", 1 message from elsewhere\n",
-        " in message 2 (key \"" + key1 + "\"): a run passes it over\n"},
+        " in message 2 (key \"" + key1 + "\"): it cannot be read now, and no run passed it over\n"},
        "Verification failed: 1 message cannot be read in the source.\n"},
       {"a source damaged",
        [&] { testing_support::WriteFile(sent, "not a mailbox"); },
@@ -230,6 +230,29 @@ TEST_F(VerifyTest, EachDamageIsNamedAndFails) {
     testing_support::WriteFile(sent, soundSent);
     testing_support::WriteFile(Inbox(), soundSourceInbox);
   }
+}
+
+// A message that could not be read when the run converted its mailbox was
+// passed over, as the destination's record says: that fails nothing.
+TEST_F(VerifyTest, MessagesTheRunPassedOverFailNothing) {
+  const std::string inbox = Converted("Inbox");
+  ASSERT_TRUE(platform::DeleteFile(inbox));
+  const std::string key1 = SourceKeyAt(Inbox(), 1);
+  ChangeItem(Inbox(), 1, [](std::string& payload) { payload = "too\r\nshort\r\n"; });
+  const auto run = RunProgram(CliProgram(), {"--quiet", source_, dest_});
+  ASSERT_EQ(run.exitStatus, 1) << run.out << run.err;
+  ASSERT_NE(run.err.find("the message could not be read and was not converted"), std::string::npos)
+      << run.err;
+
+  const auto result = Verify();
+  EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+  ExpectLines(
+      result.out,
+      {"Mailboxes: 3 (150 messages)\n",
+       "  " + Inbox() + ": 49 of 50 messages in place in " + inbox + "\n",
+       " in message 2 (key \"" + key1 + "\"): the run passed it over, as it could not be read\n",
+       "Verified: all 149 messages of 3 mailboxes are in the destination; 1 message that "
+       "could not be read was passed over by the run.\n"});
 }
 
 TEST_F(VerifyTest, MessagesFromElsewhereFailNothing) {
@@ -282,13 +305,14 @@ TEST(VerifyProtected, ProtectedMailboxesAreReadWithThePasswordFile) {
     const std::string dest = temp / (keep ? "kept" : "lost");
     std::vector<std::string> run{"--quiet", "--password-file", password, source, dest};
     if (keep) run.insert(run.begin(), "--keep-protection");
-    ASSERT_EQ(RunProgram(kCli, run).exitStatus, 0);
-    const auto verified = RunProgram(kCli, {"--verify", "--password-file", password, source, dest});
+    ASSERT_EQ(RunProgram(CliProgram(), run).exitStatus, 0);
+    const auto verified =
+        RunProgram(CliProgram(), {"--verify", "--password-file", password, source, dest});
     EXPECT_EQ(verified.exitStatus, 0) << verified.out << verified.err;
     ExpectLines(verified.out,
                 {"Verified: all 12 messages of 2 mailboxes are in the destination.\n"});
     // Without the password the sources cannot be read, and that fails.
-    const auto unread = RunProgram(kCli, {"--verify", source, dest}, "\n");
+    const auto unread = RunProgram(CliProgram(), {"--verify", source, dest}, "\n");
     EXPECT_EQ(unread.exitStatus, 1) << unread.out << unread.err;
     ExpectLines(unread.out, {"2 mailboxes could not be read.\n"});
   }
@@ -306,19 +330,101 @@ TEST(VerifyOptions, TheAccountIsChosenAsForARunAndCheckExcludesIt) {
   const std::string source = temp / "src";
   const std::string dest = temp / "out";
   sample::WriteInstallation(source, options);
-  ASSERT_EQ(RunProgram(kCli, {"--quiet", "--account", "Home", source, dest}).exitStatus, 0);
+  ASSERT_EQ(RunProgram(CliProgram(), {"--quiet", "--account", "Home", source, dest}).exitStatus, 0);
 
-  const auto home = RunProgram(kCli, {"--verify", "--account", "Home", source, dest});
+  const auto home = RunProgram(CliProgram(), {"--verify", "--account", "Home", source, dest});
   EXPECT_EQ(home.exitStatus, 0) << home.out << home.err;
   ExpectLines(home.out, {"Verified: all 10 messages of 2 mailboxes are in the destination.\n"});
   // The first account, where nothing was converted.
-  const auto work = RunProgram(kCli, {"--verify", source, dest});
+  const auto work = RunProgram(CliProgram(), {"--verify", source, dest});
   EXPECT_EQ(work.exitStatus, 1) << work.out << work.err;
   ExpectLines(work.out, {NativePath("/Mail/Work/Inbox.kmx is missing\n"),
                          "Verification failed: 2 mailboxes are missing.\n"});
 
-  EXPECT_EQ(RunProgram(kCli, {"--verify", "--check", source, dest}).exitStatus, 2);
-  EXPECT_EQ(RunProgram(kCli, {"--verify", "--account", "Nobody", source, dest}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(CliProgram(), {"--verify", "--check", source, dest}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(CliProgram(), {"--verify", "--account", "Nobody", source, dest}).exitStatus,
+            2);
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged mailbox that a run rescued is rescued again, as the run did, and
+// its rescued messages are looked for; the rescue's file does not stay.
+TEST(VerifyRescued, TheBundledSampleVerifiesWithItsDamagedMailbox) {
+  TempFolder temp;
+  testing_support::CopyTree(VI36_SAMPLES_DIR, temp / "samples");
+  const std::string tmp = temp / "tmp";
+  platform::CreateFolder(tmp);
+  testing_support::SetEnvironment("TMPDIR", tmp);
+  struct ResetTmp {
+    ~ResetTmp() { testing_support::SetEnvironment("TMPDIR", ""); }
+  } resetTmp;
+  const std::string source = temp / NativePath("samples/tr35");
+  const std::string dest = temp / "tr36";
+  const std::string password = temp / NativePath("samples/tr35-password.txt");
+  // The messages name their attachments relative to the repository's layout.
+  const auto run = RunProgram(CliProgram(), {"--quiet", "--password-file", password, source, dest},
+                              "", temp.Path());
+  ASSERT_LE(run.exitStatus, 1) << run.out << run.err;
+  ASSERT_NE(run.err.find("Damaged.trm is damaged: 2 messages rescued"), std::string::npos)
+      << run.err;
+
+  const auto verify = [&] {
+    const std::string before = SnapshotTree(temp.Path());
+    auto result = RunProgram(CliProgram(), {"--verify", "--password-file", password, source, dest},
+                             "", temp.Path());
+    EXPECT_EQ(SnapshotTree(temp.Path()), before) << "--verify wrote or left a file";
+    return result;
+  };
+  const std::string damaged = source + NativePath("/Mail/Damaged.trm");
+  const std::string rescuedInto = dest + NativePath("/Mail/Work/Damaged.kmx");
+  const auto sound = verify();
+  EXPECT_EQ(sound.exitStatus, 0) << sound.out << sound.err;
+  ExpectLines(sound.out,
+              {"Mailboxes: 7 (19 messages)\n", "Of these, rescued from damaged files: 1\n",
+               "  " + damaged + ": 2 of 2 messages in place in " + rescuedInto + "\n",
+               "    " + damaged + " is damaged: 2 messages rescued, 0 could not be read",
+               "Verified: all 19 messages of 7 mailboxes are in the destination.\n"});
+
+  // The rescued messages are compared as the run made them.
+  ChangeItem(rescuedInto, 1,
+             [](std::string& payload) { payload[FieldOffset(payload, "trailing lines")] ^= 1; });
+  const auto changed = verify();
+  EXPECT_EQ(changed.exitStatus, 1) << changed.out << changed.err;
+  ExpectLines(changed.out,
+              {"  " + damaged + ": 1 of 2 messages in place in " + rescuedInto + "\n",
+               "differs, first in its trailing lines\n", "Verification failed: 1 differs.\n"});
+}
+
+TEST(VerifyRescued, AProtectedDamagedMailboxIsRescuedWithItsPassword) {
+  TempFolder temp;
+  sample::SampleOptions options;
+  options.messages = 40;
+  options.mailboxes = 2;
+  options.password = "sesame";
+  const std::string source = temp / "src";
+  const std::string dest = temp / "out";
+  sample::WriteInstallation(source, options);
+  const std::string inbox = source + NativePath("/Mail/Inbox.trm");
+  const std::string bytes = ReadFile(inbox);
+  testing_support::WriteFile(inbox, bytes.substr(0, bytes.size() * 6 / 10));
+  const std::string password = temp / "password.txt";
+  testing_support::WriteFile(password, "sesame\n");
+  const auto run = RunProgram(CliProgram(), {"--quiet", "--password-file", password, source, dest});
+  ASSERT_LE(run.exitStatus, 1) << run.out << run.err;
+  ASSERT_NE(run.err.find(inbox + " is damaged: "), std::string::npos) << run.err;
+
+  const auto verified =
+      RunProgram(CliProgram(), {"--verify", "--password-file", password, source, dest});
+  EXPECT_EQ(verified.exitStatus, 0) << verified.out << verified.err;
+  ExpectLines(verified.out, {"    " + inbox + " is damaged: ",
+                             "Of these, rescued from damaged files: 1\n", "Verified: all "});
+  // Without the password nothing of it can be rescued, and that fails.
+  const auto unread = RunProgram(CliProgram(), {"--verify", source, dest}, "\n");
+  EXPECT_EQ(unread.exitStatus, 1) << unread.out << unread.err;
+  ExpectLines(unread.out, {"  " + inbox + ": the source cannot be read: "});
 }
 
 }  // namespace

@@ -18,15 +18,16 @@
 
 #include "platform/Files.h"
 #include "platform/SystemText.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
+using testing_support::QdbToolProgram;
 using testing_support::RunProgram;
 
-const std::string kQdbTool = VI36_BINARY_DIR "/tools/qdbtool/qdbtool";
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 // "Grüße€" as the program keeps it (Windows-1252).
 const std::string kText =
     "Gr\xFC\xDF"
@@ -38,7 +39,7 @@ class ConsoleText : public ::testing::Test {
   // that does not exist.
   void SetUp() override {
     db_ = temp_ / "keys.qdb";
-    const auto put = RunProgram(kQdbTool, {"put", db_, platform::SystemName(kText)}, "x");
+    const auto put = RunProgram(QdbToolProgram(), {"put", db_, platform::SystemName(kText)}, "x");
     ASSERT_EQ(put.exitStatus, 0) << put.err;
     missing_ = temp_ / platform::SystemName(kText);
   }
@@ -54,8 +55,8 @@ TEST_F(ConsoleText, ThePipedTextIsUtf8) {
   const std::string utf8 =
       "Gr\xC3\xBC\xC3\x9F"
       "e\xE2\x82\xAC";
-  EXPECT_EQ(RunProgram(kQdbTool, {"list", db_}).out, "0\t" + utf8 + "\t1\n");
-  const auto run = RunProgram(kCli, {missing_, temp_ / "out"});
+  EXPECT_EQ(RunProgram(QdbToolProgram(), {"list", db_}).out, "0\t" + utf8 + "\t1\n");
+  const auto run = RunProgram(CliProgram(), {missing_, temp_ / "out"});
   EXPECT_NE(run.err.find(utf8 + " does not exist"), std::string::npos) << run.err;
 }
 
@@ -154,8 +155,8 @@ TEST_F(ConsoleText, PipedTextIsInTheConsolesOutputCodePage) {
     SCOPED_TRACE(c.codePage);
     OwnConsole console(c.codePage);
     ASSERT_TRUE(console.Made());
-    EXPECT_EQ(RunProgram(kQdbTool, {"list", db_}).out, "0\t" + c.bytes + "\t1\n");
-    const auto run = RunProgram(kCli, {missing_, temp_ / "out"});
+    EXPECT_EQ(RunProgram(QdbToolProgram(), {"list", db_}).out, "0\t" + c.bytes + "\t1\n");
+    const auto run = RunProgram(CliProgram(), {missing_, temp_ / "out"});
     EXPECT_NE(run.err.find(c.bytes + " does not exist"), std::string::npos) << run.err;
   }
 }
@@ -166,7 +167,7 @@ TEST_F(ConsoleText, PipedTextIsInTheConsolesOutputCodePage) {
 TEST_F(ConsoleText, PipedThroughFindAfterChcp) {
   if (!OwnConsole(850).Made()) GTEST_SKIP() << kNoConsole;
   const std::string tool =
-      "\"" + platform::ExpandFileName(kQdbTool) + ".exe\" list \"" + db_ + "\"";
+      "\"" + platform::ExpandFileName(QdbToolProgram()) + ".exe\" list \"" + db_ + "\"";
   char system[MAX_PATH] = {};
   ASSERT_GT(::GetSystemDirectoryA(system, MAX_PATH), 0u);
   for (const char* codePage : {"850", "437"}) {
@@ -197,7 +198,7 @@ TEST_F(ConsoleText, WithoutAConsoleTheTextIsInTheOemCodePage) {
   const std::string bytes =
       "Gr\x81\xE1"
       "e?";
-  EXPECT_EQ(RunProgram(kQdbTool, {"list", db_}).out, "0\t" + bytes + "\t1\n");
+  EXPECT_EQ(RunProgram(QdbToolProgram(), {"list", db_}).out, "0\t" + bytes + "\t1\n");
 }
 
 TEST_F(ConsoleText, TheConsoleShowsEveryCharacterAtAnyCodePage) {
@@ -208,12 +209,12 @@ TEST_F(ConsoleText, TheConsoleShowsEveryCharacterAtAnyCodePage) {
     {
       OwnConsole console(codePage);
       ASSERT_TRUE(console.Made());
-      const std::wstring shown = console.ShownBy(kQdbTool, {"list", db_});
+      const std::wstring shown = console.ShownBy(QdbToolProgram(), {"list", db_});
       EXPECT_NE(shown.find(shownText), std::wstring::npos) << Visible(shown);
     }
     {
       OwnConsole console(codePage);
-      const std::wstring shown = console.ShownBy(kCli, {missing_, temp_ / "out"});
+      const std::wstring shown = console.ShownBy(CliProgram(), {missing_, temp_ / "out"});
       EXPECT_NE(shown.find(shownText + L" does not exist"), std::wstring::npos) << Visible(shown);
     }
   }

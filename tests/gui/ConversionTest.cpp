@@ -3,16 +3,11 @@
 // few dozen times a second rather than once a message, the account prompt's
 // place is painted again after it closes, stopping half-way leaves a sound
 // mailbox, and protected mailboxes ask for their password.
-// The database before Qt, whose "slots" keyword would clash with its names.
-#include "platform/MemoryStream.h"
-#include "qdb/QDB.h"
-// clang-format off
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPaintEvent>
@@ -21,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-// clang-format on
 
 #include "SampleWriter.h"
 #include "app/qt/QtViews.h"
@@ -33,11 +27,14 @@
 #include "app/qt/controls/TfraFolderPathEdit.h"
 #include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
+#include "support/WrittenMailboxes.h"
 
 using app::TfrmDestAccountPrompt;
 using app::TfrmMailConvProgress;
 using app::TfrmMain;
 using gui_test::DialogScript;
+using testing_support::ReadWrittenMailboxes;
+using testing_support::WrittenMailboxes;
 
 namespace {
 
@@ -104,39 +101,6 @@ bool RunThroughTheWindow(TfrmMain& window, const std::string& source, const std:
   QTest::mouseClick(window.btnConvert, Qt::LeftButton);
   if (!window.Logic().Running()) return false;
   return QTest::qWaitFor([&] { return !window.Logic().Running(); }, 120000);
-}
-
-struct Mailboxes {
-  int files = 0;
-  long long items = 0;
-  int otherFiles = 0;  // anything but a mailbox: a working file left behind
-};
-
-// Every mailbox below `folder`, each item read back: a torn file fails.
-Mailboxes ReadMailboxes(const QString& folder) {
-  Mailboxes found;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    if (!path.endsWith(QStringLiteral(".kmx"))) {
-      ++found.otherFiles;
-      continue;
-    }
-    ++found.files;
-    qdb::TQDB db;
-    db.SetReadOnly(true);
-    db.SetFileName(path.toStdString());
-    platform::MemoryStream item;
-    for (int32_t i = 0; i < db.Count(); ++i) {
-      db.SetItemIndex(i);
-      item.SetSize(0);
-      db.GetItem(item);
-      if (item.Size() <= 0) return {};
-    }
-    found.items += db.Count();
-    db.SetFileName("");
-  }
-  return found;
 }
 
 }  // namespace
@@ -215,8 +179,9 @@ class ConversionTest : public QObject {
                      QStringLiteral("Mailboxes converted: 2 (6000 messages)\n")) &&
                  messages[0].details.contains(QStringLiteral("Attachment files not found: 120\n")),
              qPrintable(messages[0].details));
-    const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail/Home"));
-    QCOMPARE(written.files, 2);
+    const WrittenMailboxes written = ReadWrittenMailboxes(dest + "Mail/Home");
+    QCOMPARE(written.emptyItems, 0);
+    QCOMPARE(written.mailboxes, 2);
     QCOMPARE(written.items, static_cast<long long>(kMessages));
   }
 
@@ -294,8 +259,9 @@ class ConversionTest : public QObject {
     // The mailbox in work cut short and sound, none after it, nothing else in
     // the mail folder. The Esc usually lands in the first mailbox; on a busy
     // machine the first may be done before the window gets to press it.
-    const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail"));
-    QVERIFY(written.files == 1 || (written.files == 2 && converted > kMessages / 2));
+    const WrittenMailboxes written = ReadWrittenMailboxes(dest + "Mail");
+    QCOMPARE(written.emptyItems, 0);
+    QVERIFY(written.mailboxes == 1 || (written.mailboxes == 2 && converted > kMessages / 2));
     QCOMPARE(written.items, converted);
     QCOMPARE(written.otherFiles, 2);  // the two accounts' Settings.ini
   }
@@ -337,31 +303,27 @@ class ConversionTest : public QObject {
     const auto messages = script.Messages();
     QCOMPARE(messages.size(), size_t{1});
     QVERIFY(messages[0].details.startsWith(QStringLiteral("The migration was stopped")));
-    const Mailboxes written = ReadMailboxes(QString::fromStdString(dest + "Mail"));
+    const WrittenMailboxes written = ReadWrittenMailboxes(dest + "Mail");
+    QCOMPARE(written.emptyItems, 0);
     QCOMPARE(written.items, window.Logic().LastReport()->messagesConverted);
     QVERIFY(written.items < kMessages);
   }
 
-  void protectedMailboxAsksForItsPassword_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("right");
-    QTest::newRow("right password") << QStringLiteral("pass word") << true;
-    QTest::newRow("wrong password") << QStringLiteral("wrong") << false;
-  }
-
+  // What each answer leads to is the window logic's cases; here, that the
+  // password dialog carries the mailbox and the notice, and that what is
+  // typed into it reaches the run: a wrong password, then the right one.
   void protectedMailboxAsksForItsPassword() {
-    QFETCH(QString, typed);
-    QFETCH(bool, right);
     const Installation installation(2, 1, "pass word");
     const std::string& source = installation.source;
     const std::string& dest = installation.dest;
 
     DialogScript script;
     TfrmMain window(script);
-    for (int i = 0; i < 4; ++i) {
-      script.Then([typed](QDialog& dialog) {
+    int typed = 0;
+    for (int i = 0; i < 3; ++i) {
+      script.Then([&typed](QDialog& dialog) {
         if (auto* input = qobject_cast<QInputDialog*>(&dialog)) {
-          input->setTextValue(typed);
+          input->setTextValue(typed++ == 0 ? QStringLiteral("wrong") : QStringLiteral("pass word"));
           input->accept();
         } else {
           dialog.accept();
@@ -370,7 +332,6 @@ class ConversionTest : public QObject {
     }
     QVERIFY(RunThroughTheWindow(window, source, dest));
 
-    // Asked again after a wrong answer, the question says so.
     int passwordDialogs = 0;
     for (const DialogScript::Shown& shown : script.History()) {
       if (shown.kind != QLatin1String("QInputDialog")) continue;
@@ -379,28 +340,15 @@ class ConversionTest : public QObject {
                passwordDialogs > 0);
       ++passwordDialogs;
     }
-    QCOMPARE(passwordDialogs, right ? 1 : 3);
+    QCOMPARE(passwordDialogs, 2);
     const auto messages = script.Messages();
+    QCOMPARE(messages.size(), size_t{1});
     QCOMPARE(messages.back().caption, QStringLiteral("Done"));
-    if (right) {
-      QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
-      QCOMPARE(messages.back().icon, QMessageBox::Information);
-      QCOMPARE(messages.size(), size_t{1});
-      QCOMPARE(ReadMailboxes(QString::fromStdString(dest + "Mail/Work")).items, 2);
-    } else {
-      // Only that mailbox fails, in an error box of the program's own.
-      QCOMPARE(messages.size(), size_t{2});
-      QCOMPARE(messages[0].caption, app::QtViews::ProgramTitle());
-      QCOMPARE(messages[0].icon, QMessageBox::Critical);
-      QVERIFY2(messages[0].text.contains(QStringLiteral("has occured in ConvertMailbox ()")),
-               qPrintable(messages[0].text));
-      QVERIFY(messages[1].details.contains(QStringLiteral("Mailboxes failed: 1\n")));
-      // The only mailbox failed: no mail, under the error icon.
-      QCOMPARE(messages[1].icon, QMessageBox::Critical);
-      QVERIFY2(messages[1].text.startsWith(QStringLiteral("No mail was converted: ")),
-               qPrintable(messages[1].text));
-      QVERIFY(messages[1].text.endsWith(QStringLiteral("\n\nMigration completed!")));
-    }
+    QCOMPARE(messages.back().text, QStringLiteral("Migration completed!"));
+    QCOMPARE(messages.back().icon, QMessageBox::Information);
+    const WrittenMailboxes written = ReadWrittenMailboxes(dest + "Mail/Work");
+    QCOMPARE(written.emptyItems, 0);
+    QCOMPARE(written.items, 2);
   }
 };
 

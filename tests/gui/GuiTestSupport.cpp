@@ -57,12 +57,4 @@ QImage Grab(QWidget& widget) {
   return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-void WriteFile(const std::string& path, const std::string& contents) {
-  QFile file(QString::fromLocal8Bit(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    QFAIL(qPrintable(QStringLiteral("cannot write ") + file.fileName()));
-  }
-  file.write(contents.data(), static_cast<qint64>(contents.size()));
-}
-
 }  // namespace gui_test

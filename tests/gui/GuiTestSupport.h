@@ -1,12 +1,10 @@
 // Helpers shared by the GUI test programs: the application's look, a
-// palette whose colours all differ, pictures of the windows, temporary
-// folders.
+// palette whose colours all differ, pictures of the windows.
 #pragma once
 
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <string>
 
 class QWidget;
 
@@ -32,8 +30,5 @@ void DrainEvents();
 
 // The grab of a widget as an image of its own pixels.
 QImage Grab(QWidget& widget);
-
-// Writes a text file, creating nothing else.
-void WriteFile(const std::string& path, const std::string& contents);
 
 }  // namespace gui_test

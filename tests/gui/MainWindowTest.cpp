@@ -1,5 +1,5 @@
-// The main window: its layout, the Convert rule, Enter and Esc, the tab
-// order and the access keys. No test here starts a real run.
+// The main window: its layout, the wiring of the Convert button, Enter and
+// Esc, the tab order and the access keys. No test here starts a real run.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -106,8 +106,10 @@ class MainWindowTest : public QObject {
     QVERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 1);
   }
 
-  // Each step edits one of the two folders; Convert follows the rule.
-  void enablesConvertExactlyWhenBothFoldersHoldText() {
+  // The Convert rule's cases are the window logic's; here, that typing into
+  // an edit and choosing a folder in the browser reach the rule, and the
+  // button shows what it decided.
+  void convertFollowsTheEditsAndTheFolderBrowser() {
     gui_test::DialogScript script;
     TfrmMain window(script);
     QVERIFY(gui_test::ShowAndWait(window, true));
@@ -123,9 +125,6 @@ class MainWindowTest : public QObject {
 
     dest->clear();
     QVERIFY(!window.btnConvert->isEnabled());
-    QTest::keyClicks(dest, QStringLiteral("   "));
-    QVERIFY2(window.btnConvert->isEnabled(), "blanks count as text");
-    dest->clear();
 
     // Cancelling the browser leaves text and state alone; choosing a folder
     // counts like typing.

@@ -26,6 +26,7 @@
 #include "app/qt/controls/TfraFolderPathEdit.h"
 #include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
+#include "support/TempFolder.h"
 
 using app::QtViews;
 using app::TfrmDestAccountPrompt;
@@ -67,7 +68,7 @@ class RunTest : public QObject {
     const QString source = temp.path() + QStringLiteral("/Old35");
     const QString dest = temp.path() + QStringLiteral("/New36");
     QVERIFY(QDir().mkpath(source));
-    gui_test::WriteFile(source.toStdString() + "/TR35_Options.ini", "");  // an installation
+    testing_support::WriteFile(source.toStdString() + "/TR35_Options.ini", "");  // an installation
     DialogScript script;
     TfrmMain window(script);
     window.fraSource->edtSaveTo->setText(source);
@@ -117,8 +118,9 @@ class RunTest : public QObject {
     const std::string dest = temp.path().toStdString() + "/New36/";
     // A mail folder without mailboxes.
     QVERIFY(QDir().mkpath(QString::fromStdString(source + "Mail")));
-    gui_test::WriteFile(source + "TR35_Accounts.ini",
-                        "[Home]\r\nEmail=me@home.example\r\n[Work]\r\nEmail=me@work.example\r\n");
+    testing_support::WriteFile(
+        source + "TR35_Accounts.ini",
+        "[Home]\r\nEmail=me@home.example\r\n[Work]\r\nEmail=me@work.example\r\n");
     DialogScript script;
     TfrmMain window(script);
     window.fraSource->edtSaveTo->setText(QString::fromStdString(source));
@@ -169,15 +171,16 @@ class RunTest : public QObject {
                             "folder.\n\nMigration completed!"));
   }
 
-  // An error that ends the run: shown in a box, no completion message, the
-  // main window usable again and the progress window gone.
+  // An error that ends the run (the window logic has the case): shown in a
+  // box, no completion message, the main window usable again and the
+  // progress window gone.
   void anErrorEndingTheRunIsShownAndTheWindowComesBack() {
     QTemporaryDir temp;
     const std::string source = temp.path().toStdString() + "/Old35/";
     for (const char* folder : {"Mail", "Contacts", "Signatures"}) {
       QVERIFY(QDir().mkpath(QString::fromStdString(source + folder)));
     }
-    gui_test::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
+    testing_support::WriteFile(source + "TR35_Accounts.ini", "[Home]\r\nEmail=me@home.example\r\n");
     // A folder stands where "Mailboxes.txt" is to be written.
     QVERIFY(QDir().mkpath(temp.path() + QStringLiteral("/New36/Mailboxes.txt")));
     DialogScript script;
@@ -200,57 +203,46 @@ class RunTest : public QObject {
                                    QStringLiteral("/New36/Mailboxes.txt")),
              qPrintable(error.text));
     QVERIFY(window.LastRun().OptionsIni == nullptr);
-
-    // The window goes on working: the next run can be started.
-    window.chkConvertMail->setChecked(false);
-    window.fraDest->edtSaveTo->setText(temp.path() + QStringLiteral("/Other36"));
-    QTest::mouseClick(window.btnConvert, Qt::LeftButton);
-    QVERIFY(RunEnds(window));
-    QCOMPARE(script.Messages().back().text, QStringLiteral("Migration completed!"));
+    // That the next run goes ahead is the window logic's case.
   }
 
-  // A source that is no installation, or a destination inside the source:
-  // an error box, and the window as it was, usable at once.
+  // The folders a run refuses are the window logic's cases; here, that the
+  // refusal is shown in an error box and leaves the window as it was, usable
+  // at once, its edits and boxes untouched.
   void refusedFoldersLeaveTheWindowAsItWas() {
     QTemporaryDir temp;
-    const QString source = temp.path() + QStringLiteral("/Old35");
+    const QString source = temp.path() + QStringLiteral("/Old35");  // no installation
+    const QString dest = temp.path() + QStringLiteral("/New36");
     QVERIFY(QDir().mkpath(source));
     DialogScript script;
     TfrmMain window(script);
     window.chkConvertAddressBook->setChecked(false);
     QVERIFY(gui_test::ShowAndWait(window, true));
-    const QString inside = source + QStringLiteral("/New36");
-    for (bool installation : {false, true}) {
-      if (installation) gui_test::WriteFile(source.toStdString() + "/TR35_Options.ini", "");
-      const QString dest = installation ? inside : temp.path() + QStringLiteral("/New36");
-      window.fraSource->edtSaveTo->setText(source);
-      window.fraDest->edtSaveTo->setText(dest);
-      QSignalSpy sourceChanges(window.fraSource->edtSaveTo, &QLineEdit::textChanged);
-      QSignalSpy destChanges(window.fraDest->edtSaveTo, &QLineEdit::textChanged);
+    window.fraSource->edtSaveTo->setText(source);
+    window.fraDest->edtSaveTo->setText(dest);
+    QSignalSpy sourceChanges(window.fraSource->edtSaveTo, &QLineEdit::textChanged);
+    QSignalSpy destChanges(window.fraDest->edtSaveTo, &QLineEdit::textChanged);
 
-      QTest::mouseClick(window.btnConvert, Qt::LeftButton);
-      QVERIFY(!window.Logic().Running());
+    QTest::mouseClick(window.btnConvert, Qt::LeftButton);
+    QVERIFY(!window.Logic().Running());
 
-      const auto shown = script.Messages();
-      QCOMPARE(shown.size(), size_t{installation ? 2u : 1u});
-      QCOMPARE(shown.back().caption, QtViews::ProgramTitle());
-      QCOMPARE(shown.back().icon, QMessageBox::Critical);
-      QVERIFY2(shown.back().text.contains(installation ? inside : source),
-               qPrintable(shown.back().text));
-      QVERIFY(window.isEnabled());
-      QVERIFY(window.btnConvert->isEnabled());
-      QCOMPARE(sourceChanges.count(), 0);
-      QCOMPARE(destChanges.count(), 0);
-      QCOMPARE(window.fraSource->edtSaveTo->text(), source);
-      QCOMPARE(window.fraDest->edtSaveTo->text(), dest);
-      QVERIFY(window.chkConvertMail->isChecked());
-      QVERIFY(!window.chkConvertAddressBook->isChecked());
-      QVERIFY(window.chkConvertSignatures->isChecked());
-      QVERIFY(VisibleProgressWindow() == nullptr);
-      QVERIFY(!IsFolder(dest));
-    }
-    QCOMPARE(QDir(source).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{QStringLiteral("TR35_Options.ini")});
+    const auto shown = script.Messages();
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown.back().caption, QtViews::ProgramTitle());
+    QCOMPARE(shown.back().icon, QMessageBox::Critical);
+    QVERIFY2(shown.back().text.contains(source), qPrintable(shown.back().text));
+    QVERIFY(window.isEnabled());
+    QVERIFY(window.btnConvert->isEnabled());
+    QCOMPARE(sourceChanges.count(), 0);
+    QCOMPARE(destChanges.count(), 0);
+    QCOMPARE(window.fraSource->edtSaveTo->text(), source);
+    QCOMPARE(window.fraDest->edtSaveTo->text(), dest);
+    QVERIFY(window.chkConvertMail->isChecked());
+    QVERIFY(!window.chkConvertAddressBook->isChecked());
+    QVERIFY(window.chkConvertSignatures->isChecked());
+    QVERIFY(VisibleProgressWindow() == nullptr);
+    QVERIFY(!IsFolder(dest));
+    QVERIFY(QDir(source).isEmpty());
   }
 
   void promptKeepsTheRowSelectedWhenClosed_data() {

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "SampleWriter.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+using testing_support::CliProgram;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
-
-const std::string kCli = VI36_BINARY_DIR "/src/cli/vi36dova-cli";
 
 #ifndef _WIN32
 // Whether `text` is well-formed UTF-8, judged by the C library's own UTF-8
@@ -54,8 +54,8 @@ TEST(InternationalNamesTest, UnicodeOnDiskAndOnTheTerminalWindows1252InTheFiles)
   // The generator names the mailbox through the program's own file layer.
   ASSERT_TRUE(std::filesystem::exists(temp / "tr35/Mail/Entw\xC3\xBCrfe.trm"));
 
-  const auto result =
-      RunProgram(kCli, {"--verbose", "--account", "B\xC3\xBCro", temp / "tr35", temp / "tr36"});
+  const auto result = RunProgram(
+      CliProgram(), {"--verbose", "--account", "B\xC3\xBCro", temp / "tr35", temp / "tr36"});
   ASSERT_EQ(result.exitStatus, 0) << result.err << result.out;
 
   EXPECT_NE(result.out.find("Destination account: B\xC3\xBCro\n"), std::string::npos) << result.out;
@@ -83,7 +83,8 @@ TEST(InternationalNamesTest, AnAccountUnknownInEitherFormIsNamedInUtf8) {
   options.mailboxes = 1;
   options.international = true;
   sample::WriteInstallation(temp / "tr35", options);
-  const auto result = RunProgram(kCli, {"--account", "Privé", temp / "tr35", temp / "tr36"});
+  const auto result =
+      RunProgram(CliProgram(), {"--account", "Privé", temp / "tr35", temp / "tr36"});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_NE(result.err.find("\"Priv\xC3\xA9\""), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("\"B\xC3\xBCro\""), std::string::npos) << result.err;

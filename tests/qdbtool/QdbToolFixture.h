@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -35,7 +36,7 @@ class QdbTool : public ::testing::Test {
     return folder_ + platform::kPathDelimiter + std::string(name);
   }
 
-  static std::string Tool() { return std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool"; }
+  static const std::string& Tool() { return testing_support::QdbToolProgram(); }
   testing_support::ProgramResult Run(std::vector<std::string> args, const std::string& input = "") {
     return RunProgram(Tool(), args, input);
   }

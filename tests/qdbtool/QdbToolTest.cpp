@@ -25,6 +25,7 @@
 #include "qdb/Password.h"
 #include "qdb/QDB.h"
 #include "qdb/Unpacking.h"
+#include "support/Programs.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
@@ -337,7 +338,7 @@ int StartWithPipe(const std::vector<std::string>& args, const std::string& tempF
                   const std::string& errFile, pid_t& child) {
   int ends[2];
   if (::pipe(ends) != 0) return -1;
-  const std::string tool = std::string(VI36_BINARY_DIR) + "/tools/qdbtool/qdbtool";
+  const std::string& tool = testing_support::QdbToolProgram();
   child = ::fork();
   if (child == 0) {
     ::setenv("TMPDIR", tempFolder.c_str(), 1);

@@ -14,9 +14,8 @@
 #include "app/ui/ReportText.h"
 #include "mail/ProgressText.h"
 #include "platform/Files.h"
-#include "platform/MemoryStream.h"
-#include "qdb/QDB.h"
 #include "support/TempFolder.h"
+#include "support/WrittenMailboxes.h"
 #include "ui/FakeViews.h"
 
 namespace {
@@ -24,34 +23,11 @@ namespace {
 using app::ui::BoxIcon;
 using app::ui::MainWindowLogic;
 using testing_support::NativePath;
+using testing_support::ReadWrittenMailboxes;
 using testing_support::TempFolder;
+using testing_support::WrittenMailboxes;
 using ui_test::FakeViews;
 namespace fs = std::filesystem;
-
-// Items of every mailbox written below `folder`, each one read back whole:
-// a mailbox that is not a sound database file fails the test.
-long long ItemsBelow(const std::string& folder, int* mailboxes = nullptr) {
-  long long items = 0;
-  int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.path().extension() != ".kmx") continue;
-    ++files;
-    qdb::TQDB db;
-    db.SetReadOnly(true);
-    db.SetFileName(entry.path().string());
-    platform::MemoryStream item;
-    for (int32_t i = 0; i < db.Count(); ++i) {
-      db.SetItemIndex(i);
-      item.SetSize(0);
-      db.GetItem(item);
-      EXPECT_GT(item.Size(), 0);
-    }
-    items += db.Count();
-    db.SetFileName("");
-  }
-  if (mailboxes != nullptr) *mailboxes = files;
-  return items;
-}
 
 class WindowLogic : public ::testing::Test {
  protected:
@@ -65,6 +41,15 @@ class WindowLogic : public ::testing::Test {
     sample::WriteInstallation(source_, options);
     logic_.SourceFolderChanged(source_);
     logic_.DestFolderChanged(dest_);
+  }
+  // One mailbox of `messages` messages, protected by the password "pass word".
+  void MakeProtectedInstallation(int messages) {
+    sample::SampleOptions options;
+    options.messages = messages;
+    options.mailboxes = 1;
+    options.password = "pass word";
+    sample::WriteInstallation(source_, options);
+    logic_.SourceFolderChanged(source_);
   }
   void Convert() {
     logic_.ConvertClicked();
@@ -91,6 +76,8 @@ TEST_F(WindowLogic, ConvertIsEnabledExactlyWhenBothFolderTextsHoldSomething) {
       {"C:\\Old35", "", false},
       {"", "", false},
       {" ", "  ", true},
+      {"   ", "H:\\TR36", true},
+      {"C:\\Old35", " ", true},
       {"x", "y", true},
   };
   for (const Case& c : cases) {
@@ -172,7 +159,9 @@ TEST_F(WindowLogic, MainWindowIsDisabledDuringTheRunAndTheReportClosesIt) {
   const std::string lastLine = "The reports of every run: " + reportFile + "\n";
   EXPECT_TRUE(done.details.ends_with(lastLine)) << done.details;
   EXPECT_NE(testing_support::ReadFile(reportFile).find("Front end: window\r\n"), std::string::npos);
-  EXPECT_EQ(ItemsBelow(dest_ + "Mail"), 30);
+  const WrittenMailboxes written = ReadWrittenMailboxes(dest_ + "Mail");
+  EXPECT_EQ(written.items, 30);
+  EXPECT_EQ(written.emptyItems, 0);
   EXPECT_FALSE(logic_.LastRun().OptionsIni);
 
   // Every picture of the progress window shows the bar where its text says,
@@ -261,12 +250,7 @@ TEST_F(WindowLogic, TheDoneBoxSaysWhatFailedAndWhenNothingWasConverted) {
 // keeps the protection on the converted mailbox, and without it the mailbox
 // is written unprotected.
 TEST_F(WindowLogic, AWrongPasswordIsAskedAgainWithANoticeAndTheCheckBoxKeepsTheProtection) {
-  sample::SampleOptions options;
-  options.messages = 4;
-  options.mailboxes = 1;
-  options.password = "pass word";
-  sample::WriteInstallation(source_, options);
-  logic_.SourceFolderChanged(source_);
+  MakeProtectedInstallation(4);
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "not kept");
     logic_.DestFolderChanged(temp_ / NativePath(keep ? "Kept36" : "Open36"));
@@ -284,6 +268,57 @@ TEST_F(WindowLogic, AWrongPasswordIsAskedAgainWithANoticeAndTheCheckBoxKeepsTheP
     EXPECT_EQ(logic_.LastReport()->mailboxesConverted, 1);
     EXPECT_EQ(logic_.LastReport()->unprotectedMailboxes.size(), keep ? 0u : 1u);
   }
+}
+
+// A password wrong at every try is asked three times, the later two with the
+// notice; then that mailbox alone fails in an error box, and with no other
+// mailbox the Done box says no mail was converted. A question cancelled
+// after a wrong answer fails it as well.
+TEST_F(WindowLogic, AMailboxWhosePasswordIsWrongAtEveryTryOrCancelledFails) {
+  MakeProtectedInstallation(2);
+  logic_.DestFolderChanged(dest_);
+  views_.onPassword = [](const app::ui::PasswordQuestion&) {
+    return app::ui::PasswordAnswer{true, "wrong", true};
+  };
+  Convert();
+
+  ASSERT_EQ(views_.passwordQuestions.size(), 3u);
+  for (size_t i = 0; i < views_.passwordQuestions.size(); ++i) {
+    const app::ui::PasswordQuestion& question = views_.passwordQuestions[i];
+    EXPECT_NE(question.fileName.find("Inbox.trm"), std::string::npos) << question.fileName;
+    EXPECT_EQ(question.notice, i == 0 ? "" : app::ui::kWrongPasswordNotice) << i;
+  }
+  ASSERT_EQ(views_.boxes.size(), 2u);
+  const auto& error = views_.boxes[0];
+  EXPECT_EQ(error.caption, app::ui::kProgramTitle);
+  EXPECT_EQ(error.icon, BoxIcon::Error);
+  EXPECT_NE(error.text.find("has occured in ConvertMailbox ()"), std::string::npos) << error.text;
+  const auto& done = views_.boxes[1];
+  EXPECT_EQ(done.caption, "Done");
+  EXPECT_EQ(done.icon, BoxIcon::Error);
+  EXPECT_EQ(done.text.rfind("No mail was converted: ", 0), 0u) << done.text;
+  EXPECT_TRUE(done.text.ends_with("\n\nMigration completed!")) << done.text;
+  EXPECT_NE(done.details.find("Mailboxes failed: 1\n"), std::string::npos) << done.details;
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  EXPECT_EQ(logic_.LastReport()->mailboxesConverted, 0);
+
+  // A wrong password, then the question cancelled: asked twice, nothing converted.
+  logic_.DestFolderChanged(temp_ / NativePath("Cancelled36/"));
+  views_.passwordQuestions.clear();
+  views_.boxes.clear();
+  views_.onPassword = [](const app::ui::PasswordQuestion& question) {
+    return question.notice.empty() ? app::ui::PasswordAnswer{true, "wrong", false}
+                                   : app::ui::PasswordAnswer{false, "", false};
+  };
+  Convert();
+  ASSERT_EQ(views_.passwordQuestions.size(), 2u);
+  EXPECT_EQ(views_.passwordQuestions[1].notice, app::ui::kWrongPasswordNotice);
+  ASSERT_FALSE(views_.boxes.empty());
+  EXPECT_EQ(views_.boxes.back().icon, BoxIcon::Error);
+  EXPECT_EQ(views_.boxes.back().text.rfind("No mail was converted: ", 0), 0u)
+      << views_.boxes.back().text;
+  ASSERT_TRUE(logic_.LastReport().has_value());
+  EXPECT_EQ(logic_.LastReport()->mailboxesConverted, 0);
 }
 
 // Folders a run refuses: an error box with the program's caption, and the
@@ -304,6 +339,7 @@ TEST_F(WindowLogic, RefusedFoldersAreShownInAnErrorBoxAndTheWindowStaysAsItWas) 
       {installation, installation, installation},
       {installation, temp_ / NativePath("Old35/Mail/New36"),
        temp_ / NativePath("Old35/Mail/New36")},
+      {installation, temp_ / NativePath("Old35/New36"), temp_ / NativePath("Old35/New36")},
       // Typed with a character the code page lacks (a stand-in in its place).
       {installation, temp_ / "New?36", temp_ / "New?36", false},
       // Its parent is missing: refused before the account prompt.
@@ -418,8 +454,10 @@ TEST_P(StopAtEachStage, StopsSoundlyOrGoesOn) {
   EXPECT_EQ(views_.closes, 0);
 
   // What was converted is sound and is what the report says.
-  int mailboxes = 0;
-  EXPECT_EQ(ItemsBelow(dest_ + "Mail", &mailboxes), report.messagesConverted);
+  const WrittenMailboxes written = ReadWrittenMailboxes(dest_ + "Mail");
+  EXPECT_EQ(written.items, report.messagesConverted);
+  EXPECT_EQ(written.emptyItems, 0);
+  const int mailboxes = written.mailboxes;
   // A stop during the mail skips the address book and the signatures.
   EXPECT_EQ(fs::exists(dest_ + "Contacts.ini"), !c.yes);
   EXPECT_EQ(fs::exists(dest_ + NativePath("Signatures/Work.sig")), !c.yes);
@@ -561,7 +599,7 @@ TEST(WindowLogicLifetime, DestroyedWhileTheRunWaitsForAnAnswer) {
   views.RunPending();
   EXPECT_EQ(views.log.size(), logged);
   EXPECT_TRUE(views.boxes.empty());
-  EXPECT_EQ(ItemsBelow(temp / NativePath("New36/")), 0);
+  EXPECT_EQ(ReadWrittenMailboxes(temp / NativePath("New36/")).items, 0);
 }
 
 TEST(ReportText, HoldsEveryFactOfTheReportOneLineEach) {

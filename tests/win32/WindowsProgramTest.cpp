@@ -151,30 +151,16 @@ TEST(WindowsProgram, StartsWithTheDesignedMainWindow) {
   Screenshot(main, "main");
 }
 
-TEST(WindowsProgram, ConvertIsEnabledExactlyWhenBothFoldersHoldText) {
+// The Convert rule's cases are the window logic's; here, that what is typed
+// into an edit reaches the rule and the button shows what it decided.
+TEST(WindowsProgram, ConvertFollowsWhatIsTypedIntoTheFolderEdits) {
   Program program;
   ASSERT_NE(program.Main(), nullptr);
   HWND source = program.Control(win::kIdSourceEdit);
-  HWND dest = program.Control(win::kIdDestEdit);
   HWND convert = program.Control(win::kIdOk);
-  struct Case {
-    const wchar_t* source;
-    const wchar_t* dest;
-    bool enabled;
-  };
-  const Case cases[] = {
-      {L"", L"H:\\TR36", false},        {L"C:\\Old35", L"", false},  {L"", L"", false},
-      {L"C:\\Old35", L"D:\\New", true}, {L"   ", L"H:\\TR36", true}, {L"C:\\Old35", L" ", true},
-  };
-  for (const Case& c : cases) {
-    SetText(source, c.source);
-    SetText(dest, c.dest);
-    EXPECT_EQ(::IsWindowEnabled(convert) != FALSE, c.enabled)
-        << "source \"" << win::Narrow(c.source) << "\", dest \"" << win::Narrow(c.dest) << "\"";
-  }
-  // Typing one character into the emptied source edit enables Convert again.
   SetText(source, L"");
   ASSERT_FALSE(::IsWindowEnabled(convert));
+  // Typing one character into the emptied source edit enables Convert again.
   ::SendMessageW(source, WM_CHAR, L'x', 1);
   EXPECT_EQ(TextOf(source), L"x");
   EXPECT_TRUE(::IsWindowEnabled(convert));

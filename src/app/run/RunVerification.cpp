@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <stop_token>
 #include <thread>
 
@@ -9,6 +10,8 @@
 #include "app/run/RunMailboxes.h"
 #include "mail/AccountSettings.h"
 #include "mail/AttachmentLookup.h"
+#include "mail/ConversionRecord.h"
+#include "mail/DamagedMailbox.h"
 #include "mail/DamagedMessage.h"
 #include "mail/EncodedMessages.h"
 #include "mail/MailboxConversion.h"
@@ -107,11 +110,27 @@ class MailboxVerifier {
     mail::KeptPassword sourcePassword;
     qdb::TQDB source(env_);
     source.SetCacheSize(0);
+    // What a run rescues of a damaged mailbox, rescued the same way: its
+    // messages are the ones a run converted. The file goes with the verifier.
+    std::unique_ptr<mail::RescuedMailbox> rescued;
     try {
       mail::OpenSourceMailbox(source, sourcePath, ui_, &sourcePassword.text);
     } catch (...) {
-      mailbox.failure = "the source cannot be read: " + ErrorMessageOf(std::current_exception());
-      return mailbox;
+      const std::string error = ErrorMessageOf(std::current_exception());
+      try {
+        if (mail::IsDamagedMailboxError(error, sourcePath)) {
+          rescued = OpenRescued(source, sourcePath, sourcePassword);
+        }
+      } catch (...) {
+        mailbox.failure = "what was rescued of the damaged source cannot be read: " +
+                          ErrorMessageOf(std::current_exception());
+        return mailbox;
+      }
+      if (!rescued) {
+        mailbox.failure = "the source cannot be read: " + error;
+        return mailbox;
+      }
+      mailbox.damage = mail::DamagedMailboxText(sourcePath, *rescued);
     }
     ReadOnlyDatabase sourceOpen(source);
     mailbox.messages = source.Count();
@@ -142,6 +161,22 @@ class MailboxVerifier {
   }
 
  private:
+  // Rescues the damaged `sourcePath` as a run does and opens what was
+  // rescued in `source`; null when nothing can be rescued.
+  std::unique_ptr<mail::RescuedMailbox> OpenRescued(qdb::TQDB& source,
+                                                    const std::string& sourcePath,
+                                                    mail::KeptPassword& password) {
+    bool protectedFile = false;
+    auto rescued = mail::RescueDamagedMailbox(env_, sourcePath, ui_, password, protectedFile);
+    if (!rescued) return nullptr;
+    if (protectedFile) {
+      mail::OpenMailboxWithPassword(source, rescued->path, password.text);
+    } else {
+      mail::OpenSourceMailbox(source, rescued->path, ui_);
+    }
+    return rescued;
+  }
+
   struct Unmatched {
     int32_t message;
     platform::ContentHash identity;
@@ -168,7 +203,7 @@ class MailboxVerifier {
   void Compare(qdb::TQDB& source, qdb::TQDB& dest, RunVerification::Mailbox& mailbox) {
     std::exception_ptr indexFailure;
     std::vector<mail::PayloadDigests> made;
-    std::vector<int32_t> passedOver;
+    std::vector<UnreadableMessage> passedOver;
     {
       // Left by an exception, the scope asks the thread to stop and waits for it.
       std::jthread indexer([&](std::stop_token stop) {
@@ -182,12 +217,13 @@ class MailboxVerifier {
       indexer.join();  // the whole index: only a stop cuts it short
     }
     if (indexFailure) std::rethrow_exception(indexFailure);
+    SortUnreadable(source, dest, passedOver, mailbox);
     std::vector<bool> taken(static_cast<size_t>(dest.Count()), false);
     // First every message found exactly, so that one that differs cannot take
     // the place of a copy of it that is in place.
     std::vector<Unmatched> unmatched;
     for (size_t i = 0, next = 0; i < made.size(); ++i) {
-      if (next < passedOver.size() && passedOver[next] == static_cast<int32_t>(i)) {
+      if (next < passedOver.size() && passedOver[next].message == static_cast<int32_t>(i)) {
         ++next;
         continue;
       }
@@ -216,11 +252,36 @@ class MailboxVerifier {
     mailbox.fromElsewhere = static_cast<int>(std::count(taken.begin(), taken.end(), false));
   }
 
+  struct UnreadableMessage {
+    int32_t message;
+    std::string what;
+  };
+
+  // The unreadable messages that the destination's record of the run says
+  // it passed over fail nothing: the run wrote nothing for them. Any other
+  // one can no longer be read as the run read it.
+  void SortUnreadable(qdb::TQDB& source, qdb::TQDB& dest,
+                      const std::vector<UnreadableMessage>& unreadable,
+                      RunVerification::Mailbox& mailbox) {
+    if (unreadable.empty()) return;
+    const mail::ConversionRecordSearch records =
+        mail::FindConversionRecords(dest, source, mailbox.sourcePath, mailbox.destPath);
+    const std::vector<int32_t> none;
+    const std::vector<int32_t>& passedOver =
+        records.match ? records.match->record.unreadable : none;
+    for (const UnreadableMessage& message : unreadable) {
+      const bool byTheRun =
+          std::binary_search(passedOver.begin(), passedOver.end(), message.message);
+      (byTheRun ? mailbox.passedOver : mailbox.unreadable).push_back(message.what);
+    }
+  }
+
   // The digests of the source's messages as a run makes them, up to the
   // first that cannot be made, which fails the mailbox.
   // `passedOver` receives the messages a run passes over, unreadable.
   void MakeMessages(qdb::TQDB& source, RunVerification::Mailbox& mailbox,
-                    std::vector<mail::PayloadDigests>& made, std::vector<int32_t>& passedOver) {
+                    std::vector<mail::PayloadDigests>& made,
+                    std::vector<UnreadableMessage>& passedOver) {
     const int32_t count = source.Count();
     made.reserve(static_cast<size_t>(count));
     std::string scratch;
@@ -232,9 +293,8 @@ class MailboxVerifier {
         made.push_back(mail::DigestPayload(message.payload.View(), scratch));
       } catch (const mail::EUnreadableMessage& error) {
         // A run passes it over: it is not in the destination, and that is told.
-        mailbox.unreadable.push_back(error.what());
         made.push_back({});
-        passedOver.push_back(i);
+        passedOver.push_back({i, error.what()});
       } catch (...) {
         mailbox.failure = "message " + std::to_string(i + 1) + " (key \"" + source.KeyAt(i) +
                           "\") cannot be converted: " + ErrorMessageOf(std::current_exception());
@@ -328,6 +388,20 @@ long long RunVerification::UnreadableMessages() const {
   return unreadable;
 }
 
+long long RunVerification::PassedOver() const {
+  long long passedOver = 0;
+  for (const auto& mailbox : mailboxes) {
+    passedOver += static_cast<long long>(mailbox.passedOver.size());
+  }
+  return passedOver;
+}
+
+int RunVerification::Rescued() const {
+  return static_cast<int>(
+      std::count_if(mailboxes.begin(), mailboxes.end(),
+                    [](const Mailbox& mailbox) { return !mailbox.damage.empty(); }));
+}
+
 bool RunVerification::Failed() const {
   return destinationMissing || mailGoesNowhere || !missingLocations.empty() ||
          UnreadableMessages() > 0 || Missing() > 0 || Differing() > 0 || MissingMailboxes() > 0 ||
@@ -375,6 +449,9 @@ std::vector<std::string> RunVerificationLines(const RunVerification& verificatio
   }
   lines.push_back("Mailboxes: " + Grouped(static_cast<long long>(verification.mailboxes.size())) +
                   " (" + Counted(verification.Messages(), "message", "messages") + ")");
+  if (const int rescued = verification.Rescued()) {
+    lines.push_back("Of these, rescued from damaged files: " + Grouped(rescued));
+  }
   for (const auto& mailbox : verification.mailboxes) {
     const std::string head = "  " + platform::EscapedControlCharacters(mailbox.sourcePath) + ": ";
     const std::string destPath = platform::EscapedControlCharacters(mailbox.destPath);
@@ -393,6 +470,9 @@ std::vector<std::string> RunVerificationLines(const RunVerification& verificatio
       line += ", " + Counted(mailbox.fromElsewhere, "message", "messages") + " from elsewhere";
     }
     lines.push_back(line);
+    if (!mailbox.damage.empty()) {
+      lines.push_back("    " + platform::EscapedControlCharacters(mailbox.damage));
+    }
     for (const auto& problem : mailbox.problems) {
       const std::string message = "    message " + Grouped(problem.position) + " (key " +
                                   Quoted(platform::EscapedControlCharacters(problem.key)) + ") ";
@@ -400,19 +480,32 @@ std::vector<std::string> RunVerificationLines(const RunVerification& verificatio
                                      ? "is missing"
                                      : "differs, first in its " + problem.differingField));
     }
+    for (const std::string& passed : mailbox.passedOver) {
+      lines.push_back("    " + platform::EscapedControlCharacters(passed) +
+                      ": the run passed it over, as it could not be read");
+    }
     for (const std::string& unreadable : mailbox.unreadable) {
       lines.push_back("    " + platform::EscapedControlCharacters(unreadable) +
-                      ": a run passes it over");
+                      ": it cannot be read now, and no run passed it over");
     }
     if (!mailbox.failure.empty()) {
       lines.push_back("    " + platform::EscapedControlCharacters(mailbox.failure));
     }
   }
   if (!verification.Failed()) {
-    lines.push_back(
-        "Verified: all " + Counted(verification.Messages(), "message", "messages") + " of " +
+    const long long passedOver = verification.PassedOver();
+    std::string last =
+        "Verified: all " + Counted(verification.Messages() - passedOver, "message", "messages") +
+        " of " +
         Counted(static_cast<long long>(verification.mailboxes.size()), "mailbox", "mailboxes") +
-        " are in the destination.");
+        " are in the destination";
+    if (passedOver > 0) {
+      last += "; " +
+              Counted(passedOver, "message that could not be read was",
+                      "messages that could not be read were") +
+              " passed over by the run";
+    }
+    lines.push_back(last + ".");
     return lines;
   }
   std::vector<std::string> reasons;

@@ -36,8 +36,14 @@ struct RunVerification {
     bool destMissing = false;
     std::string failure;  // why it could not be read (source, destination, a message)
     std::vector<Problem> problems;
-    // Messages of the source that cannot be read, which a run passes over.
+    // Messages of the source that cannot be read, which a run passes over:
+    // those the destination's record says the run passed over, which fail
+    // nothing, and those it does not, which fail the mailbox.
+    std::vector<std::string> passedOver;
     std::vector<std::string> unreadable;
+    // For a damaged source, what the rescue found (mail::DamagedMailboxText):
+    // its rescued messages are the source's messages then.
+    std::string damage;
   };
 
   bool destinationMissing = false;
@@ -52,6 +58,8 @@ struct RunVerification {
   int MissingMailboxes() const;
   int Unreadable() const;  // mailboxes
   long long UnreadableMessages() const;
+  long long PassedOver() const;
+  int Rescued() const;  // mailboxes
   // True unless every message was found in place.
   bool Failed() const;
 };

@@ -1,19 +1,17 @@
 #include "mail/MailboxConversion.h"
 
-#include <charconv>
 #include <exception>
 #include <memory>
 #include <new>
 #include <optional>
-#include <vector>
+#include <utility>
 
 #include "mail/ConversionRecord.h"
 #include "mail/DamagedMailbox.h"
-#include "mail/DamagedMessage.h"
-#include "mail/EncodedMessages.h"
-#include "mail/MessageItemLimit.h"
+#include "mail/MailboxProtection.h"
+#include "mail/MailboxResume.h"
+#include "mail/MessageCopy.h"
 #include "mail/MigrationUi.h"
-#include "mail/ProgressText.h"
 #include "mail/RunStopped.h"
 #include "mail/WrittenMessages.h"
 #include "platform/Exceptions.h"
@@ -28,87 +26,199 @@ namespace mail {
 
 namespace {
 
-// Closes a database however the conversion ends. A read-only source is not
-// written; the destination is written back with what it holds, so after a
-// failure it keeps the messages converted before it as a sound file. A new
-// destination that received nothing is not written at all.
-class OpenDatabase {
+// Closes a database at the end of its scope however the conversion ends, or
+// earlier when told. A read-only source is not written; the destination is
+// written back with what it holds, so after a failure it keeps the messages
+// converted before it as a sound file. A new destination that received
+// nothing is not written at all.
+class CloseAtEnd {
  public:
-  explicit OpenDatabase(qdb::TQDB& database) : database_(database) {}
-  ~OpenDatabase() {
+  explicit CloseAtEnd(qdb::TQDB& database) : database_(database) {}
+  ~CloseAtEnd() { CloseAfterFailure(); }
+  // Raises what the write-back meets.
+  void Close() { database_.SetFileName(""); }
+  // Raises nothing: the failure in hand is the one reported. Tried once:
+  // a write-back that failed is not tried again.
+  void CloseAfterFailure() noexcept {
+    if (closedAfterFailure_) return;
+    closedAfterFailure_ = true;
     try {
       if (database_.IsNewFile() && database_.Count() == 0) database_.SetSaveOnClose(false);
       database_.SetFileName("");
     } catch (...) {
-      // Reported by Close() on the normal path; on the error path the first error is the one shown.
     }
   }
-  void Close() { database_.SetFileName(""); }
-  OpenDatabase(const OpenDatabase&) = delete;
-  OpenDatabase& operator=(const OpenDatabase&) = delete;
+  CloseAtEnd(const CloseAtEnd&) = delete;
+  CloseAtEnd& operator=(const CloseAtEnd&) = delete;
 
  private:
   qdb::TQDB& database_;
+  bool closedAfterFailure_ = false;
 };
 
-// Raised from the password question when the user gives none.
-struct PasswordCancelled {};
+enum class MailboxEnd {
+  AlreadyConverted,  // converted in full by an earlier run: nothing written
+  Converted,         // every message passed
+  Stopped,           // the user stopped it; the next run continues
+  Failed,            // a failure passes on; the next run continues
+};
 
-}  // namespace
+// The one way a mailbox ends once both databases are open: the conversion
+// record written, both databases closed, the outcome told to the user and,
+// for a mailbox converted to its end, the summary lines added.
+struct MailboxEnding {
+  const std::string& sourcePath;
+  const std::string& destPath;
+  platform::StringList& mailboxSummary;
+  MigrationUi& ui;
+  qdb::TQDB& dest;
+  CloseAtEnd& sourceOpen;
+  CloseAtEnd& destOpen;
+  MailboxResume& resume;
+  const MailboxProtection& protection;
+  const WrittenMessages& writtenMessages;
+  const bool& writtenChecked;  // set by the destination's write-back
+  int32_t sourceCount;
 
-bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
-                       qdb::TPassword* acceptedPassword) {
-  const int answersAllowed = ui.PasswordAnswersAllowed();
-  int answers = 0;
-  bool asked = false;
-  source.SetReadOnly(true);
-  source.SetItemSizeLimit(kLargestMessageItem);
-  source.OnDemandPassword = [&ui, &answers, &asked, acceptedPassword](qdb::TQDB& sender,
-                                                                      qdb::TPassword& password) {
-    asked = true;
-    std::string answer;
-    const bool given = ui.RequestPassword(sender.FileName(), answer);
-    if (given) password = answer;
-    // The last answer is the one the file accepted when it opens.
-    if (given && acceptedPassword != nullptr) *acceptedPassword = answer;
-    qdb::WipePassword(answer);
-    if (!given) throw PasswordCancelled();
-    ++answers;
-  };
-  // The question refers to this call's counts: it goes with the call.
-  struct ForgetQuestion {
-    qdb::TQDB& source;
-    ~ForgetQuestion() { source.OnDemandPassword = nullptr; }
-  } forget{source};
-  for (;;) {
-    try {
-      source.SetFileName(sourcePath);
-      return asked;
-    } catch (const qdb::EQDBInvalidPW&) {
-      if (answers >= answersAllowed) throw;
-      ui.PasswordRefused(sourcePath);
-    } catch (const PasswordCancelled&) {
-      // After a wrong answer, the wrong answer is what failed the mailbox.
-      if (answers > 0) throw qdb::EQDBInvalidPW(std::string(qdb::kMsgInvalidPassword));
-      const std::string remedy = ui.PasswordRemedy();
-      throw platform::Exception(
-          platform::FormatMessage("No password was given for %s", sourcePath) +
-          (remedy.empty() ? "" : ": " + remedy));
+  void End(MailboxEnd end) const {
+    if (end == MailboxEnd::Failed) {
+      // The messages converted before the failure are kept, and the next
+      // run continues after them.
+      try {
+        resume.Keep(false);
+        if (resume.Written() > 0) ui.MailboxKeptBeforeFailure(destPath, resume.Written());
+        if (resume.Converted() > 0) protection.ReportUnprotected(ui, destPath);
+      } catch (...) {
+        // The failure in hand is the one reported.
+      }
+      destOpen.CloseAfterFailure();
+      sourceOpen.CloseAfterFailure();
+      return;
+    }
+    if (end == MailboxEnd::AlreadyConverted) {
+      dest.SetReadOnly(true);
+    } else {
+      resume.Keep(end == MailboxEnd::Converted);
+    }
+    sourceOpen.Close();
+    destOpen.Close();
+    // Told once the mailbox stands, checked, in place of the old one.
+    if (writtenChecked) {
+      ui.MailboxWrittenChecked(destPath, static_cast<int>(writtenMessages.Count()));
+    }
+    switch (end) {
+      case MailboxEnd::AlreadyConverted:
+        resume.AddSummary(mailboxSummary, destPath, sourceCount);
+        ui.MailboxAlreadyConverted(destPath);
+        resume.ReportEarlierUnreadable(ui);
+        break;
+      case MailboxEnd::Converted:
+        resume.AddSummary(mailboxSummary, destPath, sourceCount);
+        ui.MailboxConverted(destPath, resume.Written());
+        break;
+      case MailboxEnd::Stopped:
+        ui.MailboxStopped(destPath, resume.Written());
+        break;
+      case MailboxEnd::Failed:
+        break;
+    }
+    protection.ReportUnprotected(ui, destPath);
+  }
+};
+
+// Converts the mailbox `sourcePath`, whose messages are read from the file
+// `readPath`: the mailbox itself, or what was rescued of it.
+// `readPassword`, when given, opens `readPath` without asking.
+void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
+                     const std::string& destPath, platform::StringList& mailboxSummary,
+                     MigrationUi& ui, const MailboxOptions& options,
+                     const qdb::TPassword* readPassword) {
+  // The source's index as stored, read before the source is opened and once
+  // more after, so that the record holds the index of the messages read.
+  const SourceStoredIndex stored = ReadSourceStoredIndex(*options.env, readPath);
+  // A source converted in full, as the destination's record proves from its
+  // index as stored, is skipped without opening it: a protected one is not
+  // asked its password again.
+  if (!options.restart) {
+    if (const auto done = FindConvertedInFull(*options.env, stored, sourcePath, destPath)) {
+      // What a killed run left beside it, say one restarted over it, goes.
+      qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
+      AddMailboxSummary(mailboxSummary, destPath, done->record, done->record.converted);
+      ui.MailboxAlreadyConverted(destPath);
+      ReportEarlierUnreadable(ui, sourcePath, done->record.unreadable);
+      // The destination opened without a password: it is not protected.
+      if (done->sourceProtected) ui.MailboxUnprotected(destPath);
+      return;
     }
   }
+  std::string storedIndex = stored.digest;
+  MailboxProtection protection;
+  // Every message is read once and written once: a cache would only copy them.
+  qdb::TQDB source(*options.env);
+  source.SetCacheSize(0);
+  protection.OpenSource(source, readPath, ui, readPassword);
+  CloseAtEnd sourceOpen(source);
+  // Read before a question for the destination's password can change it.
+  const bool keepProtection = options.keepProtection || ui.ProtectionKept();
+  if (ReadSourceStoredIndex(*options.env, readPath).digest != storedIndex) storedIndex.clear();
+
+  // What a killed run left beside the mailboxes goes before this one is written.
+  qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
+
+  // A new mailbox is readable by no more users than its source.
+  const platform::NewFilePermissionLimit limit(sourcePath);
+  // Declared before the mailbox, whose write-back checks the new file against them.
+  WrittenMessages writtenMessages;
+  bool writtenChecked = false;
+  qdb::TQDB dest(*options.env);
+  dest.SetCacheSize(0);
+  protection.AskForDestination(dest, ui);
+  // A mailbox that did not exist appears only when it is written back
+  // complete: a run cut short leaves no empty file that looks converted.
+  dest.SetCreateOnWriteBack(true);
+  dest.SetFileName(destPath);
+  CloseAtEnd destOpen(dest);
+  protection.ProtectNewDestination(source, dest, keepProtection);
+  if (options.checkWritten) {
+    dest.BeforePutInPlace = [&](const std::string& newFile) {
+      writtenMessages.Check(*options.env, newFile, destPath, protection.DestinationPassword(),
+                            dest.Count());
+      writtenChecked = true;
+    };
+  }
+
+  const int32_t count = source.Count();
+  MailboxResume resume(dest, source, sourcePath, destPath, options.restart, options.restartChanged,
+                       std::move(storedIndex));
+  const MailboxEnding ending{sourcePath, destPath,        mailboxSummary, ui,
+                             dest,       sourceOpen,      destOpen,       resume,
+                             protection, writtenMessages, writtenChecked, count};
+  if (resume.ConvertedBefore()) {
+    ending.End(MailboxEnd::AlreadyConverted);
+    return;
+  }
+  if (resume.Start() > 0) ui.MailboxResumed(destPath, resume.Start());
+  resume.ReportEarlierUnreadable(ui);
+
+  try {
+    const CopyEnd copied =
+        CopyMessages(source, dest, sourcePath, resume,
+                     options.checkWritten ? &writtenMessages : nullptr, ui, options);
+    if (copied == CopyEnd::Stopped) {
+      ending.End(MailboxEnd::Stopped);
+      throw RunStopped();
+    }
+  } catch (const RunStopped&) {
+    throw;
+  } catch (...) {
+    ending.End(MailboxEnd::Failed);
+    throw;
+  }
+  ending.End(MailboxEnd::Converted);
+  if (ui.StopRequested()) throw RunStopped();
 }
 
-void OpenMailboxWithPassword(qdb::TQDB& source, const std::string& path,
-                             const qdb::TPassword& password) {
-  source.SetReadOnly(true);
-  source.SetItemSizeLimit(kLargestMessageItem);
-  source.OnDemandPassword = [&password](qdb::TQDB&, qdb::TPassword& answer) { answer = password; };
-  struct ForgetQuestion {
-    qdb::TQDB& source;
-    ~ForgetQuestion() { source.OnDemandPassword = nullptr; }
-  } forget{source};
-  source.SetFileName(path);
-}
+}  // namespace
 
 std::unique_ptr<RescuedMailbox> RescueDamagedMailbox(platform::Env& env,
                                                      const std::string& sourcePath, MigrationUi& ui,
@@ -130,293 +240,6 @@ std::unique_ptr<RescuedMailbox> RescueDamagedMailbox(platform::Env& env,
   }
   return nullptr;
 }
-
-void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
-                                    const qdb::TPassword& sourcePassword, qdb::TPassword* given) {
-  // A protected destination (written so by an earlier run) has the source's
-  // password; otherwise the user is asked for it.
-  dest.OnDemandPassword = [&ui, &sourcePassword, given](qdb::TQDB& sender,
-                                                        qdb::TPassword& password) {
-    if (!sourcePassword.empty()) {
-      password = sourcePassword;
-    } else {
-      std::string answer;
-      if (ui.RequestPassword(sender.FileName(), answer)) password = answer;
-      qdb::WipePassword(answer);
-    }
-    if (given != nullptr) *given = password;
-  };
-}
-
-namespace {
-
-// What a run says of a message it passes over.
-std::string UnreadableMessageText(const std::string& sourcePath, const std::string& what) {
-  return sourcePath + ": " + what + ": the message could not be read and was not converted";
-}
-
-// What a later run says of the messages an earlier one passed over, which
-// stay unconverted.
-void ReportEarlierUnreadable(MigrationUi& ui, const std::string& sourcePath,
-                             const std::vector<int32_t>& positions) {
-  if (positions.empty()) return;
-  std::string numbers;
-  for (const int32_t position : positions) {
-    numbers += (numbers.empty() ? "" : ", ") + std::to_string(static_cast<int64_t>(position) + 1);
-  }
-  ui.ProblemReported(sourcePath + ": " + std::to_string(positions.size()) +
-                     (positions.size() == 1 ? " message" : " messages") +
-                     " could not be read by an earlier run and " +
-                     (positions.size() == 1 ? "was" : "were") + " not converted (message " +
-                     numbers + ")");
-  ui.MessagesPassedOver(sourcePath, static_cast<int>(positions.size()));
-}
-
-int32_t Written(const ConversionRecord& record, int32_t converted) {
-  return converted - static_cast<int32_t>(record.unreadable.size());
-}
-
-void AddSummary(platform::StringList& mailboxSummary, const std::string& destPath, int32_t unread,
-                int32_t count) {
-  mailboxSummary.Add(destPath);
-  mailboxSummary.Add(std::to_string(unread));
-  mailboxSummary.Add(std::to_string(count));
-}
-
-// Converts the mailbox `sourcePath`, whose messages are read from the file
-// `readPath`: the mailbox itself, or what was rescued of it.
-// `readPassword`, when given, opens `readPath` without asking.
-void ConvertMessages(const std::string& sourcePath, const std::string& readPath,
-                     const std::string& destPath, platform::StringList& mailboxSummary,
-                     MigrationUi& ui, const MailboxOptions& options,
-                     const qdb::TPassword* readPassword) {
-  // The source's index as stored, read before the source is opened and once
-  // more after, so that the record holds the index of the messages read.
-  const SourceStoredIndex stored = ReadSourceStoredIndex(*options.env, readPath);
-  // A source converted in full, as the destination's record proves from its
-  // index as stored, is skipped without opening it: a protected one is not
-  // asked its password again.
-  if (!options.restart) {
-    if (const auto done = FindConvertedInFull(*options.env, stored, sourcePath, destPath)) {
-      // What a killed run left beside it, say one restarted over it, goes.
-      qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
-      AddSummary(mailboxSummary, destPath, done->record.unread,
-                 Written(done->record, done->record.converted));
-      ui.MailboxAlreadyConverted(destPath);
-      ReportEarlierUnreadable(ui, sourcePath, done->record.unreadable);
-      // The destination opened without a password: it is not protected.
-      if (done->sourceProtected) ui.MailboxUnprotected(destPath);
-      return;
-    }
-  }
-  std::string storedIndex = stored.digest;
-  // The source's password, kept for a destination protected like it.
-  KeptPassword sourcePassword;
-  // Every message is read once and written once: a cache would only copy them.
-  qdb::TQDB source(*options.env);
-  source.SetCacheSize(0);
-  if (readPassword != nullptr) {
-    sourcePassword.text = *readPassword;
-    OpenMailboxWithPassword(source, readPath, *readPassword);
-  } else {
-    OpenSourceMailbox(source, readPath, ui, &sourcePassword.text);
-  }
-  OpenDatabase sourceOpen(source);
-  // Read before a question for the destination's password can change it.
-  const bool keepProtection = options.keepProtection || ui.ProtectionKept();
-  if (ReadSourceStoredIndex(*options.env, readPath).digest != storedIndex) storedIndex.clear();
-
-  // What a killed run left beside the mailboxes goes before this one is written.
-  qdb::RemoveAbandonedWorkingFiles(platform::ExtractFilePath(destPath));
-
-  // A new mailbox is readable by no more users than its source.
-  const platform::NewFilePermissionLimit limit(sourcePath);
-  // Declared before the mailbox, whose write-back checks the new file against them.
-  WrittenMessages writtenMessages;
-  KeptPassword destPassword;
-  bool writtenChecked = false;
-  qdb::TQDB dest(*options.env);
-  dest.SetCacheSize(0);
-  SetDestinationPasswordQuestion(dest, ui, sourcePassword.text, &destPassword.text);
-  // A mailbox that did not exist appears only when it is written back
-  // complete: a run cut short leaves no empty file that looks converted.
-  dest.SetCreateOnWriteBack(true);
-  dest.SetFileName(destPath);
-  OpenDatabase destOpen(dest);
-  // Only a mailbox made now takes the source's protection; an existing one
-  // keeps its own.
-  if (source.IsProtected() && keepProtection && dest.IsNewFile()) {
-    dest.SetPassword(sourcePassword.text);
-    destPassword.text = sourcePassword.text;
-  }
-  if (options.checkWritten) {
-    dest.BeforePutInPlace = [&](const std::string& newFile) {
-      writtenMessages.Check(*options.env, newFile, destPath, destPassword.text, dest.Count());
-      writtenChecked = true;
-    };
-  }
-  // Told once the mailbox stands, checked, in place of the old one.
-  const auto reportChecked = [&] {
-    if (writtenChecked) {
-      ui.MailboxWrittenChecked(destPath, static_cast<int>(writtenMessages.Count()));
-    }
-  };
-  // Messages of a protected source that end up unprotected are reported.
-  const bool unprotects = source.IsProtected() && !dest.IsProtected();
-  const auto reportProtection = [&] {
-    if (unprotects) ui.MailboxUnprotected(destPath);
-  };
-
-  const int32_t count = source.Count();
-  // Where an earlier run left this source's conversion. A mailbox that
-  // cannot be continued is left exactly as it is.
-  ConversionRecordSearch earlier;
-  try {
-    earlier = FindConversionRecords(dest, source, sourcePath, destPath, options.restart);
-  } catch (...) {
-    dest.SetReadOnly(true);
-    throw;
-  }
-  ResumePoint resume = FindResumePoint(earlier, count, options.restart);
-  // A restart cut short goes on as one for a source it found changed.
-  const bool restart = options.restart ||
-                       (options.restartChanged && resume.kind == ResumePoint::Kind::SourceChanged);
-  if (restart) resume = {};
-  if (resume.kind == ResumePoint::Kind::SourceChanged) {
-    dest.SetReadOnly(true);
-    throw platform::Exception(SourceChangedText(sourcePath));
-  }
-  if (restart) {
-    // What earlier runs converted from this source goes, together with the
-    // messages of this run at its write-back: a restart replaces them.
-    RemoveEarlierConversions(dest, earlier);
-    earlier = {};
-  }
-  const std::string recordKey = earlier.match ? earlier.match->key : NewConversionRecordKey(dest);
-  // The record as the mailbox holds it: a run that adds nothing and would
-  // write the same leaves the file as it is.
-  std::string recordOnDisk;
-  if (earlier.match) dest.ReadInternalItem(recordKey, recordOnDisk);
-  ConversionRecord record = earlier.match ? earlier.match->record : ConversionRecord{};
-  record.storedIndex = storedIndex;
-  const int32_t start = resume.start;
-  int32_t unread = record.unread;
-  if (resume.kind == ResumePoint::Kind::Converted) {
-    // Converted in full before: nothing is written.
-    dest.SetReadOnly(true);
-    sourceOpen.Close();
-    destOpen.Close();
-    AddSummary(mailboxSummary, destPath, unread, Written(record, count));
-    ui.MailboxAlreadyConverted(destPath);
-    ReportEarlierUnreadable(ui, sourcePath, record.unreadable);
-    reportProtection();
-    return;
-  }
-  if (start > 0) ui.MailboxResumed(destPath, start);
-  ReportEarlierUnreadable(ui, sourcePath, record.unreadable);
-
-  // Source messages passed (converted or passed over as unreadable), and
-  // those of them this run wrote.
-  int32_t converted = start;
-  int32_t written = 0;
-  // This run's messages take the keys from here on, one after another.
-  const int64_t firstKey = NextMessageKey(dest);
-  // The record goes to disk with the messages, at write-back, so the two agree
-  // however a run ends; a kill leaves the file as the last write-back left it.
-  const auto keepRecord = [&](bool complete) {
-    if (converted == 0 && !complete) return;  // nothing to continue from
-    record.sourcePath = sourcePath;
-    record.entries = SourceEntriesDigest(source, converted);
-    record.sample = SourceSampleDigest(source, converted);
-    record.converted = converted;
-    record.unread = unread;
-    record.complete = complete;
-    AddKeyRange(record, firstKey, firstKey + written - 1);
-    std::string encoded = EncodeConversionRecord(record);
-    if (converted == start && encoded == recordOnDisk) return;
-    try {
-      dest.WriteInternalItem(recordKey, encoded);
-    } catch (...) {
-      // Messages without a record that counts them would be converted again
-      // by the next run: this run's additions are dropped instead.
-      dest.SetSaveOnClose(false);
-      throw;
-    }
-  };
-
-  // A new mailbox starts from an empty bar; one continued from where the
-  // messages of earlier runs bring it.
-  ui.SetProgressMailbox(sourcePath, count, start);
-  const std::string ofCount = OfMessagesText(count);
-  std::string progress;  // refilled for every message, so its buffer is kept
-  try {
-    // Declared in here, so that a reader thread has ended before the source
-    // is used again below.
-    EncodedMessages messages(source, start, count, options.attachments,
-                             ReadAheadPays(options.readAhead, count - start), options.readAhead);
-    for (int32_t i = start; i < count; ++i) {
-      EncodedMessage* message = nullptr;
-      try {
-        message = &messages.Next(ui);
-      } catch (const EUnreadableMessage& error) {
-        // The message's own bytes are damaged: it is passed over, now and
-        // by every later run, which continues after it.
-        ui.ProblemReported(UnreadableMessageText(sourcePath, error.what()));
-        ui.MessagesPassedOver(sourcePath, 1);
-        record.unreadable.push_back(i);
-      }
-      if (message != nullptr) {
-        std::string key = std::to_string(firstKey + written);
-        dest.AddItem(message->payload, key);
-        if (options.checkWritten) writtenMessages.Add(std::move(key), message->hash);
-        ++written;
-        if (message->unread) ++unread;
-      }
-      converted = i + 1;
-      // The bar and its text say what is done: message i + 1 of count.
-      char number[16];
-      progress.assign(number, std::to_chars(number, number + sizeof number, converted).ptr);
-      progress += ofCount;
-      ui.SetProgressMessage(converted, progress);
-      if (ui.StopRequested() && converted < count) {
-        // The messages converted so far are written back as a sound mailbox
-        // that the next run continues.
-        messages.Finish();
-        keepRecord(false);
-        sourceOpen.Close();
-        destOpen.Close();
-        reportChecked();
-        ui.MailboxStopped(destPath, written);
-        reportProtection();
-        throw RunStopped();
-      }
-    }
-  } catch (const RunStopped&) {
-    throw;
-  } catch (...) {
-    // The messages converted before the failure are kept, and the next run
-    // continues after them.
-    try {
-      keepRecord(false);
-      if (written > 0) ui.MailboxKeptBeforeFailure(destPath, written);
-      if (converted > 0) reportProtection();
-    } catch (...) {
-      // The failure in hand is the one reported.
-    }
-    throw;
-  }
-
-  keepRecord(true);
-  sourceOpen.Close();
-  destOpen.Close();
-  reportChecked();
-  AddSummary(mailboxSummary, destPath, unread, Written(record, count));
-  ui.MailboxConverted(destPath, written);
-  reportProtection();
-  if (ui.StopRequested()) throw RunStopped();
-}
-
-}  // namespace
 
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,
                              const std::string& destPath) {

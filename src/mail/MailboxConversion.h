@@ -8,15 +8,11 @@
 
 #include "mail/DamagedMailbox.h"
 #include "mail/EncodedMessages.h"
+#include "mail/MailboxProtection.h"
 #include "platform/Env.h"
-#include "qdb/Password.h"
 
 namespace platform {
 class StringList;
-}
-
-namespace qdb {
-class TQDB;
 }
 
 namespace mail {
@@ -60,29 +56,6 @@ void ConvertMailbox(const std::string& sourcePath, const std::string& destPath,
                     platform::StringList& mailboxSummary, MigrationUi& ui,
                     const MailboxOptions& options = {});
 
-// A password kept while mailboxes are open, wiped from memory when it goes.
-struct KeptPassword {
-  qdb::TPassword text;
-  KeptPassword() = default;
-  ~KeptPassword() { qdb::WipePassword(text); }
-  KeptPassword(const KeptPassword&) = delete;
-  KeptPassword& operator=(const KeptPassword&) = delete;
-};
-
-// Opens the 3.5 mailbox `sourcePath` read-only in `source`. A protected one
-// asks `ui` for its password and, after a wrong one, asks again, three
-// answers in all; the third wrong one raises the database's invalid-password
-// error, and no answer raises "No password was given for %s". True when the
-// file asked for a password (it is protected).
-// `acceptedPassword`, when given, receives the password the file took.
-bool OpenSourceMailbox(qdb::TQDB& source, const std::string& sourcePath, MigrationUi& ui,
-                       qdb::TPassword* acceptedPassword = nullptr);
-
-// Opens the mailbox file `path` read-only in `source` with `password`,
-// without asking: a rescued mailbox, whose password was asked for already.
-void OpenMailboxWithPassword(qdb::TQDB& source, const std::string& path,
-                             const qdb::TPassword& password);
-
 // Rescues the damaged mailbox `sourcePath` (IsDamagedMailboxError) as a run
 // does: a protected one asks `ui` for its password, as many answers as any
 // protected mailbox gets. Null when nothing can be rescued: the damage then
@@ -91,15 +64,6 @@ void OpenMailboxWithPassword(qdb::TQDB& source, const std::string& path,
 std::unique_ptr<RescuedMailbox> RescueDamagedMailbox(platform::Env& env,
                                                      const std::string& sourcePath, MigrationUi& ui,
                                                      KeptPassword& password, bool& protectedFile);
-
-// Gives the destination mailbox `dest` the password question a run gives
-// it: a protected one (written so by an earlier run) is opened with the
-// password its source took, `sourcePassword`, or, when that is empty, with
-// the user's answer through `ui`. Both must outlive the opening of `dest`.
-// `given`, when not null, receives the password handed to `dest`.
-void SetDestinationPasswordQuestion(qdb::TQDB& dest, MigrationUi& ui,
-                                    const qdb::TPassword& sourcePassword,
-                                    qdb::TPassword* given = nullptr);
 
 // The text of the message box for a mailbox that failed.
 std::string MailboxErrorText(const std::string& message, const std::string& sourcePath,

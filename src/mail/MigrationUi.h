@@ -1,7 +1,9 @@
 // The one interface through which a migration run talks to the user.
 //
-// The Qt windows, the command line and the scripted fake of the tests each
-// implement it. The core never opens a window itself: it asks this interface,
+// The windows' run (app::WindowRun, under both the Qt and the Win32
+// windows), the command line (ConsoleUi) and the scripted fake of the tests
+// each implement it; app::ReportingUi stands in front of one to keep the
+// report. The core never opens a window itself: it asks this interface,
 // and every answer comes back as a return value. Calls come from the thread
 // that runs the migration.
 #pragma once

@@ -12,11 +12,11 @@
 #include <QToolButton>
 
 #include "app/qt/FormStyle.h"
-#include "controls/SystemColor.h"
-#include "controls/TComboBoxEx.h"
-#include "controls/TEdit97.h"
-#include "controls/TImageList.h"
-#include "controls/TfraFolderPathEdit.h"
+#include "app/qt/controls/SystemColor.h"
+#include "app/qt/controls/TComboBoxEx.h"
+#include "app/qt/controls/TEdit97.h"
+#include "app/qt/controls/TImageList.h"
+#include "app/qt/controls/TfraFolderPathEdit.h"
 #include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "controls/Dialogs.h"
+#include "app/qt/controls/Dialogs.h"
 
 class QDialog;
 

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "app/qt/TfrmMain.h"
-#include "controls/TEdit97.h"
-#include "controls/TfraFolderPathEdit.h"
+#include "app/qt/controls/TEdit97.h"
+#include "app/qt/controls/TfraFolderPathEdit.h"
 #include "gui/DialogScript.h"
 #include "gui/GuiTestSupport.h"
 

@@ -14,10 +14,10 @@
 #include "app/qt/TfrmMailConvProgress.h"
 #include "app/qt/TfrmMain.h"
 #include "app/ui/WindowRun.h"
-#include "controls/Dialogs.h"
-#include "controls/TComboBoxEx.h"
-#include "controls/TEdit97.h"
-#include "controls/TfraFolderPathEdit.h"
+#include "app/qt/controls/Dialogs.h"
+#include "app/qt/controls/TComboBoxEx.h"
+#include "app/qt/controls/TEdit97.h"
+#include "app/qt/controls/TfraFolderPathEdit.h"
 
 namespace app {
 

@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 
 #include "app/qt/FormStyle.h"
-#include "controls/TComboBoxEx.h"
-#include "controls/TImageList.h"
+#include "app/qt/controls/TComboBoxEx.h"
+#include "app/qt/controls/TImageList.h"
 #include "ui_TfrmDestAccountPrompt.h"
 
 namespace app {

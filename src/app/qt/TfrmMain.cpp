@@ -7,9 +7,9 @@
 
 #include "app/qt/FormStyle.h"
 #include "app/qt/QtText.h"
-#include "controls/Dialogs.h"
-#include "controls/TEdit97.h"
-#include "controls/TfraFolderPathEdit.h"
+#include "app/qt/controls/Dialogs.h"
+#include "app/qt/controls/TEdit97.h"
+#include "app/qt/controls/TfraFolderPathEdit.h"
 #include "ui_TfrmMain.h"
 
 namespace app {

@@ -17,6 +17,7 @@
 #include "mail/DestinationPathLimit.h"
 #include "mail/MailMigration.h"
 #include "mail/MailboxConversion.h"
+#include "mail/MailboxProtection.h"
 #include "mail/MigrationUi.h"
 #include "mail/TR3Message.h"
 #include "platform/ControlCharacters.h"

@@ -15,6 +15,7 @@
 #include "mail/DamagedMessage.h"
 #include "mail/EncodedMessages.h"
 #include "mail/MailboxConversion.h"
+#include "mail/MailboxProtection.h"
 #include "mail/MigrationUi.h"
 #include "mail/PayloadFields.h"
 #include "mail/RunStopped.h"

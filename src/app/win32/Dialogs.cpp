@@ -6,35 +6,37 @@
 #include "ResourceIds.h"
 #include "app/ui/WindowRun.h"
 #include "app/win32/ControlIds.h"
+#include "app/win32/Dpi.h"
 #include "app/win32/Form.h"
+#include "app/win32/MessageLoop.h"
+#include "app/win32/Panel.h"
+#include "app/win32/ProgramIcon.h"
+#include "app/win32/WindowClass.h"
 
 namespace app::win32 {
 
 namespace {
 
-// The state of an open dialog, in its window's user data.
+// The state of an open dialog, the owner of its window.
 struct DialogState {
   bool escapeCloses = true;  // Esc (the cancel command) ends the dialog
   bool done = false;
   int result = kIdCancel;
   // Clicks of the buttons other than OK and Cancel, by control number.
   std::function<void(int)> command;
+
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
-LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* state = reinterpret_cast<DialogState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT DialogState::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      if (state == nullptr || HIWORD(wParam) > 1) break;  // notifications other than clicks
-      if (LOWORD(wParam) == kIdOk || (LOWORD(wParam) == kIdCancel && state->escapeCloses)) {
-        state->result = LOWORD(wParam);
-        state->done = true;
-      } else if (state->command) {
-        state->command(LOWORD(wParam));
+      if (HIWORD(wParam) > 1) break;  // notifications other than clicks
+      if (LOWORD(wParam) == kIdOk || (LOWORD(wParam) == kIdCancel && escapeCloses)) {
+        result = LOWORD(wParam);
+        done = true;
+      } else if (command) {
+        command(LOWORD(wParam));
       }
       return 0;
     case DM_GETDEFID:
@@ -49,10 +51,8 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       ForgetDpi(window);
       break;
     case WM_CLOSE:
-      if (state != nullptr) {
-        state->result = kIdCancel;
-        state->done = true;
-      }
+      result = kIdCancel;
+      done = true;
       return 0;
     case WM_CTLCOLORSTATIC:
       // Read-only edits (the details) keep the window colour.
@@ -69,14 +69,15 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 HWND CreateDialogWindow(const wchar_t* className, const wchar_t* caption, int width, int height,
                         HWND owner, DialogState& state) {
-  RegisterWindowClass(className, DialogProcedure, ::GetSysColorBrush(COLOR_BTNFACE));
+  RegisterWindowClass(className, OwnedWindowProcedure<DialogState>,
+                      ::GetSysColorBrush(COLOR_BTNFACE));
   return CreateForm(className, caption, width, height, owner, &state, WS_EX_DLGMODALFRAME);
 }
 
 void CloseDialog(HWND dialog, HWND owner) {
   // The owner takes the activation back before the dialog goes.
   if (owner != nullptr && ::IsWindowEnabled(owner)) ::SetActiveWindow(owner);
-  ::SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  ReleaseWindow(dialog);
   ::DestroyWindow(dialog);
 }
 

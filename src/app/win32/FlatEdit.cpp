@@ -1,6 +1,6 @@
 #include "app/win32/FlatEdit.h"
 
-#include "app/win32/Form.h"
+#include "app/win32/Dpi.h"
 
 namespace app::win32 {
 

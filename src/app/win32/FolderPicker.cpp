@@ -4,8 +4,10 @@
 
 #include "ResourceIds.h"
 #include "app/win32/ControlIds.h"
+#include "app/win32/Dpi.h"
 #include "app/win32/FlatEdit.h"
-#include "app/win32/Form.h"
+#include "app/win32/ProgramIcon.h"
+#include "app/win32/WindowClass.h"
 
 namespace app::win32 {
 

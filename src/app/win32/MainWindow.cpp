@@ -5,8 +5,12 @@
 #include "ResourceIds.h"
 #include "app/ui/WindowRun.h"
 #include "app/win32/ControlIds.h"
+#include "app/win32/Dpi.h"
 #include "app/win32/FolderPicker.h"
 #include "app/win32/Form.h"
+#include "app/win32/Panel.h"
+#include "app/win32/ProgramIcon.h"
+#include "app/win32/WindowClass.h"
 
 namespace app::win32 {
 
@@ -22,8 +26,8 @@ HWND CheckBox(HWND parent, const wchar_t* text, int x, int y, int width, int id,
 }  // namespace
 
 MainWindow::MainWindow() {
-  RegisterWindowClass(kMainWindowClass, Procedure, ::GetSysColorBrush(COLOR_BTNFACE),
-                      LoadProgramIcon(IDI_PROGRAM, 32));
+  RegisterWindowClass(kMainWindowClass, OwnedWindowProcedure<MainWindow>,
+                      ::GetSysColorBrush(COLOR_BTNFACE), LoadProgramIcon(IDI_PROGRAM, 32));
   window_ = CreateForm(kMainWindowClass, L"Mail converter", 347, 241, nullptr, this);
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(LoadProgramIcon(IDI_PROGRAM, 16)));
@@ -39,7 +43,7 @@ MainWindow::~MainWindow() {
   logic_.reset();
   views_.reset();
   if (window_ != nullptr) {
-    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ReleaseWindow(window_);
     ::DestroyWindow(window_);
   }
 }
@@ -132,7 +136,7 @@ void MainWindow::Command(int id, int code) {
   }
 }
 
-LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       // Until the controls are bound, their notifications mean nothing.
@@ -167,20 +171,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return ::DefWindowProcW(window_, message, wParam, lParam);
+  return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    static_cast<MainWindow*>(create->lpCreateParams)->window_ = window;
-  }
-  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) window_ = window;
   // An error that escapes a handler is shown, and the window goes on.
   try {
-    return self->Handle(message, wParam, lParam);
+    return Handle(window, message, wParam, lParam);
   } catch (const std::exception& error) {
     const std::wstring text = Wide(error.what());
     const std::wstring caption = Wide(ui::kProgramTitle);

@@ -25,9 +25,11 @@ class MainWindow {
   HWND Window() const { return window_; }
   void Show();
 
+  // The messages of its window (OwnedWindowProcedure).
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void Command(int id, int code);
   // Reads both folder edits into the logic (their one change handler).

@@ -4,13 +4,17 @@
 
 #include "ResourceIds.h"
 #include "app/win32/ControlIds.h"
+#include "app/win32/Dpi.h"
 #include "app/win32/Form.h"
+#include "app/win32/Panel.h"
+#include "app/win32/ProgramIcon.h"
+#include "app/win32/WindowClass.h"
 
 namespace app::win32 {
 
 ProgressWindow::ProgressWindow(const std::string& sourceFolder, const std::string& destFolder) {
-  RegisterWindowClass(kProgressWindowClass, Procedure, ::GetSysColorBrush(COLOR_BTNFACE),
-                      LoadProgramIcon(IDI_PROGRAM, 32));
+  RegisterWindowClass(kProgressWindowClass, OwnedWindowProcedure<ProgressWindow>,
+                      ::GetSysColorBrush(COLOR_BTNFACE), LoadProgramIcon(IDI_PROGRAM, 32));
   window_ = CreateForm(kProgressWindowClass, L"Mail conversion progress", 459, 138, nullptr, this);
   HWND panel = CreatePanel(window_, 8, 8, 443, 121, kIdProgressPanel, PanelLook::ButtonFace,
                            BDR_SUNKENOUTER | BDR_RAISEDINNER);
@@ -37,7 +41,7 @@ ProgressWindow::ProgressWindow(const std::string& sourceFolder, const std::strin
 
 ProgressWindow::~ProgressWindow() {
   if (window_ != nullptr) {
-    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ReleaseWindow(window_);
     ::DestroyWindow(window_);
   }
 }
@@ -62,17 +66,11 @@ void ProgressWindow::ShowState(const ui::ProgressState& state) {
   if (!state.countText.empty()) SetLabel(lblProgress_, Wide(state.countText));
 }
 
-LRESULT CALLBACK ProgressWindow::Procedure(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<ProgressWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT ProgressWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       // Esc comes as the cancel command.
-      if (LOWORD(wParam) == kIdCancel && self != nullptr && self->onStop) self->onStop();
+      if (LOWORD(wParam) == kIdCancel && onStop) onStop();
       return 0;
     case WM_DPICHANGED:
       FollowDpiChange(window, wParam, lParam);
@@ -82,7 +80,7 @@ LRESULT CALLBACK ProgressWindow::Procedure(HWND window, UINT message, WPARAM wPa
       break;
     case WM_CLOSE:
       // The window goes with the run; closing it asks to stop the run.
-      if (self != nullptr && self->onStop) self->onStop();
+      if (onStop) onStop();
       return 0;
     default:
       break;

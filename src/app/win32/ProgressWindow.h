@@ -25,8 +25,10 @@ class ProgressWindow {
   HWND Window() const { return window_; }
   void ShowState(const ui::ProgressState& state);
 
+  // The messages of its window (OwnedWindowProcedure).
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void SetLabel(HWND label, const std::wstring& text);
 
   HWND window_ = nullptr;

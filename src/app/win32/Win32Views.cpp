@@ -3,6 +3,7 @@
 #include "app/ui/WindowRun.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/ProgressWindow.h"
+#include "app/win32/WindowClass.h"
 
 namespace app::win32 {
 
@@ -15,29 +16,20 @@ constexpr UINT kRunTask = WM_APP + 1;
 }  // namespace
 
 Win32Views::Win32Views() {
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
-  type.lpfnWndProc = TaskProcedure;
-  type.hInstance = ::GetModuleHandleW(nullptr);
-  type.lpszClassName = kTaskWindowClass;
-  ::RegisterClassExW(&type);
+  RegisterWindowClass(kTaskWindowClass, OwnedWindowProcedure<Win32Views>);
   taskWindow_ = ::CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  type.hInstance, nullptr);
-  ::SetWindowLongPtrW(taskWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                                  ::GetModuleHandleW(nullptr), this);
 }
 
 Win32Views::~Win32Views() {
-  ::SetWindowLongPtrW(taskWindow_, GWLP_USERDATA, 0);
+  ReleaseWindow(taskWindow_);
   ::DestroyWindow(taskWindow_);
   progress_.reset();
 }
 
-LRESULT CALLBACK Win32Views::TaskProcedure(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
+LRESULT Win32Views::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRunTask) {
-    if (auto* self = reinterpret_cast<Win32Views*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
-      self->RunNextTask();
-    }
+    RunNextTask();
     return 0;
   }
   return ::DefWindowProcW(window, message, wParam, lParam);

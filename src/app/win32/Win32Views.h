@@ -38,6 +38,10 @@ class Win32Views final : public ui::WindowViews {
   // The main window's controls, once they exist (before the logic calls).
   void Bind(MainWindowControls main) { main_ = main; }
 
+  // The messages of its task window (OwnedWindowProcedure), on which the
+  // tasks posted from the worker run.
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
   // Called when the user asks the progress window to stop the run.
   std::function<void()> onStop;
 
@@ -58,7 +62,6 @@ class Win32Views final : public ui::WindowViews {
                    std::function<void(ui::PasswordAnswer)> answer) override;
 
  private:
-  static LRESULT CALLBACK TaskProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void RunNextTask();
   // The window a box belongs to: the progress window while it is shown,
   // else the main window unless its controls are disabled.

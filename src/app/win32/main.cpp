@@ -1,8 +1,8 @@
 // The program vi36dova on Windows: the main window and its message loop.
 #include <objbase.h>
 
-#include "app/win32/Form.h"
 #include "app/win32/MainWindow.h"
+#include "app/win32/MessageLoop.h"
 #include "app/win32/Win32.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

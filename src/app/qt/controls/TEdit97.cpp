@@ -1,11 +1,11 @@
-#include "controls/TEdit97.h"
+#include "app/qt/controls/TEdit97.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "controls/SystemColor.h"
+#include "app/qt/controls/SystemColor.h"
 
 namespace controls {
 

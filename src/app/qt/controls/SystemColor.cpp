@@ -1,4 +1,4 @@
-#include "controls/SystemColor.h"
+#include "app/qt/controls/SystemColor.h"
 
 namespace controls {
 

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "controls/TImageList.h"
+#include "app/qt/controls/TImageList.h"
 
 namespace controls {
 

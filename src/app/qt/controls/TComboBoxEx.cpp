@@ -1,4 +1,4 @@
-#include "controls/TComboBoxEx.h"
+#include "app/qt/controls/TComboBoxEx.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -7,8 +7,8 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
-#include "controls/SystemColor.h"
-#include "controls/TImageList.h"
+#include "app/qt/controls/SystemColor.h"
+#include "app/qt/controls/TImageList.h"
 
 namespace controls {
 

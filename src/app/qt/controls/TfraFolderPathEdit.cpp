@@ -1,11 +1,11 @@
-#include "controls/TfraFolderPathEdit.h"
+#include "app/qt/controls/TfraFolderPathEdit.h"
 
 #include <QIcon>
 #include <QResizeEvent>
 #include <QToolButton>
 
-#include "controls/Dialogs.h"
-#include "controls/TEdit97.h"
+#include "app/qt/controls/Dialogs.h"
+#include "app/qt/controls/TEdit97.h"
 
 namespace controls {
 

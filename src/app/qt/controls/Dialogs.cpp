@@ -1,4 +1,4 @@
-#include "controls/Dialogs.h"
+#include "app/qt/controls/Dialogs.h"
 
 #include <QDialog>
 #include <QDir>

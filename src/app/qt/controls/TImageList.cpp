@@ -1,4 +1,4 @@
-#include "controls/TImageList.h"
+#include "app/qt/controls/TImageList.h"
 
 #include <QPainter>
 

@@ -117,6 +117,9 @@ struct MailboxEnding {
         ui.MailboxConverted(destPath, resume.Written());
         break;
       case MailboxEnd::Stopped:
+        // The mailbox stands with the messages converted so far: the list
+        // 3.6 reads names it now, as the next run will once it is whole.
+        resume.AddSummary(mailboxSummary, destPath, resume.Converted());
         ui.MailboxStopped(destPath, resume.Written());
         break;
       case MailboxEnd::Failed:

@@ -398,7 +398,14 @@ TEST_F(MailboxConversionTest, AMailboxCutShortIsContinuedAfterItsLastMessage) {
           mail::ConvertMailbox(temp_ / "In.trm", temp_ / "Out.kmx", firstSummary, first, Options());
           EXPECT_EQ(platform::FileExists(temp_ / "Out.kmx"), existing);
         }
-        EXPECT_TRUE(firstSummary.Lines().empty());
+        if (cut == Cut::Stop) {
+          // A stopped mailbox is listed with what it holds so far.
+          ASSERT_EQ(firstSummary.Lines().size(), 3u);
+          EXPECT_EQ(firstSummary.Lines()[0], temp_ / "Out.kmx");
+          EXPECT_EQ(firstSummary.Lines()[2], "2");
+        } else {
+          EXPECT_TRUE(firstSummary.Lines().empty());
+        }
 
         testing_support::ScriptedUi second;
         second.givePassword = true;

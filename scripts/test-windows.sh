@@ -56,6 +56,12 @@ export DISPLAY=":$(head -n1 "$xvfb_display")"
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 || true
 # Let the prefix finish setting itself up before the first test starts programs.
 "$wineserver" -w || true
+# One Wine server for the whole stage, kept until its end: a server that
+# ends a moment after its last program can meet the next program's start,
+# which then fails with "recvmsg: Connection reset by peer" (seen once in
+# the key-order step, its first put lost).
+"$wineserver" -p </dev/null >/dev/null 2>&1
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$xvfb_display"; "$wineserver" -k 2>/dev/null || true' EXIT
 # test_win32 leaves its run of the sample here and its pictures of the windows.
 export VI36_GUI_RUN_FOLDER="$root/$build/e2e-gui"
 export VI36_SCREENSHOT_FOLDER="$root/$build/screenshots"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "RunRatios.h"
 #include "SampleWriter.h"
 
 namespace {
@@ -73,10 +74,8 @@ void BM_TenTimesTheAccounts(benchmark::State& state) {
     const ChildRun first = Migrate(small);
     const ChildRun second = Migrate(large);
     state.SetIterationTime(second.seconds);
-    smallSum.seconds += first.seconds;
-    smallSum.cpuSeconds += first.cpuSeconds;
-    largeSum.seconds += second.seconds;
-    largeSum.cpuSeconds += second.cpuSeconds;
+    bench::Accumulate(smallSum, first);
+    bench::Accumulate(largeSum, second);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["accounts"] = gAccounts;
@@ -84,8 +83,7 @@ void BM_TenTimesTheAccounts(benchmark::State& state) {
   state.counters["small_cpu_s"] = smallSum.cpuSeconds / n;
   state.counters["large_s"] = largeSum.seconds / n;
   state.counters["large_cpu_s"] = largeSum.cpuSeconds / n;
-  if (smallSum.seconds > 0) state.counters["x_wall"] = largeSum.seconds / smallSum.seconds;
-  if (smallSum.cpuSeconds > 0) state.counters["x_cpu"] = largeSum.cpuSeconds / smallSum.cpuSeconds;
+  bench::SetRatioCounters(state, largeSum, smallSum);
 }
 
 }  // namespace

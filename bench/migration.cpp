@@ -43,6 +43,7 @@
 
 #include "ChildProcess.h"
 #include "LargeInstallation.h"
+#include "RunRatios.h"
 
 namespace {
 
@@ -116,11 +117,8 @@ void MigrateAgainstCopyAndSync(benchmark::State& state, const Shape& shape) {
     const ChildRun copied = CopyAndSync(installation);
     const ChildRun migrated = Migrate(installation);
     state.SetIterationTime(migrated.seconds);
-    peer.seconds += copied.seconds;
-    peer.cpuSeconds += copied.cpuSeconds;
-    cli.seconds += migrated.seconds;
-    cli.cpuSeconds += migrated.cpuSeconds;
-    cli.peakKiB = std::max(cli.peakKiB, migrated.peakKiB);
+    bench::Accumulate(peer, copied);
+    bench::Accumulate(cli, migrated);
     cli.bytesRead = migrated.bytesRead;
     cli.readCalls = migrated.readCalls;
     cli.writeCalls = migrated.writeCalls;
@@ -131,8 +129,7 @@ void MigrateAgainstCopyAndSync(benchmark::State& state, const Shape& shape) {
   state.counters["cp_sync_s"] = peer.seconds / n;
   state.counters["cp_sync_cpu_s"] = peer.cpuSeconds / n;
   state.counters["peak_MiB"] = static_cast<double>(cli.peakKiB) / 1024.0;
-  if (peer.seconds > 0) state.counters["x_wall"] = cli.seconds / peer.seconds;
-  if (peer.cpuSeconds > 0) state.counters["x_cpu"] = cli.cpuSeconds / peer.cpuSeconds;
+  bench::SetRatioCounters(state, cli, peer);
   // Every byte the run read through system calls (the attachment files and
   // the copy of the new mailbox's working file into place included), per
   // byte of the main mailbox; and read and write calls per message.
@@ -152,11 +149,8 @@ void BM_VerifyAgainstMigration(benchmark::State& state) {
         bench::RunChild({gCli, "--verify", installation.string(), dest.string()});
     fs::remove_all(dest);
     state.SetIterationTime(verified.seconds);
-    cli.seconds += migrated.seconds;
-    cli.cpuSeconds += migrated.cpuSeconds;
-    verify.seconds += verified.seconds;
-    verify.cpuSeconds += verified.cpuSeconds;
-    verify.peakKiB = std::max(verify.peakKiB, verified.peakKiB);
+    bench::Accumulate(cli, migrated);
+    bench::Accumulate(verify, verified);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["verify_s"] = verify.seconds / n;
@@ -164,8 +158,7 @@ void BM_VerifyAgainstMigration(benchmark::State& state) {
   state.counters["cli_s"] = cli.seconds / n;
   state.counters["cli_cpu_s"] = cli.cpuSeconds / n;
   state.counters["peak_MiB"] = static_cast<double>(verify.peakKiB) / 1024.0;
-  if (cli.seconds > 0) state.counters["x_wall"] = verify.seconds / cli.seconds;
-  if (cli.cpuSeconds > 0) state.counters["x_cpu"] = verify.cpuSeconds / cli.cpuSeconds;
+  bench::SetRatioCounters(state, verify, cli);
 }
 
 void BM_CheckAfterWriting(benchmark::State& state) {
@@ -176,16 +169,13 @@ void BM_CheckAfterWriting(benchmark::State& state) {
     const ChildRun without = Migrate(installation, false, false);
     const ChildRun with = Migrate(installation);
     state.SetIterationTime(with.seconds);
-    unchecked.seconds += without.seconds;
-    unchecked.cpuSeconds += without.cpuSeconds;
-    checked.seconds += with.seconds;
-    checked.cpuSeconds += with.cpuSeconds;
+    bench::Accumulate(unchecked, without);
+    bench::Accumulate(checked, with);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["checked_s"] = checked.seconds / n;
   state.counters["unchecked_s"] = unchecked.seconds / n;
-  if (unchecked.seconds > 0) state.counters["x_wall"] = checked.seconds / unchecked.seconds;
-  if (unchecked.cpuSeconds > 0) state.counters["x_cpu"] = checked.cpuSeconds / unchecked.cpuSeconds;
+  bench::SetRatioCounters(state, checked, unchecked);
 }
 
 }  // namespace
